@@ -1,0 +1,29 @@
+// The Engine aggregate: every record of the running system, the framebuffer and the
+// loader's staging tables. The program has one instance with static storage; tests
+// make their own, so several engines can live side by side.
+#pragma once
+
+#include "preview/preview_state.h"
+#include "render/angle_tables.h"
+#include "render/frame.h"
+#include "scene/scene_state.h"
+#include "shell/shell_state.h"
+#include "world/loader_staging.h"
+#include "world/texture_bank.h"
+#include "world/world_state.h"
+
+struct Engine {
+    ShellState shell;
+    char commandArgument[kCommandArgumentBytes] = {};
+    InputState input;
+    WorldState world;
+    SceneState scene;
+    AngleTables tables;
+    TextureBank textures;
+    Framebuffer frame;
+    ColumnDepth columnDepth;
+    GlassSpan glassSpan;
+    int32_t spriteOrder[kMaxSprites] = {};
+    LoaderStaging staging;
+    PreviewLinkState preview;
+};

@@ -1,0 +1,16 @@
+// Doors, portals and the change of level, immediate or faded.
+#pragma once
+
+#include <cstdint>
+
+struct Engine;
+
+enum FacingPromptKind : uint32_t { PromptNone = 0, PromptDoor = 1, PromptPortal = 2 };
+
+void UseFacingTile(Engine& e);
+uint32_t FacingPrompt(const Engine& e);
+void CheckPortalStep(Engine& e);
+void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t destY,
+                        uint32_t destAngle, uint32_t fade);
+uint32_t PerformLevelChange(Engine& e);
+void StepTransition(Engine& e);

@@ -1,0 +1,74 @@
+// The only door to the operating system. The engine calls these free functions and
+// the backend linked into the executable provides them: sdl/ for the program,
+// headless/ for the tests and taruk-replay; posix/ provides the file and
+// shared-memory groups to both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Framebuffer;
+
+namespace platform {
+
+// --- time -------------------------------------------------------------------
+uint32_t TickCount();      // milliseconds, wraps at 2^32
+void SleepMs(uint32_t ms); // the headless clock advances only here
+void TimerPeriodBegin();   // 1 ms scheduler period where the OS has one
+void TimerPeriodEnd();
+
+// --- window -----------------------------------------------------------------
+// Opens the 1280x960 window. Returns false when no real window can be shown.
+bool OpenMainWindow(const char* className, const char* title, int32_t width, int32_t height);
+// Takes every pending window event. Returns true when the window asked to end the
+// run (Esc key-down or the window closed), the way a quit message would.
+bool PumpMessages();
+bool IsWindowInFront();
+void Present(const Framebuffer& frame);
+void CloseMainWindow();
+
+// --- keys -------------------------------------------------------------------
+enum class Key : uint8_t {
+    W,
+    Up,
+    S,
+    Down,
+    A,
+    D,
+    Left,
+    Right,
+    E,
+    Space,
+    Shift,
+    M,
+    F12,
+    C,
+    Tab,
+    Esc,
+    Count
+};
+bool IsKeyDown(Key key); // either Shift counts for Key::Shift
+
+// --- sound ------------------------------------------------------------------
+// Plays a WAV file by the engine's path, replacing whatever plays; silence on any
+// failure. StopSound stops it.
+void PlaySoundFile(const char* enginePath, bool loop);
+void StopSound();
+
+// --- files (posix) ----------------------------------------------------------
+// Paths are the engine's Windows-style relative paths; translation to the local
+// file system happens inside these calls.
+struct File {
+    int fd = -1;
+};
+bool FileOpenRead(const char* enginePath, File& file); // regular files only
+bool FileSize(const File& file, uint64_t& size);
+// Reads up to n bytes; returns the number delivered (short at the end of the file),
+// or -1 on an error.
+int64_t FileRead(const File& file, void* buffer, size_t n);
+void FileClose(File& file);
+// Writes the two pieces as the whole new content of the file, replacing an older
+// file only when everything was written; on failure the old file stays untouched.
+bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb);
+
+} // namespace platform

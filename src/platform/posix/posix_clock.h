@@ -1,0 +1,9 @@
+// Wall-clock helpers for the backends (the headless backend keeps its own clock).
+#pragma once
+
+#include <cstdint>
+
+namespace posix {
+uint32_t MonotonicMs(); // wraps at 2^32 like the engine's tick
+void SleepMs(uint32_t ms);
+} // namespace posix

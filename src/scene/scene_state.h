@@ -1,0 +1,44 @@
+// The scene player's record and the opcodes of a scene script.
+#pragma once
+
+#include <cstdint>
+
+enum SceneOpcode : uint8_t {
+    OpEnd = 0,
+    OpWait = 1,
+    OpMove = 2,
+    OpTurn = 3,
+    OpCaption = 4,
+    OpHideCaption = 5,
+    OpSound = 6,
+    OpFade = 7,
+    OpPortal = 8,
+};
+
+constexpr int32_t kSoundPathBytes = 128;
+
+struct SceneState {
+    uint32_t active = 0;
+    uint32_t autoplayPending = 0;
+    uint32_t currentTick = 0;
+    uint32_t nextEvent = 0;
+    uint32_t waitRemaining = 0;
+    int32_t captionIndex = -1;
+    uint32_t captionEndTick = 0;
+    uint32_t sceneFade = 0;
+    int32_t moveFromX = 0;
+    int32_t moveFromY = 0;
+    int32_t moveToX = 0;
+    int32_t moveToY = 0;
+    uint32_t moveDuration = 0;
+    uint32_t moveElapsed = 0;
+    int32_t turnFrom = 0;
+    int32_t turnDelta = 0;
+    uint32_t turnDuration = 0;
+    uint32_t turnElapsed = 0;
+    uint32_t fadeFrom = 0;
+    uint32_t fadeTo = 0;
+    uint32_t fadeDuration = 0;
+    uint32_t fadeElapsed = 0;
+    char soundPath[kSoundPathBytes] = {};
+};

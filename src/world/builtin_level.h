@@ -1,0 +1,6 @@
+// The fixed level put in place when no level file can be loaded at start.
+#pragma once
+
+struct Engine;
+
+void BuildDefaultLevel(Engine& e);
