@@ -31,7 +31,7 @@ namespace {
 
 // --- level files --------------------------------------------------------------------
 
-struct PortalSpec {
+struct PortalDesc {
     uint8_t tileX, tileY;
     const char* destName;
     uint16_t destX, destY, destAngle;
@@ -39,13 +39,13 @@ struct PortalSpec {
 };
 
 // A version-2 level: walls round the edge, empty inside, no sprites and no scene.
-struct LevelSpec {
+struct LevelDesc {
     uint16_t startX = 2, startY = 2, startAngle = 0;
     uint32_t ceiling = 0x303030, floor = 0x202020;
     uint8_t tiles[kTileCount] = {};
-    std::vector<PortalSpec> portals;
+    std::vector<PortalDesc> portals;
 
-    explicit LevelSpec(uint32_t ceilingColour) : ceiling(ceilingColour) {
+    explicit LevelDesc(uint32_t ceilingColour) : ceiling(ceilingColour) {
         for (int32_t i = 0; i < kMapSize; ++i) {
             Set(i, 0, 1);
             Set(i, kMapSize - 1, 1);
@@ -54,7 +54,7 @@ struct LevelSpec {
         }
     }
     void Set(int32_t column, int32_t row, uint8_t code) { tiles[row * kMapSize + column] = code; }
-    void AddPortal(uint8_t code, const PortalSpec& p) {
+    void AddPortal(uint8_t code, const PortalDesc& p) {
         Set(p.tileX, p.tileY, code);
         portals.push_back(p);
     }
@@ -69,7 +69,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     PutU16(out, static_cast<uint16_t>(v >> 16));
 }
 
-std::vector<uint8_t> LevelBytes(const LevelSpec& s) {
+std::vector<uint8_t> LevelBytes(const LevelDesc& s) {
     std::vector<uint8_t> out = {'T', 'K', 'L', 'V'};
     PutU16(out, 2);  // version
     PutU16(out, 32); // width
@@ -86,7 +86,7 @@ std::vector<uint8_t> LevelBytes(const LevelSpec& s) {
     PutU16(out, 0); // scene flags
     PutU32(out, 0); // reserved
     out.insert(out.end(), s.tiles, s.tiles + kTileCount);
-    for (const PortalSpec& p : s.portals) {
+    for (const PortalDesc& p : s.portals) {
         out.push_back(p.tileX);
         out.push_back(p.tileY);
         char name[kLevelNameBytes] = {};
@@ -101,7 +101,7 @@ std::vector<uint8_t> LevelBytes(const LevelSpec& s) {
     return out;
 }
 
-void WriteLevel(const std::string& name, const LevelSpec& s) {
+void WriteLevel(const std::string& name, const LevelDesc& s) {
     const std::vector<uint8_t> bytes = LevelBytes(s);
     ASSERT_EQ(bytes.size(), 1062u + 42u * s.portals.size());
     std::ofstream f("assets/" + name, std::ios::binary);
@@ -262,18 +262,18 @@ private:
 constexpr uint32_t kHereSky = 0x102030, kThereSky = 0x405060, kBeyondSky = 0x708090;
 
 void WriteThereAndBeyond() {
-    LevelSpec there(kThereSky);
+    LevelDesc there(kThereSky);
     there.AddPortal(TilePortal, {5, 5, "beyond.dat", 2, 2, 0, 0});
     WriteLevel("there.dat", there);
-    WriteLevel("beyond.dat", LevelSpec(kBeyondSky));
+    WriteLevel("beyond.dat", LevelDesc(kBeyondSky));
 }
 
 // --- in-process frames ----------------------------------------------------------------
 
 TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLevel) {
-    WriteLevel("here.dat", LevelSpec(kHereSky));
-    WriteLevel("there.dat", LevelSpec(kThereSky));
-    WriteLevel("elsewhere.dat", LevelSpec(0x0A0B0C));
+    WriteLevel("here.dat", LevelDesc(kHereSky));
+    WriteLevel("there.dat", LevelDesc(kThereSky));
+    WriteLevel("elsewhere.dat", LevelDesc(0x0A0B0C));
     auto e = Boot("here.dat");
     ASSERT_EQ(e->world.level.ceilingColour, kHereSky);
 
@@ -316,7 +316,7 @@ TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLeve
 }
 
 TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
-    LevelSpec here(kHereSky);
+    LevelDesc here(kHereSky);
     here.AddPortal(TileEmpty, {2, 5, "missing.dat", 3, 3, 0, 0});
     here.AddPortal(TileEmpty, {2, 7, "missing.dat", 3, 3, 0, 1});
     WriteLevel("here.dat", here);
@@ -362,7 +362,7 @@ TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
 }
 
 TEST_F(LevelChangeFrames, HudPromptsForTheTileInFront) {
-    LevelSpec p(kHereSky);
+    LevelDesc p(kHereSky);
     p.Set(3, 2, TileDoorClosed);
     p.AddPortal(TileDoorOpen, {3, 4, "elsewhere.dat", 1, 1, 0, 0});
     p.AddPortal(TilePortal, {3, 6, "elsewhere.dat", 1, 1, 0, 0});
@@ -407,10 +407,10 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
 // --- frames with keys, through taruk-replay ----------------------------------------------
 
 TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
-    LevelSpec here(kHereSky);
+    LevelDesc here(kHereSky);
     here.AddPortal(TilePortal, {3, 2, "there.dat", 5, 5, 0, 0});
     WriteLevel("here.dat", here);
-    WriteLevel("there.dat", LevelSpec(kThereSky)); // (5, 5) and (6, 5) empty
+    WriteLevel("there.dat", LevelDesc(kThereSky)); // (5, 5) and (6, 5) empty
 
     const ReplayRun run = Replay("here.dat", 2, "0 E+W\n", "");
     ASSERT_EQ(run.trace.size(), 2u);
@@ -424,7 +424,7 @@ TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
 }
 
 TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
-    LevelSpec here(kHereSky);
+    LevelDesc here(kHereSky);
     here.AddPortal(TileEmpty, {3, 2, "there.dat", 5, 5, 0, 0}); // nothing marks it
     WriteLevel("here.dat", here);
     WriteThereAndBeyond();
@@ -452,7 +452,7 @@ TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
 }
 
 TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor) {
-    LevelSpec door(kHereSky);
+    LevelDesc door(kHereSky);
     door.AddPortal(TileDoorOpen, {3, 2, "there.dat", 5, 5, 0, 0});
     WriteLevel("door.dat", door);
     WriteThereAndBeyond();
@@ -472,7 +472,7 @@ TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor)
 }
 
 TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
-    LevelSpec here(kHereSky);
+    LevelDesc here(kHereSky);
     here.AddPortal(TilePortal, {3, 2, "there.dat", 5, 5, 0, 1});
     WriteLevel("here.dat", here);
     WriteThereAndBeyond();

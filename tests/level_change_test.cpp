@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kFixed1 = 65536;
 constexpr int32_t kOdd = 300; // an angle whose table entries the tests set freely
 
-struct PortalSpec {
+struct PortalDesc {
     uint8_t tileX;
     uint8_t tileY;
     const char* name;
@@ -60,7 +60,7 @@ protected:
         e->world.camera.y = y;
         e->world.camera.angle = angle;
     }
-    void AddPortal(const PortalSpec& s, uint16_t destX = 7, uint16_t destY = 8,
+    void AddPortal(const PortalDesc& s, uint16_t destX = 7, uint16_t destY = 8,
                    uint16_t destAngle = 128) {
         Level& level = e->world.level;
         PortalRecord& p = level.portals[level.portalCount++];
@@ -149,7 +149,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
         const char* name;
         int32_t x, y, angle;
         uint8_t code; // stored at (3, 2)
-        std::vector<PortalSpec> portals;
+        std::vector<PortalDesc> portals;
         uint32_t portalCount; // records in use, counted from the first
         uint32_t prompt;
         const char* requested; // destination the use action asks for, or nullptr
@@ -256,7 +256,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
         SetAngle(256, 0, -kFixed1);
         Place(c.x, c.y, c.angle);
         SetTile(e->world.level, 3, 2, c.code);
-        for (const PortalSpec& p : c.portals) AddPortal(p);
+        for (const PortalDesc& p : c.portals) AddPortal(p);
         e->world.level.portalCount = c.portalCount;
 
         EXPECT_EQ(FacingPrompt(*e), c.prompt) << c.name;
