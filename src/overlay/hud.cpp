@@ -1,0 +1,108 @@
+// The HUD drawn over the 3D view in normal play (banner, frame counter, help bar, the
+// prompt for the facing tile, the failed-level-change message) and the minimap; while a
+// scene runs the scene overlay takes its place.
+#include "overlay/hud.h"
+
+#include "engine/engine.h"
+#include "engine/fixed.h"
+#include "game/level_change.h"
+#include "overlay/draw.h"
+#include "scene/scene_overlay.h"
+
+namespace {
+
+constexpr uint32_t kBannerColour = 0xFFFF00;
+constexpr uint32_t kFpsColour = 0x00FFFF;
+constexpr uint32_t kHelpBarColour = 0x101010;
+constexpr uint32_t kHelpMoveColour = 0xFFFFFF;
+constexpr uint32_t kHelpKeysColour = 0x00FF00;
+constexpr uint32_t kDoorPromptColour = 0xFFFF00;
+constexpr uint32_t kPortalPromptColour = 0x00FFFF;
+constexpr uint32_t kLoadErrorColour = 0xFF0000;
+
+// The help bar: the bottom 25 rows, full width.
+constexpr int32_t kHelpBarTop = 215;
+constexpr int32_t kHelpBarHeight = kScreenHeight - kHelpBarTop;
+
+// The counter's first digit takes the cell of the label's trailing blank: 10 + 4 * 8.
+constexpr int32_t kFpsLabelX = 10;
+constexpr int32_t kFpsNumberX = kFpsLabelX + 4 * 8;
+
+// The minimap panel: 2x2 pixels per tile inside a one-pixel frame, 2 + 32 * 2 = 66 wide.
+constexpr int32_t kPanelX = 250;
+constexpr int32_t kPanelY = 10;
+constexpr int32_t kTilePixels = 2;
+constexpr int32_t kPanelSize = kMapSize * kTilePixels + 2;
+constexpr int32_t kMapX = kPanelX + 1;
+constexpr int32_t kMapY = kPanelY + 1;
+constexpr uint32_t kPanelColour = 0x101010;
+constexpr uint32_t kPanelFrameColour = 0xFFD000;
+constexpr uint32_t kOpenDoorColour = 0x00FF00;
+constexpr uint32_t kClosedDoorColour = 0xE0A000;
+constexpr uint32_t kWallColour = 0x808080;
+constexpr uint32_t kMarkerColour = 0xFFFF00;
+constexpr uint32_t kHeadingColour = 0xFF0000;
+// A minimap pixel is half a tile: 32 world units.
+constexpr int32_t kWorldToMapShift = 5;
+// The heading pixel lies this many pixels from the marker, along the view direction.
+constexpr int32_t kHeadingLength = 6;
+
+uint32_t TileColour(uint32_t code) {
+    switch (code) {
+    case TileDoorOpen: return kOpenDoorColour;
+    case TileDoorClosed: return kClosedDoorColour;
+    default: return kWallColour;
+    }
+}
+
+} // namespace
+
+void DrawHud(Engine& e) {
+    Framebuffer& fb = e.frame;
+    if (e.scene.active != 0) {
+        DrawSceneOverlay(e);
+        return;
+    }
+    DrawText(fb, 10, 10, "TARUK ENGINE 3D (x86 MASM)", kBannerColour);
+    DrawText(fb, kFpsLabelX, 24, "FPS: ", kFpsColour);
+    DrawNumber(fb, kFpsNumberX, 24, e.shell.fps, kFpsColour);
+    FillRect(fb, 0, kHelpBarTop, kScreenWidth, kHelpBarHeight, kHelpBarColour);
+    DrawText(fb, 10, 218, "WASD: Move / Strafe | Shift: Run", kHelpMoveColour);
+    DrawText(fb, 10, 228, "E:Use C:Scene M:Map F12:Shot Esc:Exit", kHelpKeysColour);
+    const uint32_t prompt = FacingPrompt(e);
+    if (prompt == PromptDoor) {
+        DrawText(fb, 128, 150, "[E] - Door", kDoorPromptColour);
+    } else if (prompt == PromptPortal) {
+        DrawText(fb, 110, 150, "[E] - Enter Portal", kPortalPromptColour);
+    }
+    if (e.world.loadErrorFrames != 0) {
+        // 29 glyphs centred: (320 - 29 * 8) / 2 = 44.
+        DrawText(fb, 44, 164, "Cannot load destination level", kLoadErrorColour);
+    }
+    DrawMinimap(e);
+}
+
+void DrawMinimap(Engine& e) {
+    if (e.input.minimapVisible == 0) return;
+    Framebuffer& fb = e.frame;
+    FillRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelColour);
+    FrameRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelFrameColour);
+    for (int32_t r = 0; r < kMapSize; ++r) {
+        for (int32_t c = 0; c < kMapSize; ++c) {
+            const uint32_t t = TileAt(e.world.level, c, r);
+            if (t == TileEmpty) continue;
+            FillRect(fb, kMapX + kTilePixels * c, kMapY + kTilePixels * r, kTilePixels, kTilePixels,
+                     TileColour(t));
+        }
+    }
+    // The marker and the heading pixel are not confined to the panel; only the screen
+    // edges clip them.
+    const Camera& camera = e.world.camera;
+    const int32_t mx = fx::Add(fx::Sar(camera.x, kWorldToMapShift), kMapX);
+    const int32_t my = fx::Add(fx::Sar(camera.y, kWorldToMapShift), kMapY);
+    FillRect(fb, mx, my, kTilePixels, kTilePixels, kMarkerColour);
+    const int32_t a = fx::WrapAngle(camera.angle);
+    const int32_t dx = fx::Sar(fx::Mul(e.tables.CosineTable[a], kHeadingLength), 16);
+    const int32_t dy = fx::Sar(fx::Mul(e.tables.SineTable[a], kHeadingLength), 16);
+    PutPixel(fb, fx::Add(mx, dx), fx::Add(my, dy), kHeadingColour);
+}
