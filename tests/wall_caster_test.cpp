@@ -391,3 +391,31 @@ TEST(WallCaster, NearestGlassIsRecordedAndTheWallBehindSetsTheDepth) {
     RenderView(*e);
     for (int32_t x = 0; x < kScreenWidth; ++x) EXPECT_EQ(g.distance[x], 0) << "column " << x;
 }
+
+TEST(WallCaster, AnyCameraAndAnyTileCodeRenderSafely) {
+    // Camera positions on and beyond the map edges, every sixteenth angle, and tile codes
+    // above 15: every ray must end, and no arithmetic may overflow (the suite runs
+    // under the undefined-behaviour sanitizer).
+    auto e = ProbeEngine();
+    for (int32_t i = 0; i < kTileCount; ++i) {
+        e->world.level.tiles[i] = (i % 7 == 0) ? static_cast<uint8_t>(16 + i % 240) : 0;
+    }
+    const struct {
+        int32_t x, y;
+    } poses[] = {{0, 0}, {2047, 2047}, {0, 2047}, {-5000, 3000}, {INT32_MAX, INT32_MIN}};
+    for (const auto& p : poses) {
+        for (int32_t angle = 0; angle < kAngles; angle += 16) {
+            Place(*e, p.x, p.y, angle);
+            RenderView(*e);
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                ASSERT_GE(e->columnDepth.depth[x], 1) << p.x << ", " << p.y << " angle " << angle;
+            }
+        }
+    }
+    // A code above 15 draws the slot of its low four bits; 26 is not a portal.
+    FillTiles(e->world.level, 0);
+    SetTile(e->world.level, 4, 2, 26);
+    Place(*e, 160, 160, 0);
+    RenderView(*e);
+    EXPECT_EQ(Decode(Pixel(*e, 160, 120)).id, 10);
+}
