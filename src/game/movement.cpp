@@ -1,0 +1,101 @@
+// The per-frame game update: the level-change gate, the scene hooks, turning, the
+// use action, walking, running and strafing with an axis-by-axis tile collision,
+// and the portal-step check.
+#include "game/movement.h"
+
+#include "engine/engine.h"
+#include "engine/fixed.h"
+#include "game/level_change.h"
+#include "scene/scene_player.h"
+
+namespace {
+
+constexpr int32_t kQuarterTurn = 128; // angle units
+constexpr int32_t kTileShift = 6;     // world units to tiles
+
+// One displacement term: a table entry times the speed, divided by 65536 rounding
+// towards minus infinity. Each term is rounded on its own before it is summed.
+int32_t Term(int32_t tableEntry, int32_t speed) {
+    return fx::Sar(fx::Mul(tableEntry, speed), 16);
+}
+
+// The camera may enter empty tiles, open doors and portals; everything else blocks,
+// including every cell outside the map.
+bool Passable(uint32_t code) {
+    return code == TilePortal || !IsSolid(code);
+}
+
+} // namespace
+
+void UpdateGame(Engine& e) {
+    WorldState& world = e.world;
+    const InputState& in = e.input;
+    if (world.transitionState != Idle) return;
+
+    if (e.scene.autoplayPending) StartScene(e);
+    if (in.sceneRequested && !e.scene.active) StartScene(e);
+    if (e.scene.active) {
+        // While a scene runs it alone drives the camera; no portal check either.
+        if (in.skipRequested) {
+            StopScene(e);
+        } else {
+            StepScene(e);
+        }
+        return;
+    }
+
+    Camera& camera = world.camera;
+    if (in.turnLeft) camera.angle = fx::WrapAngle(fx::Sub(camera.angle, world.turnStep));
+    if (in.turnRight) camera.angle = fx::WrapAngle(fx::Add(camera.angle, world.turnStep));
+
+    if (in.usePressed) {
+        UseFacingTile(e);
+        // A faded level change has begun: the camera waits for it.
+        if (world.transitionState != Idle) return;
+    }
+
+    const int32_t speed = in.run ? world.runStep : world.walkStep;
+    const int32_t* cosine = e.tables.CosineTable;
+    const int32_t* sine = e.tables.SineTable;
+    const int32_t a = fx::WrapAngle(camera.angle);
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (in.forward) {
+        dx = fx::Add(dx, Term(cosine[a], speed));
+        dy = fx::Add(dy, Term(sine[a], speed));
+    }
+    if (in.back) {
+        dx = fx::Sub(dx, Term(cosine[a], speed));
+        dy = fx::Sub(dy, Term(sine[a], speed));
+    }
+    if (in.strafeLeft) {
+        const int32_t b = fx::WrapAngle(fx::Sub(a, kQuarterTurn));
+        dx = fx::Add(dx, Term(cosine[b], speed));
+        dy = fx::Add(dy, Term(sine[b], speed));
+    }
+    if (in.strafeRight) {
+        const int32_t b = fx::WrapAngle(fx::Add(a, kQuarterTurn));
+        dx = fx::Add(dx, Term(cosine[b], speed));
+        dy = fx::Add(dy, Term(sine[b], speed));
+    }
+
+    if (dx != 0 || dy != 0) {
+        // Each axis is tried on its own, so a blocked axis leaves the other free and
+        // the camera slides along walls. The probe reaches collisionMargin past the
+        // new position in the direction of motion.
+        const Level& level = world.level;
+        const int32_t margin = world.collisionMargin;
+        const int32_t newX = fx::Add(camera.x, dx);
+        const int32_t probeX = dx < 0 ? fx::Sub(newX, margin) : fx::Add(newX, margin);
+        if (Passable(TileAt(level, fx::Sar(probeX, kTileShift), fx::Sar(camera.y, kTileShift)))) {
+            camera.x = newX;
+        }
+        const int32_t newY = fx::Add(camera.y, dy);
+        const int32_t probeY = dy < 0 ? fx::Sub(newY, margin) : fx::Add(newY, margin);
+        if (Passable(TileAt(level, fx::Sar(camera.x, kTileShift), fx::Sar(probeY, kTileShift)))) {
+            camera.y = newY;
+        }
+    }
+
+    if (world.transitionState == Idle) CheckPortalStep(e);
+}

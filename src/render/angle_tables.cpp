@@ -1,0 +1,43 @@
+// Builds the sine and cosine tables and the per-column ray offsets and fisheye
+// corrections. This is the one place where floating point is used; everything that
+// reads the tables afterwards is integer.
+#include "render/angle_tables.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "render/frame.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFixedOne = 65536.0;
+constexpr int32_t kHalfTurn = 256; // angle units in pi radians
+
+// Both field-of-view constants are single-precision values, widened exactly, so the
+// column table comes out the same on every compiler and FPU.
+// tan(48 * 2pi / 512) = tan(33.75 degrees): the tangent of half the field of view.
+const double kHalfFovTangent = std::bit_cast<float>(0x3F2B0DC1u);
+// 256 / pi: radians to angle units.
+const double kRadiansToAngle = std::bit_cast<float>(0x42A2F983u);
+
+int32_t RoundToInt(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+} // namespace
+
+void BuildAngleTables(AngleTables& tables) {
+    for (int32_t i = 0; i < kAngles; ++i) {
+        const double theta = kPi * i / kHalfTurn;
+        tables.SineTable[i] = RoundToInt(std::sin(theta) * kFixedOne);
+        tables.CosineTable[i] = RoundToInt(std::cos(theta) * kFixedOne);
+    }
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const double t = (static_cast<double>(x - kCentreColumn) / kCentreColumn) * kHalfFovTangent;
+        tables.ColumnAngleTable[x] = RoundToInt(std::atan(t) * kRadiansToAngle);
+        tables.ColumnCosineTable[x] =
+            tables.CosineTable[static_cast<uint32_t>(tables.ColumnAngleTable[x]) & (kAngles - 1)];
+    }
+}
