@@ -52,4 +52,3 @@ BENCHMARK(BM_RenderFacingWall);
 
 } // namespace
 
-BENCHMARK_MAIN();
