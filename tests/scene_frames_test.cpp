@@ -3,9 +3,9 @@
 // platform received. Covers what only the frame order shows: a skip that is bright
 // in its own frame, autoplay after a level change, a portal at the end of a scene.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/fixed.h"
 #include "overlay/font.h"
 #include "platform/platform.h"
 #include "render/angle_tables.h"
@@ -25,8 +24,9 @@
 
 // ---- headless backend --------------------------------------------------------
 // Everything this file asks of the headless backend goes through the adapter below:
-// a fresh backend (clock 0, no script, window in front, no sound call), keys held in
-// the frame about to run, and the last sound call as the replay trace shows it.
+// a fresh backend (clock 0, no script, no sound call) with its window open and in
+// front, keys held in the frame about to run, and the last sound call as the replay
+// trace shows it.
 // The backend's calls are declared weak so that a build without them still links
 // and the tests report the gap instead of the link failing.
 namespace headless {
@@ -49,6 +49,7 @@ void Reset() {
         return;
     }
     headless::Reset();
+    EXPECT_TRUE(platform::OpenMainWindow("scene frames", "scene frames", 1280, 960));
 }
 
 // The keys are down while the next frame samples the keyboard, and only then.
@@ -194,6 +195,7 @@ protected:
         backend::Reset();
     }
     void TearDown() override {
+        if (backend::Linked()) headless::Reset();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
     }
