@@ -244,6 +244,8 @@ TEST(Movement, SceneHooksLockOutTheKeys) {
     for (const auto& c : cases) {
         auto e = OpenField(1024, 1024, 0);
         e->world.level.eventCount = c.eventCount;
+        // A script whose only event lies far ahead keeps the scene running.
+        e->world.level.events[0] = SceneEvent{1000, OpEnd, 0, 0, 0, 0};
         e->scene.autoplayPending = c.autoplay;
         e->scene.active = c.activeBefore;
         e->input.sceneRequested = c.sceneKey;
