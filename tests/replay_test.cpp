@@ -84,6 +84,7 @@ TEST_F(Replay, BadOptionsAndScriptsExitWith1AndSayWhy) {
         {"blank inside the keys", "0 W + A\n", "--input keys.txt", "keys.txt:1: expected"},
         {"empty key", "0 W+\n", "--input keys.txt", "keys.txt:1: empty key name"},
         {"script missing", nullptr, "--input none.txt", "cannot open 'none.txt'"},
+        {"script is a directory", nullptr, "--input .", "cannot read '.': it is a directory"},
         {"frames zero", nullptr, "--frames 0", "--frames needs a whole number"},
         {"frames not a number", nullptr, "--frames 12x", "--frames needs a whole number"},
         {"frames missing value", nullptr, "--frames", "option --frames needs a value"},

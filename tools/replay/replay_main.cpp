@@ -34,6 +34,10 @@ void Fail(const std::string& message) {
 
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path)) {
+        error = "cannot read '" + path + "': it is a directory";
+        return false;
+    }
     if (!in) {
         error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_clock.h"
@@ -90,6 +91,25 @@ void ResolveScancodes() {
     sc[static_cast<size_t>(Key::Esc)] = SDL_SCANCODE_ESCAPE;
 }
 
+// True when the renderer is OpenGL rasterised in software (Mesa's llvmpipe and
+// friends), which a machine without a graphics processor gets.
+bool IsSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (name == nullptr) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (SDL_strstr(name, software) != nullptr) return true;
+    }
+    return false;
+}
+
 void DestroyVideo() {
     if (g_video.texture != nullptr) SDL_DestroyTexture(g_video.texture);
     if (g_video.renderer != nullptr) SDL_DestroyRenderer(g_video.renderer);
@@ -132,6 +152,14 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     // No vsync: the frame loop paces itself and must not block in the present.
     if (g_video.window != nullptr) g_video.renderer = SDL_CreateRenderer(g_video.window, -1, 0);
+    if (g_video.renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+        IsSoftwareOpenGl(g_video.renderer)) {
+        // OpenGL drawn by the CPU (a virtual or remote display) costs several times what
+        // SDL's own software renderer does writing straight into the window.
+        SDL_DestroyRenderer(g_video.renderer);
+        g_video.renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (g_video.window != nullptr && g_video.renderer == nullptr) {
         g_video.renderer = SDL_CreateRenderer(g_video.window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -148,6 +176,8 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     }
     SDL_SetTextureScaleMode(g_video.texture, SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    // The game reads keys, not text: no input-method window for the letter keys.
+    SDL_StopTextInput();
     ResolveScancodes();
     sdl_sound::Open();
     return true;
