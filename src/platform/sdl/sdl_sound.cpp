@@ -1,0 +1,94 @@
+// Scene sounds through SDL2_mixer: one WAV at a time on one channel, once or
+// looping, a new sound halting and freeing the previous one. No audio device or a
+// file that cannot be played means silence, never a message.
+#include "platform/sdl/sdl_sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/sdl/sdl_quiet.h"
+
+namespace {
+
+constexpr int kChannel = 0;
+constexpr int kChannels = 1;        // one sound at a time
+constexpr int kOutputChannels = 2;  // stereo output; mono files are spread to both
+constexpr int kChunkSamples = 2048; // mixing buffer: about 46 ms at 44.1 kHz
+constexpr int kLoopForever = -1;
+constexpr size_t kLocalPathBytes = 4096;
+
+bool g_open = false;
+Mix_Chunk* g_chunk = nullptr;
+
+void HaltAndFree() {
+    if (g_chunk == nullptr) return;
+    Mix_HaltChannel(kChannel);
+    Mix_FreeChunk(g_chunk);
+    g_chunk = nullptr;
+}
+
+// The plain form of the engine's path, used while the case-insensitive lookup
+// cannot give one: every '\' becomes '/'. False when it does not fit.
+bool PlainTranslation(const char* enginePath, char* out, size_t outSize) {
+    size_t i = 0;
+    for (; enginePath[i] != 0; ++i) {
+        if (i + 1 >= outSize) return false;
+        out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+    }
+    out[i] = 0;
+    return true;
+}
+
+} // namespace
+
+namespace sdl_sound {
+
+void Open() {
+    if (g_open) return;
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSamples) !=
+        0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    g_open = true;
+}
+
+void Close() {
+    if (!g_open) return;
+    HaltAndFree();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open = false;
+}
+
+} // namespace sdl_sound
+
+namespace platform {
+
+void PlaySoundFile(const char* enginePath, bool loop) {
+    HaltAndFree();
+    if (!g_open || enginePath == nullptr) return;
+    char local[kLocalPathBytes];
+    if (!posix::ResolveEnginePath(enginePath, local, sizeof local) &&
+        !PlainTranslation(enginePath, local, sizeof local)) {
+        return;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(local);
+    if (chunk == nullptr) return;
+    if (Mix_PlayChannel(kChannel, chunk, loop ? kLoopForever : 0) < 0) {
+        Mix_FreeChunk(chunk);
+        return;
+    }
+    g_chunk = chunk;
+}
+
+void StopSound() {
+    HaltAndFree();
+}
+
+} // namespace platform

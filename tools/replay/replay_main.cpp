@@ -1,0 +1,283 @@
+// taruk-replay: the viewer's own start order, frame loop and frame sequence on the
+// headless backend, with keys from a script, frames saved as BMP files, a line of
+// state per frame and a timing mode. Every run is reproducible: the virtual clock
+// starts at 0 and moves only when the frame loop sleeps.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/fixed.h"
+#include "platform/headless/headless.h"
+#include "replay/replay_args.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+
+// The screenshot file layout: a 54-byte header, then the framebuffer top row first.
+constexpr uint32_t kBmpHeaderBytes = 14 + 40; // file header + BITMAPINFOHEADER
+constexpr uint32_t kBmpPixelBytes = kScreenPixels * 4;
+constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kBmpPixelBytes; // 307254
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "taruk-replay: %s\n", message.c_str());
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path)) {
+        error = "cannot read '" + path + "': it is a directory";
+        return false;
+    }
+    if (!in) {
+        error = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    text = buffer.str();
+    return true;
+}
+
+bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
+    static uint8_t file[kBmpFileBytes];
+    uint8_t* h = file;
+    h[0] = 'B';
+    h[1] = 'M';
+    fx::StoreU32(h + 2, kBmpFileBytes);
+    fx::StoreU32(h + 6, 0);
+    fx::StoreU32(h + 10, kBmpHeaderBytes);
+    fx::StoreU32(h + 14, 40);
+    fx::StoreU32(h + 18, static_cast<uint32_t>(kScreenWidth));
+    fx::StoreU32(h + 22, static_cast<uint32_t>(-kScreenHeight)); // negative: top row first
+    fx::StoreU16(h + 26, 1);
+    fx::StoreU16(h + 28, 32);
+    fx::StoreU32(h + 30, 0);
+    fx::StoreU32(h + 34, kBmpPixelBytes);
+    fx::StoreU32(h + 38, 0);
+    fx::StoreU32(h + 42, 0);
+    fx::StoreU32(h + 46, 0);
+    fx::StoreU32(h + 50, 0);
+    for (int32_t i = 0; i < kScreenPixels; ++i) {
+        fx::StoreU32(file + kBmpHeaderBytes + 4 * i, frame.pixels[i]);
+    }
+
+    // Written beside the target and renamed over it, so a frame file is never partial.
+    const std::string temporary = path + ".part";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(file, 1, sizeof file, f) == sizeof file;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The state of one frame as its trace line shows it. Taken when the frame is
+// presented; the fps counter is settled only after the presentation, so it is read
+// when the line is written, before the next frame can change anything.
+struct TraceSnapshot {
+    uint32_t frame = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t angle = 0;
+    uint32_t transition = 0;
+    int32_t transitionLevel = 0;
+    uint32_t scene = 0;
+    uint32_t tick = 0;
+    uint32_t fade = 0;
+    int32_t caption = 0;
+    int32_t loadError = 0;
+    uint32_t minimap = 0;
+    uint32_t ceiling = 0;
+    char sound[sizeof("loop:") + kSoundPathBytes] = {};
+};
+
+TraceSnapshot Snapshot(const Engine& e, uint32_t frame) {
+    TraceSnapshot t;
+    t.frame = frame;
+    t.x = e.world.camera.x;
+    t.y = e.world.camera.y;
+    t.angle = e.world.camera.angle;
+    t.transition = e.world.transitionState;
+    t.transitionLevel = e.world.transitionLevel;
+    t.scene = e.scene.active;
+    t.tick = e.scene.currentTick;
+    t.fade = e.scene.sceneFade;
+    t.caption = e.scene.captionIndex;
+    t.loadError = e.world.loadErrorFrames;
+    t.minimap = e.input.minimapVisible;
+    t.ceiling = e.world.level.ceilingColour;
+    std::snprintf(t.sound, sizeof t.sound, "%s", headless::LastSoundCall());
+    return t;
+}
+
+void WriteTraceLine(FILE* out, const TraceSnapshot& t, uint32_t fps) {
+    std::fprintf(out,
+                 "frame=%u x=%d y=%d angle=%d transition=%u tlevel=%d scene=%u tick=%u fade=%u "
+                 "caption=%d loaderror=%d minimap=%u fps=%u ceiling=%06x sound=%s\n",
+                 t.frame, t.x, t.y, t.angle, t.transition, t.transitionLevel, t.scene, t.tick,
+                 t.fade, t.caption, t.loadError, t.minimap, fps, t.ceiling, t.sound);
+}
+
+struct Run {
+    Engine* engine = nullptr;
+    const ReplayOptions* options = nullptr;
+    FILE* trace = nullptr;
+    bool tracePending = false;
+    TraceSnapshot pending;
+    std::string dumpError;
+    std::chrono::steady_clock::time_point firstPresent;
+    std::chrono::steady_clock::time_point lastPresent;
+
+    void FlushTrace() {
+        if (trace == nullptr || !tracePending) return;
+        WriteTraceLine(trace, pending, engine->shell.fps);
+        tracePending = false;
+    }
+
+    void OnPresent(const Framebuffer& frame, uint32_t number) {
+        const auto now = std::chrono::steady_clock::now();
+        if (number == 0) firstPresent = now;
+        lastPresent = now;
+
+        if (trace != nullptr) {
+            FlushTrace();
+            pending = Snapshot(*engine, number);
+            tracePending = true;
+        }
+        if (dumpError.empty() && (options->dumpAll || FrameListed(options->dump, number))) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%06u.bmp", number);
+            const std::string path = (std::filesystem::path(options->outDir) / name).string();
+            if (!WriteBmp(path, frame, dumpError)) headless::RequestClose();
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ReplayOptions options;
+    std::string error;
+    if (!ParseReplayArguments(argc, argv, options, error)) {
+        Fail(error);
+        std::fputs(kReplayUsage, stderr);
+        return kExitError;
+    }
+    if (options.help) {
+        std::fputs(kReplayUsage, stdout);
+        return kExitOk;
+    }
+    if (options.timedemo && options.frames < 2) {
+        Fail("--timedemo needs --frames 2 or more (the first frame is not timed)");
+        return kExitError;
+    }
+
+    std::vector<ScriptLine> script;
+    if (!options.inputPath.empty()) {
+        std::string text;
+        if (!ReadWholeFile(options.inputPath, text, error) ||
+            !ParseKeyScript(text, options.inputPath, script, error)) {
+            Fail(error);
+            return kExitError;
+        }
+    }
+
+    if (options.dumpAll || !options.dump.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.outDir, ec);
+        if (!std::filesystem::is_directory(options.outDir)) {
+            Fail("cannot create the output directory '" + options.outDir + "'" +
+                 (ec ? ": " + ec.message() : std::string()));
+            return kExitError;
+        }
+    }
+
+    FILE* trace = nullptr;
+    if (options.tracePath == "-") {
+        trace = stdout;
+    } else if (!options.tracePath.empty()) {
+        trace = std::fopen(options.tracePath.c_str(), "w");
+        if (trace == nullptr) {
+            Fail("cannot write the trace '" + options.tracePath + "': " + std::strerror(errno));
+            return kExitError;
+        }
+    }
+
+    auto engine = std::make_unique<Engine>();
+    if (options.level.size() > static_cast<size_t>(kMaxArgumentLength)) {
+        // The program itself drops such an argument and loads the default level.
+        std::fprintf(stderr,
+                     "taruk-replay: warning: LEVEL is longer than %d bytes and counts as none; "
+                     "the default level is used, as the program would\n",
+                     kMaxArgumentLength);
+    }
+    TakeFirstArgument(options.level.empty() ? nullptr : options.level.c_str(),
+                      engine->commandArgument);
+
+    headless::Reset();
+    for (const ScriptLine& line : script) {
+        headless::AddInput(line.frames.first, line.frames.last, line.keyMask, line.unfocused);
+    }
+    headless::SetFrameLimit(options.frames);
+
+    Run run;
+    run.engine = engine.get();
+    run.options = &options;
+    run.trace = trace;
+    headless::SetPresentHook(
+        [&run](const Framebuffer& frame, uint32_t number) { run.OnPresent(frame, number); });
+
+    int exitCode = Main(*engine);
+    run.FlushTrace();
+    headless::SetPresentHook(nullptr);
+
+    if (!run.dumpError.empty()) {
+        Fail(run.dumpError);
+        exitCode = kExitError;
+    }
+    if (trace != nullptr) {
+        const bool traceOk = std::fflush(trace) == 0 && std::ferror(trace) == 0;
+        const bool closeOk = trace == stdout || std::fclose(trace) == 0;
+        if (!traceOk || !closeOk) {
+            Fail("cannot write the trace '" + options.tracePath + "'");
+            exitCode = kExitError;
+        }
+    }
+
+    const uint32_t frames = headless::FramesPresented();
+    if (options.timedemo && exitCode == kExitOk) {
+        if (frames < 2) {
+            std::printf("timedemo: %u frame, too few to time\n", frames);
+        } else {
+            const double seconds =
+                std::chrono::duration<double>(run.lastPresent - run.firstPresent).count();
+            const uint32_t timed = frames - 1;
+            std::printf("timedemo: %u frames (%u timed after the first), %.3f ms, %.1f frames/s, "
+                        "%.2f us/frame\n",
+                        frames, timed, seconds * 1e3, seconds > 0 ? timed / seconds : 0.0,
+                        seconds * 1e6 / timed);
+        }
+    }
+    return exitCode;
+}
