@@ -28,4 +28,3 @@ BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAgg
 
 } // namespace
 
-BENCHMARK_MAIN();

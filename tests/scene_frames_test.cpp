@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "overlay/font.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "render/angle_tables.h"
 #include "shell/shell.h"
@@ -27,34 +28,16 @@
 // a fresh backend (clock 0, no script, no sound call) with its window open and in
 // front, keys held in the frame about to run, and the last sound call as the replay
 // trace shows it.
-// The backend's calls are declared weak so that a build without them still links
-// and the tests report the gap instead of the link failing.
-namespace headless {
-[[gnu::weak]] void Reset();
-[[gnu::weak]] void AddInput(uint32_t first, uint32_t last, uint32_t keyMask, bool unfocused);
-[[gnu::weak]] uint32_t FramesPresented();
-[[gnu::weak]] const char* LastSoundCall(); // "-", "once:PATH" or "loop:PATH"
-} // namespace headless
 
 namespace backend {
 
-bool Linked() {
-    return headless::Reset != nullptr && headless::AddInput != nullptr &&
-           headless::FramesPresented != nullptr && headless::LastSoundCall != nullptr;
-}
-
 void Reset() {
-    if (!Linked()) {
-        ADD_FAILURE() << "the headless backend's scripting and recording calls are missing";
-        return;
-    }
     headless::Reset();
     EXPECT_TRUE(platform::OpenMainWindow("scene frames", "scene frames", 1280, 960));
 }
 
 // The keys are down while the next frame samples the keyboard, and only then.
 void Hold(std::initializer_list<platform::Key> keys) {
-    if (!Linked()) return;
     uint32_t mask = 0;
     for (platform::Key key : keys) mask |= 1u << static_cast<uint32_t>(key);
     const uint32_t frame = headless::FramesPresented();
@@ -62,7 +45,7 @@ void Hold(std::initializer_list<platform::Key> keys) {
 }
 
 std::string LastSound() {
-    return Linked() ? std::string(headless::LastSoundCall()) : "(no backend)";
+    return std::string(headless::LastSoundCall());
 }
 
 } // namespace backend
