@@ -178,7 +178,7 @@ protected:
         backend::Reset();
     }
     void TearDown() override {
-        if (backend::Linked()) headless::Reset();
+        headless::Reset();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
     }
