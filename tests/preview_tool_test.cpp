@@ -272,11 +272,12 @@ TEST(PreviewTool, SendsPosesCaptionFadeAndATexturePack) {
     fx::StoreU32(block.get() + kPreviewTextureRevisionOffset, 1);
     fx::StoreU32(block.get() + kPreviewOverlayOffset, 1);
     fx::StoreU32(block.get() + kPreviewFadeOffset, 4);
-    std::memcpy(block.get() + kPreviewCaptionOffset, "Hello\nworld", 12);
+    // UTF-8 on the command line, code page 1251 in the block.
+    std::memcpy(block.get() + kPreviewCaptionOffset, "Hello\n\xEC\xE8\xF0", 10);
 
     ToolRun run = RunTool({dir / "level.dat", "--camera", "160,160,0", "--camera", "1500,900,-128",
-                           "--caption", "Hello\\nworld", "--fade", "4", "--textures",
-                           dir / "pack.bin", "--out", dir / "shot.bmp"},
+                           "--caption", "Hello\\n\xD0\xBC\xD0\xB8\xD1\x80", "--fade", "4",
+                           "--textures", dir / "pack.bin", "--out", dir / "shot.bmp"},
                           dir);
     EXPECT_EQ(ExitCode(run), 0) << run.err;
     EXPECT_TRUE(ReadBmp(dir / "shot-000.bmp") == RenderInProcess(block.get(), 160, 160, 0))

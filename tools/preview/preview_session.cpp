@@ -84,7 +84,16 @@ bool PreviewSession::Create(std::string& error) {
 bool PreviewSession::Start(const std::string& program, std::string& error) {
     std::string argument = "--preview:" + name_;
     char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
-    int result = posix_spawn(&child_, program.c_str(), nullptr, nullptr, argv, environ);
+    // The tool ignores SIGPIPE for itself; the program gets the default back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    int result = posix_spawn(&child_, program.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         child_ = -1;
         error = "cannot start " + program + ": " + std::strerror(result);
