@@ -72,3 +72,46 @@ void FileClose(File& file);
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb);
 
 } // namespace platform
+
+// --- shared memory and other processes (posix) --------------------------------
+// The preview link's block, the editor's process it watches, and the handshake word
+// inside the block. Names are POSIX shared-memory names; one without a leading '/'
+// gets one.
+namespace platform {
+
+struct SharedMemory {
+    int fd = -1;
+    uint8_t* base = nullptr; // the mapping, `bytes` long
+    size_t bytes = 0;
+};
+
+// Opens an existing object read/write and maps its first minBytes. Fails, without
+// mapping anything, when the object is missing or smaller than minBytes (measured
+// before mapping, so a short object never faults).
+bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out);
+// Creates a new object of exactly `bytes` (zero-filled), mode 0600 whatever the umask,
+// and maps it. Fails when the name exists already; errno then tells why.
+bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out);
+void SharedMemoryClose(SharedMemory& memory); // unmaps and closes; the name stays
+bool SharedMemoryRemove(const char* name);    // removes the name; mappings stay valid
+
+// A process watched for its end: a pidfd where the kernel has them, else probes with
+// kill(pid, 0).
+struct ProcessWatch {
+    int pidfd = -1;
+    int32_t pid = 0;
+};
+
+// Fails when pid does not name a live process (0 and values above INT32_MAX never do).
+bool ProcessWatchOpen(uint32_t pid, ProcessWatch& out);
+bool ProcessHasEnded(const ProcessWatch& watch); // never blocks
+void ProcessWatchClose(ProcessWatch& watch);
+
+// Waits up to timeoutMs while the 32-bit word still holds `seen`, returning early when
+// another process changes it and wakes the waiters. Spurious returns are possible: the
+// caller reads the word again.
+void WaitForWordChange(const uint32_t* word, uint32_t seen, uint32_t timeoutMs);
+// Wakes every process waiting on the word, in this process or another mapping it.
+void WakeWordWaiters(const uint32_t* word);
+
+} // namespace platform

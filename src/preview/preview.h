@@ -5,6 +5,15 @@
 
 struct Engine;
 
+// Exit codes of a preview run.
+constexpr int32_t kPreviewExitDone = 0;   // the editor quit or its process ended
+constexpr int32_t kPreviewExitFailed = 2; // no block, a bad block, or a rejected request
+
 // Returns -1 at once when commandArgument does not begin with "--preview:";
 // otherwise serves the editor and returns the exit code (0 or 2).
 int32_t RunPreview(Engine& e);
+
+// One request from the block: takes the scene, renders it, writes `frame` and then
+// sets `state` to PreviewFrameReady. Returns 1 for a frame written, 0 for a request
+// with a value out of range; a rejected request leaves `state` and `frame` alone.
+uint32_t HandlePreviewRequest(Engine& e, uint8_t* block);

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct PreviewLinkState {
-    int mappingFd = -1;      // the shared-memory object
-    uint8_t* view = nullptr; // the mapped block
-    int processFd = -1;      // pidfd of the editor, -1 when watched with kill(pid, 0)
-    int32_t editorPid = 0;
-    uint32_t lastTextureRevision = 0xFFFFFFFFu;
+    platform::SharedMemory mapping;             // the block: its descriptor and the mapped view
+    platform::ProcessWatch editor;              // the editor's process, watched for its end
+    uint32_t lastTextureRevision = 0xFFFFFFFFu; // the textureRevision last copied
 };

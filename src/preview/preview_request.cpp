@@ -1,0 +1,98 @@
+// Handling one preview request: the checked copy of the editor's scene into the world
+// state and texture bank, the render, and the answer written back into the block.
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/fixed.h"
+#include "platform/platform.h"
+#include "preview/preview.h"
+#include "preview/preview_block.h"
+#include "render/wall_caster.h"
+#include "scene/scene_overlay.h"
+
+namespace {
+
+constexpr uint8_t kMaxTileCode = 15;
+
+uint32_t Word(const uint8_t* block, size_t offset) {
+    return fx::LoadU32(block + offset);
+}
+
+} // namespace
+
+// Every value is read from the block once and checked on the program's own copy, so
+// an editor that writes while a request is handled can garble a frame but never get
+// an unchecked value past the checks.
+uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
+    Camera& camera = e.world.camera;
+    Level& level = e.world.level;
+
+    uint32_t cameraX = Word(block, kPreviewCameraXOffset);
+    if (cameraX >= kPreviewPositionLimit) return 0;
+    camera.x = static_cast<int32_t>(cameraX);
+    uint32_t cameraY = Word(block, kPreviewCameraYOffset);
+    if (cameraY >= kPreviewPositionLimit) return 0;
+    camera.y = static_cast<int32_t>(cameraY);
+    camera.angle = static_cast<int32_t>(Word(block, kPreviewCameraAngleOffset) & kPreviewAngleMask);
+
+    // Whole words: unlike a level file, the block may set the top byte of a colour.
+    level.ceilingColour = Word(block, kPreviewCeilingOffset);
+    level.floorColour = Word(block, kPreviewFloorOffset);
+
+    uint32_t spriteCount = Word(block, kPreviewSpriteCountOffset);
+    if (spriteCount > static_cast<uint32_t>(kMaxSprites)) return 0;
+    level.spriteCount = spriteCount;
+
+    std::memcpy(level.tiles, block + kPreviewTilesOffset, kPreviewTilesBytes);
+    for (uint8_t code : level.tiles) {
+        if (code > kMaxTileCode) return 0;
+    }
+
+    static_assert(sizeof(level.sprites) == kPreviewSpritesBytes);
+    std::memcpy(level.sprites, block + kPreviewSpritesOffset, kPreviewSpritesBytes);
+    for (uint32_t i = 0; i < spriteCount; ++i) {
+        const SpriteRecord& sprite = level.sprites[i];
+        if (sprite.texture >= static_cast<uint32_t>(kTextureSlots)) return 0;
+        if (static_cast<uint32_t>(sprite.x) >= kPreviewPositionLimit) return 0;
+        if (static_cast<uint32_t>(sprite.y) >= kPreviewPositionLimit) return 0;
+        if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return 0;
+    }
+
+    // 1 MiB per copy, so only when the editor says the texels changed. The portal
+    // texture is not in the block and keeps its generated picture.
+    uint32_t revision = Word(block, kPreviewTextureRevisionOffset);
+    if (revision != e.preview.lastTextureRevision) {
+        e.preview.lastTextureRevision = revision;
+        static_assert(sizeof(e.textures.slots) == kPreviewTexturesBytes);
+        std::memcpy(e.textures.slots, block + kPreviewTexturesOffset, kPreviewTexturesBytes);
+    }
+
+    RenderView(e);
+
+    if (Word(block, kPreviewOverlayOffset) != 0) {
+        // Each request stands alone: no caption unless this one brings one.
+        e.scene.captionIndex = -1;
+        char caption[kPreviewCaptionBytes];
+        std::memcpy(caption, block + kPreviewCaptionOffset, kPreviewCaptionBytes);
+        if (caption[0] != 0) {
+            SceneMessage& slot = level.messages[0];
+            std::memcpy(slot.text, caption, kPreviewCaptionBytes);
+            slot.text[kPreviewCaptionBytes - 1] = 0;
+            level.messageCount = 1;
+            e.scene.captionIndex = 0;
+        }
+        DrawSceneOverlay(e);
+        uint32_t fade = Word(block, kPreviewFadeOffset);
+        if (fade > kPreviewMaxFade) return 0;
+        e.scene.sceneFade = fade;
+        ApplySceneFade(e);
+    }
+
+    static_assert(sizeof(e.frame.pixels) == kPreviewFrameBytes);
+    std::memcpy(block + kPreviewFrameOffset, e.frame.pixels, kPreviewFrameBytes);
+    // The exchange orders the frame's bytes before the new state: an editor that reads
+    // PreviewFrameReady with acquire sees the whole picture.
+    PreviewExchangeState(block, PreviewFrameReady);
+    platform::WakeWordWaiters(PreviewStateWord(block));
+    return 1;
+}

@@ -1,0 +1,351 @@
+// taruk-preview: renders a level through the program's preview link. It creates the
+// shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
+// writes each answered frame as a picture, asks the program to quit and reports how
+// it ended. It is also the reference client of the protocol and its benchmark.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "picture_files.h"
+#include "preview/preview_block.h"
+#include "preview_scene.h"
+#include "preview_session.h"
+#include "render/frame.h"
+
+namespace {
+
+// Exit codes of the tool.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;         // bad option, unreadable input, unwritable picture
+constexpr int kExitProgram = 2;       // the program failed, ended early or stopped answering
+constexpr int kExitInterrupted = 130; // 128 + SIGINT, as shells report it
+
+constexpr uint32_t kDefaultTimeoutMs = 5000;
+constexpr uint32_t kBenchIdleMs = 5; // long enough for the program to be back in its wait
+
+const char kUsage[] =
+    "usage: taruk-preview [LEVEL] [options]\n"
+    "Renders LEVEL (a level file; the built-in level when omitted) with the program's own\n"
+    "renderer through its preview link and writes each frame as a picture.\n"
+    "\n"
+    "  --camera X,Y,ANGLE  camera pose in world and angle units (X, Y 0..2047; repeat the\n"
+    "                      option for several frames); default: the level's start pose\n"
+    "  --out FILE          picture to write, default preview.bmp; a name ending in .png\n"
+    "                      writes PNG; with several poses FILE gets -000, -001, ... before\n"
+    "                      its extension\n"
+    "  --caption TEXT      caption over the scene overlay (UTF-8 or code page 1251, at most\n"
+    "                      95 bytes; \\n starts a new line)\n"
+    "  --fade N            scene fade 0 (none) .. 16 (black)\n"
+    "  --overlay           letterbox bars and skip hint, also without caption or fade\n"
+    "  --textures PACK     texture pack (TKTX) whose slots replace the generated ones\n"
+    "  --taruk PATH        the program to start (default: taruk beside this tool)\n"
+    "  --timeout MS        longest wait for the program at each step (default 5000)\n"
+    "  --bench N           instead of writing pictures, time N requests posted to an idle\n"
+    "                      program and N requests back to back, and print the figures\n"
+    "  --no-wake           post requests without waking the program, which then sees\n"
+    "                      them at its next 1 ms poll\n"
+    "\n"
+    "Exit code: 0 when every frame was written and the program exited with 0; 1 for a bad\n"
+    "option or input, or a picture that could not be written; 2 when the program failed,\n"
+    "ended early or stopped answering; 130 when interrupted.\n";
+
+struct Options {
+    std::string level;
+    std::vector<CameraPose> poses;
+    std::string out = "preview.bmp";
+    bool overlay = false;
+    std::string caption;
+    bool captionGiven = false;
+    uint32_t fade = 0;
+    bool fadeGiven = false;
+    std::string texturePack;
+    std::string program;
+    uint32_t timeoutMs = kDefaultTimeoutMs;
+    uint32_t benchCount = 0;
+    bool wake = true;
+};
+
+bool ParseNumber(const char* text, long long low, long long high, long long& value) {
+    if (*text == 0) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != 0 || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+bool ParsePose(const std::string& text, CameraPose& pose) {
+    size_t first = text.find(',');
+    size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos) return false;
+    long long x = 0, y = 0, angle = 0;
+    std::string a = text.substr(0, first), b = text.substr(first + 1, second - first - 1),
+                c = text.substr(second + 1);
+    // Positions must be inside the map; the angle may be any 32-bit value, since the
+    // program keeps only its low 9 bits.
+    if (!ParseNumber(a.c_str(), 0, kPreviewPositionLimit - 1, x) ||
+        !ParseNumber(b.c_str(), 0, kPreviewPositionLimit - 1, y) ||
+        !ParseNumber(c.c_str(), INT32_MIN, UINT32_MAX, angle)) {
+        return false;
+    }
+    pose = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(angle)};
+    return true;
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "taruk-preview: %s\n(taruk-preview --help lists the options)\n",
+                 message.c_str());
+    return kExitUsage;
+}
+
+// Returns -1 when the options are good, else the exit code to end with.
+int ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long long n = 0;
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        } else if (arg == "--camera") {
+            CameraPose pose;
+            if (!value(v) || !ParsePose(v, pose)) {
+                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0..2047");
+            }
+            o.poses.push_back(pose);
+        } else if (arg == "--out") {
+            if (!value(v) || *v == 0) return UsageError("--out needs a file name");
+            o.out = v;
+        } else if (arg == "--caption") {
+            if (!value(v)) return UsageError("--caption needs a text");
+            std::string error;
+            if (!ConvertCaption(v, o.caption, error)) return UsageError(error);
+            o.captionGiven = true;
+        } else if (arg == "--fade") {
+            if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
+                return UsageError("--fade needs a level 0..16");
+            }
+            o.fade = static_cast<uint32_t>(n);
+            o.fadeGiven = true;
+        } else if (arg == "--overlay") {
+            o.overlay = true;
+        } else if (arg == "--textures") {
+            if (!value(v)) return UsageError("--textures needs a texture pack file");
+            o.texturePack = v;
+        } else if (arg == "--taruk") {
+            if (!value(v) || *v == 0) return UsageError("--taruk needs the program's path");
+            o.program = v;
+        } else if (arg == "--timeout") {
+            if (!value(v) || !ParseNumber(v, 1, 3600000, n)) {
+                return UsageError("--timeout needs milliseconds, 1..3600000");
+            }
+            o.timeoutMs = static_cast<uint32_t>(n);
+        } else if (arg == "--bench") {
+            if (!value(v) || !ParseNumber(v, 1, 10000000, n)) {
+                return UsageError("--bench needs a number of requests");
+            }
+            o.benchCount = static_cast<uint32_t>(n);
+        } else if (arg == "--no-wake") {
+            o.wake = false;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option " + arg);
+        } else if (o.level.empty()) {
+            o.level = arg;
+        } else {
+            return UsageError("only one level file can be given (" + o.level + ", " + arg + ")");
+        }
+    }
+    if (o.captionGiven || o.fadeGiven) o.overlay = true;
+    return -1;
+}
+
+// taruk is built into the same directory as this tool.
+std::string ProgramBesideTool() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "taruk";
+    self[n] = 0;
+    std::string path = self;
+    size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
+}
+
+std::string PictureName(const std::string& out, size_t index, size_t count) {
+    if (count == 1) return out;
+    size_t slash = out.rfind('/');
+    size_t dot = out.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1)) {
+        dot = out.size();
+    }
+    char number[24];
+    std::snprintf(number, sizeof number, "-%03zu", index);
+    return out.substr(0, dot) + number + out.substr(dot);
+}
+
+// Turns a failed wait into a message and the tool's exit code.
+int WaitFailure(PreviewSession& session, WaitOutcome outcome, const Options& o, const char* what) {
+    switch (outcome) {
+    case WaitOutcome::Interrupted:
+        std::fprintf(stderr, "taruk-preview: interrupted; stopping the program\n");
+        session.Kill();
+        return kExitInterrupted;
+    case WaitOutcome::TimedOut:
+        std::fprintf(stderr, "taruk-preview: the program did not %s within %u ms; stopping it\n",
+                     what, o.timeoutMs);
+        session.Kill();
+        return kExitProgram;
+    case WaitOutcome::Ended:
+        std::fprintf(stderr, "taruk-preview: the program %s before it could %s%s\n",
+                     session.EndDescription().c_str(), what,
+                     session.exitCode() == 2 ? " (it rejected the block or the request)" : "");
+        return kExitProgram;
+    case WaitOutcome::Done: break;
+    }
+    return kExitOk;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+// Idle latency (each request posted after the program has sat idle) and back-to-back
+// throughput. Returns the exit code.
+int RunBench(PreviewSession& session, const Options& o, const std::vector<CameraPose>& poses) {
+    using Clock = std::chrono::steady_clock;
+    uint8_t* block = session.block();
+    auto micros = [](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count();
+    };
+
+    std::vector<double> latencies;
+    latencies.reserve(o.benchCount);
+    for (uint32_t i = 0; i < o.benchCount; ++i) {
+        WriteCameraPose(poses[i % poses.size()], block);
+        usleep(kBenchIdleMs * 1000);
+        Clock::time_point start = Clock::now();
+        session.Post(o.wake);
+        WaitOutcome outcome = session.WaitForFrame(o.timeoutMs);
+        if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
+        latencies.push_back(micros(Clock::now() - start));
+    }
+
+    Clock::time_point start = Clock::now();
+    for (uint32_t i = 0; i < o.benchCount; ++i) {
+        WriteCameraPose(poses[i % poses.size()], block);
+        session.Post(o.wake);
+        WaitOutcome outcome = session.WaitForFrame(o.timeoutMs);
+        if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
+    }
+    double totalUs = micros(Clock::now() - start);
+
+    std::printf("idle request to frame (%u requests, %s): min %.0f us, median %.0f us, "
+                "99th percentile %.0f us, max %.0f us\n",
+                o.benchCount, o.wake ? "woken" : "polled", Percentile(latencies, 0.0),
+                Percentile(latencies, 0.5), Percentile(latencies, 0.99),
+                Percentile(latencies, 1.0));
+    std::printf("back to back: %u frames in %.1f ms: %.0f frames per second, %.0f us per frame\n",
+                o.benchCount, totalUs / 1000.0, o.benchCount / (totalUs / 1e6),
+                totalUs / o.benchCount);
+    return kExitOk;
+}
+
+int Run(const Options& o) {
+    PreviewScene scene;
+    std::string error;
+    if (!LoadSceneLevel(o.level, scene, error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (!o.texturePack.empty() && !LoadSceneTextures(o.texturePack, scene, error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    scene.overlay = o.overlay;
+    scene.caption = o.caption;
+    scene.fade = o.fade;
+    std::vector<CameraPose> poses = o.poses;
+    if (poses.empty()) poses.push_back(scene.startPose);
+    std::string program = o.program.empty() ? ProgramBesideTool() : o.program;
+
+    PreviewSession session;
+    if (!session.Create(error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    // The first request is in place before the program starts: it answers as soon as
+    // it has attached.
+    WriteSceneFields(scene, session.block());
+    WriteCameraPose(poses[0], session.block());
+    session.Post(o.wake);
+    if (!session.Start(program, error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        return kExitUsage;
+    }
+
+    WaitOutcome outcome = session.WaitForFrame(o.timeoutMs);
+    if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
+    // Attached: from here on the block needs no name, so nothing is left behind even if
+    // this tool is killed outright.
+    session.RemoveName();
+
+    int code = kExitOk;
+    if (o.benchCount > 0) {
+        code = RunBench(session, o, poses);
+    } else {
+        std::vector<uint32_t> frame(kScreenPixels);
+        for (size_t i = 0; i < poses.size(); ++i) {
+            if (i > 0) {
+                WriteCameraPose(poses[i], session.block());
+                session.Post(o.wake);
+                outcome = session.WaitForFrame(o.timeoutMs);
+                if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
+            }
+            std::memcpy(frame.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
+            std::string picture = PictureName(o.out, i, poses.size());
+            if (!WritePicture(picture, frame.data(), error)) {
+                std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+                code = kExitUsage;
+                break;
+            }
+            std::printf("%s: camera %u,%u,%u\n", picture.c_str(), poses[i].x, poses[i].y,
+                        poses[i].angle);
+        }
+    }
+    if (code != kExitOk && session.ended()) return code;
+
+    outcome = session.Quit(o.timeoutMs);
+    if (outcome != WaitOutcome::Done) {
+        int failure = WaitFailure(session, outcome, o, "end after being asked to quit");
+        return code != kExitOk ? code : failure;
+    }
+    std::printf("the program %s\n", session.EndDescription().c_str());
+    if (code == kExitOk && session.exitCode() != 0) code = kExitProgram;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int code = ParseOptions(argc, argv, options);
+    if (code >= 0) return code;
+    InstallInterruptHandlers();
+    return Run(options);
+}

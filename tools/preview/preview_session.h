@@ -1,0 +1,68 @@
+// The editor's side of one preview link: a fresh shared block, the program started as
+// a child on it, the request/answer handshake with time-outs, and the clean-up that
+// removes the block and stops the child however the run ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// Ctrl-C, SIGTERM and SIGHUP set a flag that every wait of the session looks at, so the
+// tool can stop the program and remove the block before it ends.
+void InstallInterruptHandlers();
+bool Interrupted();
+
+enum class WaitOutcome {
+    Done,        // the frame is ready, or the program has ended after a quit
+    Ended,       // the program ended while it should have been answering
+    TimedOut,    // the program did not answer in time
+    Interrupted, // the user asked the tool to stop
+};
+
+class PreviewSession {
+public:
+    PreviewSession() = default;
+    PreviewSession(const PreviewSession&) = delete;
+    PreviewSession& operator=(const PreviewSession&) = delete;
+    ~PreviewSession(); // stops a child still running, unmaps, removes the name
+
+    // Creates the block under a new name, mode 0600, with magic, version and this
+    // process's id in the header.
+    bool Create(std::string& error);
+    // Starts `program --preview:NAME`.
+    bool Start(const std::string& program, std::string& error);
+
+    uint8_t* block() const { return memory_.base; }
+    const std::string& name() const { return name_; }
+
+    // Sets `state` to a request, waking the program unless `wake` is false (then it
+    // notices at its next poll, as it would for an editor that only writes the word).
+    void Post(bool wake = true);
+    WaitOutcome WaitForFrame(uint32_t timeoutMs);
+
+    // Asks the program to quit and waits for it to end.
+    WaitOutcome Quit(uint32_t timeoutMs);
+    // Kills the program and collects it.
+    void Kill();
+    // The name can go once the program has attached: both mappings stay valid.
+    void RemoveName();
+
+    bool ended() const { return ended_; }
+    // Describes how the program ended ("exited with code 2", "was killed by signal 9").
+    std::string EndDescription() const;
+    // The program's exit code, or -1 when a signal ended it.
+    int exitCode() const;
+
+private:
+    bool CollectChild(bool block);
+
+    platform::SharedMemory memory_;
+    std::string name_;
+    bool nameRemoved_ = true;
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
