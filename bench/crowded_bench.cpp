@@ -104,7 +104,10 @@ void RenderViewCrowded(benchmark::State& state) {
         benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
     }
 }
-BENCHMARK(RenderViewCrowded)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(RenderViewCrowded)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
 
 void SpriteAndGlassPasses(benchmark::State& state) {
     auto e = std::make_unique<Engine>();

@@ -143,6 +143,7 @@ TEST(SpritePass, TextureCoordinates) {
         const char* name;
         int32_t dx, dy, col, row;
         uint32_t v, u;
+        int32_t scale = 0;
     };
     // step = 0x800000 / 239 = 35098 at depth 64; 131072 at depth 239.
     const Probe probes[] = {
@@ -156,10 +157,12 @@ TEST(SpritePass, TextureCoordinates) {
         {"left edge cut keeps texture column 57", 64, -40, 0, 120, 64, 57},
         {"left edge cut, last column", 64, -40, 130, 120, 64, 127},
         {"right edge cut, first column", 64, 40, 190, 0, 0, 0},
+        // Scale 2.0 at depth 128: top = 179 - 238 = -59, step 0x800000 / 238 = 35246.
+        {"top edge cut keeps texture row 31", 128, 0, 41, 0, 31, 0, 0x20000},
     };
     for (const Probe& p : probes) {
         auto e = MakeEngine();
-        AddSprite(*e, p.dx, p.dy, 2);
+        AddSprite(*e, p.dx, p.dy, 2, p.scale);
         DrawSprites(*e, 1);
         EXPECT_EQ(Pixel(*e, p.col, p.row), PatternTexel(p.v, p.u)) << p.name;
     }

@@ -12,11 +12,11 @@ constexpr int32_t kGlassSlot = 8;
 constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the face height
 constexpr uint32_t kPaneFirst = 6;          // the frame is 6 texels wide on every edge
 constexpr uint32_t kPaneLast = 121;         // 127 - 6
-constexpr uint32_t kBandPeriod = 63;        // bands repeat every 64 texels along u + v
+constexpr uint32_t kBandMask = 63;          // bands repeat every 64 texels along u + v
 
 // Brighter diagonal bands: (u + v) mod 64 in 0..3 or 24..27.
 inline bool OnBand(uint32_t u, uint32_t v) {
-    const uint32_t b = (u + v) & kBandPeriod;
+    const uint32_t b = (u + v) & kBandMask;
     return b <= 3 || (b >= 24 && b <= 27);
 }
 
