@@ -126,7 +126,7 @@ void SpriteAndGlassPasses(benchmark::State& state) {
 }
 BENCHMARK(SpriteAndGlassPasses)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Repetitions(10)
     ->ReportAggregatesOnly();
 
 } // namespace
