@@ -32,31 +32,13 @@ bool LocalPath(const char* enginePath, char* out, size_t outSize) {
     return true;
 }
 
-// Appends ".<pid>.<serial>.tmp" to the target path: the same directory, and a name
-// no other writer of this process or another one will pick.
+// The target path with ".<pid>.<serial>.tmp" appended: in the same directory, so the
+// rename stays within one file system, and unlikely to be taken; the exclusive
+// create decides.
 bool TemporaryPath(const char* target, uint32_t serial, char* out, size_t outSize) {
-    const size_t n = std::strlen(target);
-    char suffix[48];
-    size_t len = 0;
-    auto putNumber = [&](uint64_t v) {
-        char digits[24];
-        size_t d = 0;
-        do {
-            digits[d++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        while (d > 0) suffix[len++] = digits[--d];
-    };
-    suffix[len++] = '.';
-    putNumber(static_cast<uint64_t>(getpid()));
-    suffix[len++] = '.';
-    putNumber(serial);
-    for (const char* t = ".tmp"; *t != 0; ++t) suffix[len++] = *t;
-    if (n + len >= outSize) return false;
-    std::memcpy(out, target, n);
-    std::memcpy(out + n, suffix, len);
-    out[n + len] = 0;
-    return true;
+    const int n =
+        std::snprintf(out, outSize, "%s.%ld.%u.tmp", target, static_cast<long>(getpid()), serial);
+    return n > 0 && static_cast<size_t>(n) < outSize;
 }
 
 // write() with the injected faults applied.
