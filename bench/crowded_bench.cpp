@@ -1,0 +1,134 @@
+// A crowded view: 32 sprites at every distance, several glass panes across the
+// view and the walls of a small fixture level behind them. RenderView measures the
+// whole view; SpriteAndGlassPasses measures the two sprite passes and the glass
+// pass alone, on depth and glass records filled in by hand for the same view.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/engine.h"
+#include "render/glass.h"
+#include "render/sprites.h"
+#include "render/wall_caster.h"
+#include "world/textures.h"
+
+namespace {
+
+constexpr int32_t kCameraX = 2 * 64 + 32; // centre of tile (2, 16), looking along +x
+constexpr int32_t kCameraY = 16 * 64 + 32;
+constexpr int32_t kBackWall = 31 * 64; // the border column the view ends on
+constexpr int32_t kGlassColumn = 12;   // glass tiles in this tile column ...
+constexpr bool IsGlassRow(int32_t row) {
+    return (row >= 10 && row <= 13) || (row >= 17 && row <= 19) || row == 22;
+}
+
+// The fixture level: a walled room, three glass panes across it, 32 sprites of the
+// three generated sprite pictures between the camera and the far wall, some in
+// front of the glass and some behind it.
+void BuildCrowdedLevel(Engine& e) {
+    Level& level = e.world.level;
+    for (int32_t row = 0; row < kMapSize; ++row) {
+        for (int32_t col = 0; col < kMapSize; ++col) {
+            const bool border = row == 0 || col == 0 || row == kMapSize - 1 || col == kMapSize - 1;
+            uint8_t code = border ? 1 : TileEmpty;
+            if (col == kGlassColumn && IsGlassRow(row)) code = TileGlass;
+            level.tiles[row * kMapSize + col] = code;
+        }
+    }
+    level.spriteCount = kMaxSprites;
+    for (int32_t i = 0; i < kMaxSprites; ++i) {
+        const int32_t depth = 110 + i * 52;
+        const int32_t spread = depth < 900 ? depth : 900;
+        const int32_t lateral = ((i * 37) % 21 - 10) * spread / 16;
+        const int32_t scale = i % 4 == 0 ? 0x8000 : (i % 4 == 1 ? 0x18000 : 0);
+        level.sprites[i] = SpriteRecord{
+            kCameraX + depth, kCameraY + lateral, static_cast<uint32_t>(10 + i % 3), scale, 0, 0};
+    }
+    e.world.camera = Camera{kCameraX, kCameraY, 0};
+}
+
+// What the wall caster records for this view at camera angle 0: the back wall is
+// perpendicular to the view, and the glass face at x = 768 is met by the columns
+// whose ray crosses one of the glass rows there.
+void FillViewRecords(Engine& e) {
+    const int32_t wallDepth = kBackWall - kCameraX;
+    const int32_t glassDepth = kGlassColumn * 64 - kCameraX;
+    const int32_t height = static_cast<int32_t>(3915776u / static_cast<uint32_t>(glassDepth * 256));
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        e.columnDepth.depth[x] = wallDepth;
+        const int32_t y = kCameraY + (x - kCentreColumn) * glassDepth / 239;
+        GlassSpan& g = e.glassSpan;
+        g.distance[x] = 0;
+        if (!IsGlassRow(y >> 6)) continue;
+        g.distance[x] = glassDepth;
+        g.top[x] = kHorizonRow - (height >> 1);
+        g.bottom[x] = kHorizonRow + (height >> 1);
+        g.height[x] = height;
+        g.texColumn[x] = 127 - ((y * 2) & 127);
+        g.side[x] = 0;
+    }
+}
+
+// Stand-ins for the generated pictures: an opaque body in a transparent field for
+// the sprite slots, a framed pane with bands for the glass.
+void FillStandInTextures(TextureBank& bank) {
+    for (int32_t r = 0; r < kTextureSize; ++r) {
+        for (int32_t c = 0; c < kTextureSize; ++c) {
+            const int32_t i = r * kTextureSize + c;
+            const int32_t dc = c - 64, dr = r - 70;
+            bank.slots[10][i] = (c >= 48 && c < 80 && r >= 16) ? 0xFFC030 : TransparentKey;
+            bank.slots[11][i] =
+                dc * dc * 2704 + dr * dr * 1156 <= 3125824 ? 0x6A401E : TransparentKey;
+            bank.slots[12][i] = (c >= 54 && c < 74 && r >= 28) ? 0x8A8A8A : TransparentKey;
+            const int32_t b = (c + r) & 63;
+            const bool frame = c < 6 || c >= 122 || r < 6 || r >= 122;
+            bank.slots[8][i] = frame                              ? 0x606060
+                               : (b <= 3 || (b >= 24 && b <= 27)) ? 0x907050
+                                                                  : 0x403020;
+        }
+    }
+}
+
+void RenderViewCrowded(benchmark::State& state) {
+    auto e = std::make_unique<Engine>();
+    BuildAngleTables(e->tables);
+    GenerateTextures(e->textures);
+    if (e->tables.CosineTable[0] != 65536) {
+        state.SkipWithError("angle tables are not built in this tree");
+        return;
+    }
+    BuildCrowdedLevel(*e);
+    for (auto _ : state) {
+        RenderView(*e);
+        benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
+    }
+}
+BENCHMARK(RenderViewCrowded)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
+
+void SpriteAndGlassPasses(benchmark::State& state) {
+    auto e = std::make_unique<Engine>();
+    e->tables.SineTable[0] = 0;
+    e->tables.CosineTable[0] = 65536;
+    FillStandInTextures(e->textures);
+    BuildCrowdedLevel(*e);
+    FillViewRecords(*e);
+    for (uint32_t& p : e->frame.pixels) p = 0x383838;
+    for (auto _ : state) {
+        DrawSprites(*e, 1);
+        DrawGlass(*e);
+        DrawSprites(*e, 2);
+        benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
+    }
+}
+BENCHMARK(SpriteAndGlassPasses)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
+
+} // namespace
+
+BENCHMARK_MAIN();
