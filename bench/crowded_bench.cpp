@@ -131,4 +131,3 @@ BENCHMARK(SpriteAndGlassPasses)
 
 } // namespace
 
-BENCHMARK_MAIN();

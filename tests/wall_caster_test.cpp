@@ -55,6 +55,12 @@ std::unique_ptr<Engine> ProbeEngine() {
     return e;
 }
 
+// A black glass texture: the glass pass then halves what lies behind the pane, so
+// the wall behind it still decodes (one halving more) wherever no band falls.
+void BlackenGlass(Engine& e) {
+    for (uint32_t& t : e.textures.slots[TileGlass]) t = 0;
+}
+
 uint32_t Pixel(const Engine& e, int32_t x, int32_t y) {
     return e.frame.pixels[y * kScreenWidth + x];
 }
@@ -332,11 +338,15 @@ TEST(WallCaster, DoorsAndPortals) {
     };
     for (const auto& c : cases) {
         auto e = ProbeEngine();
+        BlackenGlass(*e);
         SetTile(e->world.level, 4, 2, c.code);
         SetTile(e->world.level, 6, 2, 3);
         Place(*e, 160, 160, 0);
         RenderView(*e);
-        EXPECT_EQ(Decode(Pixel(*e, 160, 120)).id, c.expectedId) << c.name;
+        const Probe p = Decode(Pixel(*e, 160, 120));
+        EXPECT_EQ(p.id, c.expectedId) << c.name;
+        // Only the pane over the wall halves it (black glass, no band at this texel).
+        EXPECT_EQ(p.halvings, c.code == TileGlass ? 1 : 0) << c.name;
         EXPECT_EQ(e->columnDepth.depth[160], c.depth) << c.name;
     }
 }
@@ -356,6 +366,7 @@ TEST(WallCaster, HighWallCodesUseTheirSlot) {
 TEST(WallCaster, NearestGlassIsRecordedAndTheWallBehindSetsTheDepth) {
     // Two panes in a row 32 and 96 units ahead and a wall at 224.
     auto e = ProbeEngine();
+    BlackenGlass(*e);
     SetTile(e->world.level, 3, 2, TileGlass);
     SetTile(e->world.level, 4, 2, TileGlass);
     SetTile(e->world.level, 6, 2, 3);
@@ -369,7 +380,9 @@ TEST(WallCaster, NearestGlassIsRecordedAndTheWallBehindSetsTheDepth) {
     EXPECT_EQ(g.texColumn[160], 63) << "y = 160 gives 64, mirrored";
     EXPECT_EQ(g.side[160], 0);
     EXPECT_EQ(e->columnDepth.depth[160], 224) << "glass leaves the wall depth";
-    EXPECT_EQ(Decode(Pixel(*e, 160, 120)).id, 3) << "the caster draws the wall, not the glass";
+    const Probe behind = Decode(Pixel(*e, 160, 120));
+    EXPECT_EQ(behind.id, 3) << "the caster draws the wall, the pane lies over it";
+    EXPECT_EQ(behind.halvings, 1) << "one black pane blended over the wall";
     for (int32_t x = 0; x < kScreenWidth; ++x) EXPECT_GT(g.distance[x], 0) << "column " << x;
 
     // Seen along +y the pane is a side-1 face; mirrored when looking along -y only.
