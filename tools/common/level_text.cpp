@@ -95,19 +95,19 @@ bool DecodeLevel(const uint8_t* data, size_t size, LevelDocument& doc, std::stri
         return false;
     }
     const uint8_t* p = data + kLevelHeaderBytes;
-    std::memcpy(doc.tiles, p, kTileCount);
-    p += kTileCount;
+    auto take = [&p](void* to, size_t n) {
+        if (n != 0) std::memcpy(to, p, n); // an empty vector's data() may be null
+        p += n;
+    };
     doc.sprites.resize(sprites);
-    std::memcpy(doc.sprites.data(), p, sizeof(SpriteRecord) * sprites);
-    p += sizeof(SpriteRecord) * sprites;
     doc.portals.resize(portals);
-    std::memcpy(doc.portals.data(), p, sizeof(PortalRecord) * portals);
-    p += sizeof(PortalRecord) * portals;
     doc.events.resize(events);
-    std::memcpy(doc.events.data(), p, sizeof(SceneEvent) * events);
-    p += sizeof(SceneEvent) * events;
     doc.messages.resize(messages);
-    std::memcpy(doc.messages.data(), p, sizeof(SceneMessage) * messages);
+    take(doc.tiles, kTileCount);
+    take(doc.sprites.data(), sizeof(SpriteRecord) * sprites);
+    take(doc.portals.data(), sizeof(PortalRecord) * portals);
+    take(doc.events.data(), sizeof(SceneEvent) * events);
+    take(doc.messages.data(), sizeof(SceneMessage) * messages);
     return true;
 }
 
