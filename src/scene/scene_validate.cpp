@@ -1,0 +1,135 @@
+// The rules a scene script must satisfy before its level is installed, so the scene
+// player can run it without checks of its own. CheckScene names the first rule
+// broken; ValidateScene is the yes/no answer the loader's contract asks for.
+#include "scene/scene_validate.h"
+
+#include <cstring>
+
+#include "scene/scene_state.h"
+#include "world/level_file.h"
+
+namespace {
+
+constexpr uint32_t kMaxSceneTicks = 3600;    // longest wait, move, turn, caption or fade
+constexpr uint32_t kLastSceneTick = 65535;   // an event and its duration end by this tick
+constexpr uint32_t kMaxSceneFade = 16;       // fade level of a black picture
+constexpr uint32_t kStopSound = 0xFFFFFFFFu; // OpSound p1 that stops the sound
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kFirstPrintable = 32;
+
+LevelCheck Fail(SceneError error, int32_t index = -1, uint64_t value = 0, uint64_t expected = 0) {
+    LevelCheck c;
+    c.error = LevelError::Scene;
+    c.scene = error;
+    c.index = index;
+    c.value = value;
+    c.expected = expected;
+    return c;
+}
+
+} // namespace
+
+LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,
+                      uint32_t messageCount, uint32_t sceneFlags, const uint8_t* tiles,
+                      uint32_t portalCount) {
+    if (eventCount > kMaxEvents) return Fail(SceneError::TooManyEvents, -1, eventCount);
+    if (messageCount > kMaxMessages) return Fail(SceneError::TooManyMessages, -1, messageCount);
+    if ((sceneFlags & ~SceneAutoplay) != 0) return Fail(SceneError::BadFlags, -1, sceneFlags);
+
+    for (uint32_t m = 0; m < messageCount; ++m) {
+        const auto* text = reinterpret_cast<const uint8_t*>(messages[m].text);
+        const int32_t n = static_cast<int32_t>(m);
+        int32_t end = 0;
+        while (end < kMessageBytes && text[end] != 0) ++end;
+        if (end == kMessageBytes) return Fail(SceneError::MessageUnterminated, n);
+        for (int32_t i = 0; i < end; ++i) {
+            if (text[i] != kLineFeed && text[i] < kFirstPrintable) {
+                return Fail(SceneError::MessageByte, n, text[i], static_cast<uint64_t>(i));
+            }
+        }
+    }
+
+    uint32_t previousTick = 0;
+    for (uint32_t i = 0; i < eventCount; ++i) {
+        const SceneEvent& ev = events[i];
+        const int32_t n = static_cast<int32_t>(i);
+        if (ev.tick < previousTick) return Fail(SceneError::TickOrder, n, ev.tick, previousTick);
+        previousTick = ev.tick;
+        if (ev.opcode > OpPortal) return Fail(SceneError::BadOpcode, n, ev.opcode);
+        const uint32_t flagLimit = ev.opcode == OpSound ? 1u : 0u;
+        if (ev.flag > flagLimit) return Fail(SceneError::BadFlag, n, ev.flag, flagLimit);
+
+        uint32_t duration = 0;
+        switch (ev.opcode) {
+        case OpEnd:
+            if (i + 1 != eventCount) return Fail(SceneError::EndNotLast, n);
+            break;
+        case OpWait:
+            if (ev.p1 > kMaxSceneTicks) return Fail(SceneError::WaitTicks, n, ev.p1);
+            duration = ev.p1;
+            break;
+        case OpMove: {
+            if (ev.p1 > kMaxPosition) return Fail(SceneError::MoveX, n, ev.p1);
+            if (ev.p2 > kMaxPosition) return Fail(SceneError::MoveY, n, ev.p2);
+            const uint32_t tile = (ev.p2 >> 6) * kMapSize + (ev.p1 >> 6);
+            const uint8_t code = tiles[tile];
+            if (code != TileEmpty && code != TileDoorOpen && code != TilePortal) {
+                return Fail(SceneError::MoveTile, n, code, tile);
+            }
+            if (ev.p3 > kMaxSceneTicks) return Fail(SceneError::MoveTicks, n, ev.p3);
+            duration = ev.p3;
+            break;
+        }
+        case OpTurn:
+            if (ev.p1 > kMaxAngle) return Fail(SceneError::TurnAngle, n, ev.p1);
+            if (ev.p2 > kMaxSceneTicks) return Fail(SceneError::TurnTicks, n, ev.p2);
+            duration = ev.p2;
+            break;
+        case OpCaption:
+            if (ev.p1 >= messageCount) return Fail(SceneError::CaptionSlot, n, ev.p1, messageCount);
+            if (ev.p2 > kMaxSceneTicks) return Fail(SceneError::CaptionTicks, n, ev.p2);
+            duration = ev.p2;
+            break;
+        case OpHideCaption: break;
+        case OpSound:
+            if (ev.p1 == kStopSound) break;
+            if (ev.p1 >= messageCount) return Fail(SceneError::SoundSlot, n, ev.p1, messageCount);
+            // The message rule above guarantees a zero within the 96 bytes.
+            if (!IsValidSoundName(messages[ev.p1].text)) {
+                return Fail(SceneError::SoundName, n, ev.p1);
+            }
+            break;
+        case OpFade:
+            if (ev.p1 > kMaxSceneFade) return Fail(SceneError::FadeLevel, n, ev.p1);
+            if (ev.p2 > kMaxSceneTicks) return Fail(SceneError::FadeTicks, n, ev.p2);
+            duration = ev.p2;
+            break;
+        case OpPortal:
+            if (ev.p1 >= portalCount) return Fail(SceneError::PortalIndex, n, ev.p1, portalCount);
+            break;
+        default: break;
+        }
+        if (uint32_t{ev.tick} + duration > kLastSceneTick) {
+            return Fail(SceneError::TickOverflow, n, uint32_t{ev.tick} + duration);
+        }
+    }
+
+    if (eventCount != 0 && events[eventCount - 1].opcode != OpEnd) {
+        return Fail(SceneError::LastNotEnd, static_cast<int32_t>(eventCount - 1),
+                    events[eventCount - 1].opcode);
+    }
+    return LevelCheck{};
+}
+
+uint32_t ValidateScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,
+                       uint32_t messageCount, uint32_t sceneFlags, const uint8_t* tiles,
+                       uint32_t portalCount) {
+    return CheckScene(events, messages, eventCount, messageCount, sceneFlags, tiles, portalCount)
+                       .error == LevelError::None
+               ? 1u
+               : 0u;
+}
+
+uint32_t IsValidSoundName(const char* text) {
+    return IsValidAssetName(text, kSoundNameBytes, ".wav");
+}
