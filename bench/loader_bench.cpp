@@ -36,4 +36,3 @@ BENCHMARK(BM_ParseLevelFullFromMemory)->Unit(benchmark::kMicrosecond);
 
 // The benchmark executable's entry. It lives here because this was the first benchmark;
 // with more files, it belongs in a file of its own (or link benchmark_main).
-BENCHMARK_MAIN();
