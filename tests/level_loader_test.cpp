@@ -362,13 +362,6 @@ TEST(LevelLoader, StartupLevelFromArgumentOrDefault) {
 }
 
 TEST(LevelLoader, FailedStartupLevelGivesTheBuiltInLevel) {
-    {
-        // Until the built-in level exists (a separate change), there is nothing to compare.
-        auto probe = std::make_unique<Engine>();
-        BuildDefaultLevel(*probe);
-        if (TileAt(probe->world.level, 0, 0) != 1)
-            GTEST_SKIP() << "BuildDefaultLevel not built yet";
-    }
     ScopedTempDir dir;
     auto e = std::make_unique<Engine>();
     e->world.camera = {1000, 1000, 77};

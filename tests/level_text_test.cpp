@@ -220,7 +220,7 @@ TEST(LevelText, RulesAreWordedByRecordAndField) {
 // The command itself: exit codes and what it prints.
 TEST(LevelTool, BuildDumpCheck) {
     const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-level";
-    if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "taruk-level is not built";
+    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
     ScopedTempDir dir;
     auto run = [&](const std::string& args, std::string* out = nullptr) {
         const std::string command = tool + " " + args + " > out.txt 2> err.txt";
