@@ -130,4 +130,3 @@ BENCHMARK(SpriteAndGlassPasses)
     ->ReportAggregatesOnly();
 
 } // namespace
-

@@ -27,4 +27,3 @@ void BM_RunFrame(benchmark::State& state) {
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
-

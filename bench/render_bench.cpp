@@ -51,4 +51,3 @@ void BM_RenderFacingWall(benchmark::State& state) {
 BENCHMARK(BM_RenderFacingWall);
 
 } // namespace
-
