@@ -25,7 +25,10 @@ done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-status=0
+# The targets run side by side, each for the full time, so the whole run takes about
+# SECONDS however many targets there are.
+names=()
+pids=()
 for source in fuzz/*.cpp; do
     name=$(basename "$source" .cpp)
     corpus="$build/corpus/$name"
@@ -33,13 +36,22 @@ for source in fuzz/*.cpp; do
     seeds=()
     if [ -d "$build/seeds/$name" ]; then seeds=("$build/seeds/$name"); fi
     echo "== $name: ${seconds}s"
-    if ! "$build/$name" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$build/$name-" "$corpus" "${seeds[@]}" 2> "$build/$name.log"; then
+    "$build/$name" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/$name-" "$corpus" "${seeds[@]}" 2> "$build/$name.log" &
+    names+=("$name")
+    pids+=("$!")
+done
+
+status=0
+for i in "${!names[@]}"; do
+    name=${names[$i]}
+    if ! wait "${pids[$i]}"; then
         tail -n 60 "$build/$name.log"
         echo "== $name FAILED (log: $build/$name.log)"
         status=1
         continue
     fi
+    echo "== $name passed"
     grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" \
         "$build/$name.log" || true
 done
