@@ -56,17 +56,17 @@ using platform::Key;
 
 // ---- level files ---------------------------------------------------------------
 
-struct PortalSpec {
+struct PortalDesc {
     uint8_t tileX, tileY;
     const char* destName;
     uint16_t destX, destY, destAngle;
     uint8_t fade;
 };
 
-struct LevelSpec {
+struct LevelDesc {
     uint16_t startX = 1, startY = 1, startAngle = 0;
     uint16_t sceneFlags = 0;
-    std::vector<PortalSpec> portals; // their tiles become portal tiles
+    std::vector<PortalDesc> portals; // their tiles become portal tiles
     std::vector<SceneEvent> events;
     std::vector<std::string> messages;
 };
@@ -86,22 +86,22 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A version-4 level file: a walled 32x32 room with an empty inside.
-std::vector<uint8_t> LevelBytes(const LevelSpec& spec) {
+std::vector<uint8_t> LevelBytes(const LevelDesc& desc) {
     std::vector<uint8_t> out;
     for (char c : std::string("TKLV")) out.push_back(static_cast<uint8_t>(c));
     Put16(out, 4);
     Put16(out, 32);
     Put16(out, 32);
-    Put16(out, spec.startX);
-    Put16(out, spec.startY);
-    Put16(out, spec.startAngle);
+    Put16(out, desc.startX);
+    Put16(out, desc.startY);
+    Put16(out, desc.startAngle);
     Put16(out, 0);        // sprites
     Put32(out, 0x383838); // ceiling
     Put32(out, 0x222222); // floor
-    Put16(out, static_cast<uint16_t>(spec.portals.size()));
-    Put16(out, static_cast<uint16_t>(spec.events.size()));
-    Put16(out, static_cast<uint16_t>(spec.messages.size()));
-    Put16(out, spec.sceneFlags);
+    Put16(out, static_cast<uint16_t>(desc.portals.size()));
+    Put16(out, static_cast<uint16_t>(desc.events.size()));
+    Put16(out, static_cast<uint16_t>(desc.messages.size()));
+    Put16(out, desc.sceneFlags);
     Put32(out, 0); // reserved
     EXPECT_EQ(out.size(), 38u);
 
@@ -112,10 +112,10 @@ std::vector<uint8_t> LevelBytes(const LevelSpec& spec) {
             tiles[r * kMapSize + c] = edge ? 1 : TileEmpty;
         }
     }
-    for (const PortalSpec& p : spec.portals) tiles[p.tileY * kMapSize + p.tileX] = TilePortal;
+    for (const PortalDesc& p : desc.portals) tiles[p.tileY * kMapSize + p.tileX] = TilePortal;
     out.insert(out.end(), tiles, tiles + kTileCount);
 
-    for (const PortalSpec& p : spec.portals) {
+    for (const PortalDesc& p : desc.portals) {
         out.push_back(p.tileX);
         out.push_back(p.tileY);
         char name[kLevelNameBytes] = {};
@@ -127,7 +127,7 @@ std::vector<uint8_t> LevelBytes(const LevelSpec& spec) {
         out.push_back(p.fade);
         out.push_back(0);
     }
-    for (const SceneEvent& ev : spec.events) {
+    for (const SceneEvent& ev : desc.events) {
         Put16(out, ev.tick);
         out.push_back(ev.opcode);
         out.push_back(ev.flag);
@@ -135,13 +135,13 @@ std::vector<uint8_t> LevelBytes(const LevelSpec& spec) {
         Put32(out, ev.p2);
         Put32(out, ev.p3);
     }
-    for (const std::string& m : spec.messages) {
+    for (const std::string& m : desc.messages) {
         char text[kMessageBytes] = {};
         std::strncpy(text, m.c_str(), sizeof text - 1);
         out.insert(out.end(), text, text + sizeof text);
     }
-    EXPECT_EQ(out.size(), 1062 + 42 * spec.portals.size() + 16 * spec.events.size() +
-                              96 * spec.messages.size());
+    EXPECT_EQ(out.size(), 1062 + 42 * desc.portals.size() + 16 * desc.events.size() +
+                              96 * desc.messages.size());
     return out;
 }
 
@@ -183,8 +183,8 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    void WriteLevel(const char* name, const LevelSpec& spec) {
-        const std::vector<uint8_t> bytes = LevelBytes(spec);
+    void WriteLevel(const char* name, const LevelDesc& desc) {
+        const std::vector<uint8_t> bytes = LevelBytes(desc);
         std::ofstream(dir_ / "assets" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -209,12 +209,12 @@ protected:
 };
 
 TEST_F(SceneFrames, TabSkipIsBrightInItsOwnFrame) {
-    LevelSpec spec;
-    spec.startX = 2;
-    spec.startY = 2;
-    spec.events = {Ev(0, OpFade, 16, 0), Ev(0, OpCaption, 0), Ev(3000, OpEnd)};
-    spec.messages = {"Dark"};
-    WriteLevel("fade.dat", spec);
+    LevelDesc desc;
+    desc.startX = 2;
+    desc.startY = 2;
+    desc.events = {Ev(0, OpFade, 16, 0), Ev(0, OpCaption, 0), Ev(3000, OpEnd)};
+    desc.messages = {"Dark"};
+    WriteLevel("fade.dat", desc);
 
     auto e = Start("fade.dat");
     Frame(*e, {Key::C});
@@ -239,10 +239,10 @@ TEST_F(SceneFrames, TabSkipIsBrightInItsOwnFrame) {
 }
 
 TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
-    LevelSpec a;
+    LevelDesc a;
     a.portals = {{2, 1, "b.dat", 3, 3, 0, 1}};
     WriteLevel("a.dat", a);
-    LevelSpec b;
+    LevelDesc b;
     b.sceneFlags = SceneAutoplay;
     b.events = {Ev(0, OpCaption, 0), Ev(500, OpEnd)};
     b.messages = {"Arrived"};
@@ -273,12 +273,12 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
 }
 
 TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
-    LevelSpec a;
+    LevelDesc a;
     a.sceneFlags = SceneAutoplay;
     a.portals = {{5, 5, "b.dat", 4, 4, 0, 1}};
     a.events = {Ev(0, OpFade, 16, 16), Ev(16, OpPortal, 0), Ev(16, OpEnd)};
     WriteLevel("a.dat", a);
-    WriteLevel("b.dat", LevelSpec{});
+    WriteLevel("b.dat", LevelDesc{});
 
     auto e = Start("a.dat");
     uint64_t last = UINT64_MAX;
@@ -302,13 +302,13 @@ TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
 }
 
 TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
-    LevelSpec a;
+    LevelDesc a;
     a.sceneFlags = SceneAutoplay;
     a.portals = {{5, 5, "c.dat", 4, 4, 128, 0}};
     a.events = {Ev(0, OpCaption, 0), Ev(2, OpPortal, 0), Ev(2, OpEnd)};
     a.messages = {"Leaving"};
     WriteLevel("a.dat", a);
-    LevelSpec c;
+    LevelDesc c;
     c.sceneFlags = SceneAutoplay;
     c.events = {Ev(0, OpCaption, 0), Ev(100, OpEnd)};
     c.messages = {"Welcome"};
@@ -332,12 +332,12 @@ TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
 }
 
 TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
-    LevelSpec a;
+    LevelDesc a;
     a.sceneFlags = SceneAutoplay;
     a.portals = {{3, 1, "b.dat", 4, 4, 0, 0}};
     a.events = {Ev(0, OpMove, 3 * 64 + 32, 1 * 64 + 32, 0), Ev(1, OpEnd)};
     WriteLevel("a.dat", a);
-    WriteLevel("b.dat", LevelSpec{});
+    WriteLevel("b.dat", LevelDesc{});
 
     auto e = Start("a.dat");
     Frame(*e);
@@ -359,12 +359,12 @@ TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
 }
 
 TEST_F(SceneFrames, SoundCallsReachThePlatform) {
-    LevelSpec spec;
-    spec.sceneFlags = SceneAutoplay;
-    spec.events = {Ev(0, OpSound, 0), Ev(1, OpSound, 1, 0, 0, 1), Ev(2, OpSound, 0xFFFFFFFFu),
+    LevelDesc desc;
+    desc.sceneFlags = SceneAutoplay;
+    desc.events = {Ev(0, OpSound, 0), Ev(1, OpSound, 1, 0, 0, 1), Ev(2, OpSound, 0xFFFFFFFFu),
                    Ev(3, OpSound, 0, 0, 0, 1), Ev(5, OpEnd)};
-    spec.messages = {"x.wav", "Loop.WAV"};
-    WriteLevel("sound.dat", spec);
+    desc.messages = {"x.wav", "Loop.WAV"};
+    WriteLevel("sound.dat", desc);
 
     auto e = Start("sound.dat");
     EXPECT_EQ(backend::LastSound(), "-");
@@ -387,12 +387,12 @@ TEST_F(SceneFrames, SoundCallsReachThePlatform) {
 }
 
 TEST_F(SceneFrames, CaptionInTheRealFontInPlaceOfTheHud) {
-    LevelSpec spec;
-    spec.sceneFlags = SceneAutoplay;
-    spec.events = {Ev(0, OpCaption, 0), Ev(50, OpEnd)};
+    LevelDesc desc;
+    desc.sceneFlags = SceneAutoplay;
+    desc.events = {Ev(0, OpCaption, 0), Ev(50, OpEnd)};
     // "Привет" in code page 1251, then a Latin line.
-    spec.messages = {"\xCF\xF0\xE8\xE2\xE5\xF2\nWorld"};
-    WriteLevel("caption.dat", spec);
+    desc.messages = {"\xCF\xF0\xE8\xE2\xE5\xF2\nWorld"};
+    WriteLevel("caption.dat", desc);
 
     auto e = Start("caption.dat");
     Frame(*e);
