@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     libsdl2-dev libsdl2-mixer-dev
     libgtest-dev libbenchmark-dev
+    libpng-dev
     clang libclang-rt-dev clang-format
     xvfb xdotool imagemagick
 )

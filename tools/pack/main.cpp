@@ -1,38 +1,77 @@
 // taruk-pack: the texture and image tool. Each verb is one entry of the table below, with
-// its usage line; `taruk-pack help` lists them.
+// its usage line and description; `taruk-pack help` lists them and `taruk-pack VERB --help`
+// shows one.
 #include <cstdio>
 #include <cstring>
 
 #include "pack/font_sheet.h"
+#include "pack/pack_verbs.h"
+#include "pack/png_reader.h"
 
 namespace {
 
 struct Verb {
     const char* name;
     const char* arguments;
-    const char* summary;
+    const char* summary;               // lines after the first are indented like it
     int (*run)(int argc, char** argv); // the arguments after the verb
 };
 
 int RunHelp(int argc, char** argv);
 
 constexpr Verb kVerbs[] = {
+    {"build", "OUT.bin IMAGE...",
+     "build a texture pack from 1 to 16 pictures of exactly 128x128; image k replaces\n"
+     "texture slot k, so list them from slot 0 on. Pictures: BMP (24- or 32-bit,\n"
+     "uncompressed) and, where this build has libpng, PNG. Each texel is stored as its\n"
+     "colour 0x00RRGGBB; alpha is ignored, so a texel meant to be see-through in a\n"
+     "sprite must be exactly magenta 0xFF00FF. Slot 8 is the glass: its 6 outer texels\n"
+     "on every edge form the opaque frame of each pane. The portal texture is never\n"
+     "replaced. The game reads the pack from assets/textures/texturepack.bin at start\n"
+     "and uses all of it or, when anything is wrong with it, none.",
+     RunBuild},
+    {"extract", "PACK.bin OUTDIR",
+     "check a pack with the game's own reader (a rejected pack gets the reason) and\n"
+     "write its slots as OUTDIR/slot-00.bmp, slot-01.bmp, ...",
+     RunExtract},
+    {"generated", "OUTDIR",
+     "write the textures the game generates when no pack replaces them: the 16 slots\n"
+     "as OUTDIR/slot-00.bmp .. slot-15.bmp and the portal texture as portal.bmp",
+     RunGenerated},
     {"font-sheet", "OUT.bmp [--scale N]",
      "write the built-in font's 256 glyphs as a 16x16 sheet, scaled N times (default 4)",
      RunFontSheet},
     {"help", "", "show this list", RunHelp},
 };
 
+void PrintVerb(FILE* to, const Verb& verb) {
+    std::fprintf(to, "  %s%s%s\n      ", verb.name, verb.arguments[0] != '\0' ? " " : "",
+                 verb.arguments);
+    for (const char* c = verb.summary; *c != '\0'; ++c) {
+        std::fputc(*c, to);
+        if (*c == '\n') std::fputs("      ", to);
+    }
+    std::fputc('\n', to);
+}
+
 void PrintUsage(FILE* to) {
     std::fprintf(to, "usage: taruk-pack VERB [ARGUMENTS]\n\nverbs:\n");
-    for (const Verb& verb : kVerbs) {
-        std::fprintf(to, "  %s %s\n      %s\n", verb.name, verb.arguments, verb.summary);
-    }
+    for (const Verb& verb : kVerbs) PrintVerb(to, verb);
+    std::fprintf(to,
+                 "\ntexture slots: 1-4, 7, 9 and 11-15 are the walls of that tile code, 5 the\n"
+                 "closed doors, 8 the glass; any slot can be a sprite's picture (10-12 hold the\n"
+                 "lamp, barrel and pillar); 0, 6 and 10 are never drawn on walls.\n"
+                 "pictures read by this build: %s\n",
+                 PngSupported() ? "BMP and PNG" : "BMP only (built without libpng)");
 }
 
 int RunHelp(int, char**) {
     PrintUsage(stdout);
     return 0;
+}
+
+bool IsHelp(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 
 } // namespace
@@ -42,11 +81,15 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 1;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        return RunHelp(0, nullptr);
-    }
+    if (IsHelp(argv[1])) return RunHelp(0, nullptr);
     for (const Verb& verb : kVerbs) {
-        if (std::strcmp(argv[1], verb.name) == 0) return verb.run(argc - 2, argv + 2);
+        if (std::strcmp(argv[1], verb.name) != 0) continue;
+        if (argc == 3 && IsHelp(argv[2])) {
+            std::printf("usage:\n");
+            PrintVerb(stdout, verb);
+            return 0;
+        }
+        return verb.run(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", argv[1]);
     PrintUsage(stderr);

@@ -1,0 +1,125 @@
+// taruk-pack extract and generated: a pack checked by the game's own reader, or the
+// generated textures, written out as one BMP per slot in the order build takes them.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pack/pack_files.h"
+#include "pack/pack_verbs.h"
+#include "world/loader_staging.h"
+#include "world/textures.h"
+
+namespace {
+
+// The largest pack the game accepts; one byte more is read, which shows a file too long.
+constexpr uint64_t kLargestPackBytes =
+    kTexturePackHeaderBytes + uint64_t{kTextureBytes} * kTextureSlots;
+
+Image TextureImage(const uint32_t* texels) {
+    Image image;
+    image.width = kTextureSize;
+    image.height = kTextureSize;
+    image.pixels.assign(texels, texels + kTexelsPerTexture);
+    return image;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool WriteTexture(const char* verb, const std::string& path, const uint32_t* texels) {
+    std::string error;
+    if (WriteBmp(path, TextureImage(texels), error)) return true;
+    std::fprintf(stderr, "taruk-pack %s: %s\n", verb, error.c_str());
+    return false;
+}
+
+// Slot pictures past the pack's last slot, left by an earlier extract: a build from
+// "slot-*.bmp" would take them too.
+void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
+    std::string stale;
+    for (uint32_t slot = count; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
+        struct stat st {};
+        if (stat(JoinPath(dir, SlotImageName(slot)).c_str(), &st) == 0) {
+            stale += (stale.empty() ? "" : ", ") + SlotImageName(slot);
+        }
+    }
+    if (stale.empty()) return;
+    std::fprintf(stderr,
+                 "taruk-pack extract: note: %s also holds %s from before; this pack has %u "
+                 "slot%s\n",
+                 dir.c_str(), stale.c_str(), count, count == 1 ? "" : "s");
+}
+
+} // namespace
+
+int RunExtract(int argc, char** argv) {
+    if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
+        return 1;
+    }
+    const std::string packPath = argv[0];
+    const std::string dir = argv[1];
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    std::string error;
+    if (!ReadFileStart(packPath, kLargestPackBytes + 1, bytes, size, error)) {
+        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n", packPath.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    // The size the reader checks is the file's, even where only its start was read.
+    ByteSource source = MemorySource(bytes.data(), bytes.size());
+    source.size = size;
+    auto staging = std::make_unique<LoaderStaging>();
+    uint32_t count = 0;
+    const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
+    if (check.error != TexturePackError::None) {
+        std::fprintf(stderr, "taruk-pack extract: %s is not a texture pack the game accepts: %s\n",
+                     packPath.c_str(), DescribeTexturePackCheck(check).c_str());
+        return 1;
+    }
+    if (!MakeDirectories(dir, error)) {
+        std::fprintf(stderr, "taruk-pack extract: %s\n", error.c_str());
+        return 1;
+    }
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        if (!WriteTexture("extract", JoinPath(dir, SlotImageName(slot)),
+                          staging->texturePackStaging[slot])) {
+            return 1;
+        }
+    }
+    WarnAboutStaleSlots(dir, count);
+    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", packPath.c_str(), count,
+                count == 1 ? "" : "s", dir.c_str(), SlotImageName(0).c_str(),
+                SlotImageName(count - 1).c_str());
+    return 0;
+}
+
+int RunGenerated(int argc, char** argv) {
+    if (argc != 1 || argv[0][0] == '-') {
+        std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
+        return 1;
+    }
+    const std::string dir = argv[0];
+    std::string error;
+    if (!MakeDirectories(dir, error)) {
+        std::fprintf(stderr, "taruk-pack generated: %s\n", error.c_str());
+        return 1;
+    }
+    auto bank = std::make_unique<TextureBank>();
+    GenerateTextures(*bank);
+    for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
+        if (!WriteTexture("generated", JoinPath(dir, SlotImageName(slot)), bank->slots[slot])) {
+            return 1;
+        }
+    }
+    if (!WriteTexture("generated", JoinPath(dir, "portal.bmp"), bank->portalTexture)) return 1;
+    std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
+                kTextureSlots, dir.c_str(), SlotImageName(0).c_str(),
+                SlotImageName(kTextureSlots - 1).c_str());
+    return 0;
+}

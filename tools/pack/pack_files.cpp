@@ -1,0 +1,177 @@
+// The pack encoder, the words for the engine reader's verdicts, and the file helpers
+// of the texture-pack verbs.
+#include "pack/pack_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/fixed.h"
+
+namespace {
+
+constexpr char kPackMagic[4] = {'T', 'K', 'T', 'X'};
+constexpr uint32_t kTexelMask = 0x00FFFFFF; // the pack's texels are 0x00RRGGBB
+
+std::string MagicText(uint64_t value) {
+    std::string text = "\"";
+    std::string hex;
+    char buffer[8];
+    for (int i = 0; i < 4; ++i) {
+        const unsigned byte = static_cast<unsigned>(value >> (8 * i)) & 0xFF;
+        text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+        std::snprintf(buffer, sizeof buffer, "%s%02X", i == 0 ? "" : " ", byte);
+        hex += buffer;
+    }
+    return text + "\" (bytes " + hex + ")";
+}
+
+} // namespace
+
+std::string SlotImageName(uint32_t slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "slot-%02u.bmp", slot);
+    return name;
+}
+
+std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
+    std::vector<uint8_t> out(kTexturePackHeaderBytes + slots.size() * size_t{kTextureBytes});
+    std::memcpy(out.data(), kPackMagic, 4);
+    fx::StoreU16(&out[4], kTexturePackVersion);
+    fx::StoreU16(&out[6], static_cast<uint16_t>(slots.size()));
+    uint8_t* p = out.data() + kTexturePackHeaderBytes;
+    for (const Image& slot : slots) {
+        for (uint32_t pixel : slot.pixels) {
+            fx::StoreU32(p, pixel & kTexelMask);
+            p += 4;
+        }
+    }
+    return out;
+}
+
+std::string DescribeTexturePackCheck(const TexturePackCheck& c) {
+    const std::string value = std::to_string(c.value);
+    switch (c.error) {
+    case TexturePackError::None: return "ok";
+    case TexturePackError::OpenFailed: return "the file cannot be opened";
+    case TexturePackError::ShortMagic: return "the file ends before its 4-byte magic";
+    case TexturePackError::BadMagic: return "the magic is " + MagicText(c.value) + ", not \"TKTX\"";
+    case TexturePackError::ShortVersion: return "the file ends before its version";
+    case TexturePackError::BadVersion:
+        return "the version is " + value + "; only version " + std::to_string(kTexturePackVersion) +
+               " is known";
+    case TexturePackError::ShortCount: return "the file ends before its slot count";
+    case TexturePackError::BadCount:
+        return "the slot count is " + value + "; a pack holds 1 to " +
+               std::to_string(kTextureSlots) + " slots";
+    case TexturePackError::SizeMismatch: {
+        const uint64_t count = (c.expected - kTexturePackHeaderBytes) / kTextureBytes;
+        return "the file is " + value + " bytes; a pack of " + std::to_string(count) +
+               (count == 1 ? " slot" : " slots") + " is exactly " + std::to_string(c.expected) +
+               " bytes (8 + " + std::to_string(count) + " x " + std::to_string(kTextureBytes) + ")";
+    }
+    case TexturePackError::SizeUnknown: return "the file's size cannot be measured";
+    case TexturePackError::ShortTexels: return "the texels cannot be read in full";
+    }
+    return "unknown texture pack error";
+}
+
+bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
+                   uint64_t& size, std::string& error) {
+    // Non-blocking, so that a FIFO given by mistake is refused instead of waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file";
+        close(fd);
+        return false;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    bytes.resize(static_cast<size_t>(size < limit ? size : limit));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break; // the file shrank while it was read
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    close(fd);
+    return true;
+}
+
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file beside it: " + std::string(std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; the result gets the mode any new file would get.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    int failure = errno;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            failure = n < 0 ? errno : ENOSPC;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        error = std::strerror(failure);
+    }
+    return ok;
+}
+
+bool MakeDirectories(const std::string& dir, std::string& error) {
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        const std::string prefix = dir.substr(0, at);
+        if (mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        error = "cannot create " + prefix + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = dir + " exists and is not a directory";
+        return false;
+    }
+    return true;
+}
