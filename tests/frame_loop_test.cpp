@@ -2,14 +2,12 @@
 // timing, the fps counter, what a frame leaves behind, and how a run ends.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "level_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -24,24 +22,14 @@ class FrameLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        char pattern[] = "/tmp/taruk-frame-loop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
         e = std::make_unique<Engine>();
     }
-    void TearDown() override {
-        headless::Reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { headless::Reset(); }
 
     std::unique_ptr<Engine> e;
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    ScopedTempDir dir_;
 };
 
 struct PresentRecord {

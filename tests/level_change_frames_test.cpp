@@ -4,11 +4,8 @@
 // key script, its trace and its dumped frames.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,94 +17,30 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
+#include "engine_fixture.h"
 #include "game/level_change.h"
+#include "level_fixture.h"
 #include "overlay/draw.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "world/level_loader.h"
-#include "world/textures.h"
 
 namespace {
 
 // --- level files --------------------------------------------------------------------
 
-struct PortalDesc {
-    uint8_t tileX, tileY;
-    const char* destName;
-    uint16_t destX, destY, destAngle;
-    uint8_t fade;
-};
-
 // A version-2 level: walls round the edge, empty inside, no sprites and no scene.
-struct LevelDesc {
-    uint16_t startX = 2, startY = 2, startAngle = 0;
-    uint32_t ceiling = 0x303030, floor = 0x202020;
-    uint8_t tiles[kTileCount] = {};
-    std::vector<PortalDesc> portals;
-
-    explicit LevelDesc(uint32_t ceilingColour) : ceiling(ceilingColour) {
-        for (int32_t i = 0; i < kMapSize; ++i) {
-            Set(i, 0, 1);
-            Set(i, kMapSize - 1, 1);
-            Set(0, i, 1);
-            Set(kMapSize - 1, i, 1);
-        }
-    }
-    void Set(int32_t column, int32_t row, uint8_t code) { tiles[row * kMapSize + column] = code; }
-    void AddPortal(uint8_t code, const PortalDesc& p) {
-        Set(p.tileX, p.tileY, code);
-        portals.push_back(p);
-    }
-};
-
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    PutU16(out, static_cast<uint16_t>(v));
-    PutU16(out, static_cast<uint16_t>(v >> 16));
+LevelFixture Room(uint32_t ceilingColour) {
+    LevelFixture level;
+    level.version = 2;
+    level.ceilingColour = ceilingColour;
+    level.floorColour = 0x202020;
+    return level;
 }
 
-std::vector<uint8_t> LevelBytes(const LevelDesc& s) {
-    std::vector<uint8_t> out = {'T', 'K', 'L', 'V'};
-    PutU16(out, 2);  // version
-    PutU16(out, 32); // width
-    PutU16(out, 32); // height
-    PutU16(out, s.startX);
-    PutU16(out, s.startY);
-    PutU16(out, s.startAngle);
-    PutU16(out, 0); // sprites
-    PutU32(out, s.ceiling);
-    PutU32(out, s.floor);
-    PutU16(out, static_cast<uint16_t>(s.portals.size()));
-    PutU16(out, 0); // events
-    PutU16(out, 0); // messages
-    PutU16(out, 0); // scene flags
-    PutU32(out, 0); // reserved
-    out.insert(out.end(), s.tiles, s.tiles + kTileCount);
-    for (const PortalDesc& p : s.portals) {
-        out.push_back(p.tileX);
-        out.push_back(p.tileY);
-        char name[kLevelNameBytes] = {};
-        std::strncpy(name, p.destName, sizeof name - 1);
-        out.insert(out.end(), name, name + sizeof name);
-        PutU16(out, p.destX);
-        PutU16(out, p.destY);
-        PutU16(out, p.destAngle);
-        out.push_back(p.fade);
-        out.push_back(0);
-    }
-    return out;
-}
-
-void WriteLevel(const std::string& name, const LevelDesc& s) {
-    const std::vector<uint8_t> bytes = LevelBytes(s);
-    ASSERT_EQ(bytes.size(), 1062u + 42u * s.portals.size());
-    std::ofstream f("assets/" + name, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(f.good()) << name;
+void WriteLevel(const std::string& name, const LevelFixture& level) {
+    ASSERT_EQ(level.Bytes().size(), 1062u + 42u * level.portals.size());
+    WriteLevelFixture(level, name);
 }
 
 // --- pictures -----------------------------------------------------------------------
@@ -161,28 +94,9 @@ constexpr int32_t kSkyPixel = 5 * kScreenWidth + 5; // top left, above any dista
 
 class LevelChangeFrames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::error_code ec;
-        char pattern[] = "/tmp/taruk-frames-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldCwd_ = std::filesystem::current_path(ec);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        std::filesystem::create_directory("assets", ec);
-        ASSERT_FALSE(ec);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     // An engine as the program prepares it, with `name` loaded at its start pose.
     static std::unique_ptr<Engine> Boot(const char* name) {
-        auto e = std::make_unique<Engine>();
-        BuildAngleTables(e->tables);
-        GenerateTextures(e->textures);
-        EXPECT_EQ(LoadLevel(*e, name, UseStartPose, 0, 0), 1u) << name;
+        auto e = StartEngine(name);
         // The counter then shows the same 60 in every frame of a test.
         e->shell.fpsWindowStart = platform::TickCount();
         return e;
@@ -253,8 +167,7 @@ protected:
     }
 
 private:
-    std::string dir_;
-    std::filesystem::path oldCwd_;
+    ScopedTempDir dir_; // each test's working directory, its levels in assets/
 };
 
 // Three levels used throughout: the faded and immediate changes go from "here" to
@@ -262,18 +175,18 @@ private:
 constexpr uint32_t kHereSky = 0x102030, kThereSky = 0x405060, kBeyondSky = 0x708090;
 
 void WriteThereAndBeyond() {
-    LevelDesc there(kThereSky);
-    there.AddPortal(TilePortal, {5, 5, "beyond.dat", 2, 2, 0, 0});
+    LevelFixture there = Room(kThereSky);
+    there.AddPortal(FixturePortal(5, 5, "beyond.dat", 2, 2));
     WriteLevel("there.dat", there);
-    WriteLevel("beyond.dat", LevelDesc(kBeyondSky));
+    WriteLevel("beyond.dat", Room(kBeyondSky));
 }
 
 // --- in-process frames ----------------------------------------------------------------
 
 TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLevel) {
-    WriteLevel("here.dat", LevelDesc(kHereSky));
-    WriteLevel("there.dat", LevelDesc(kThereSky));
-    WriteLevel("elsewhere.dat", LevelDesc(0x0A0B0C));
+    WriteLevel("here.dat", Room(kHereSky));
+    WriteLevel("there.dat", Room(kThereSky));
+    WriteLevel("elsewhere.dat", Room(0x0A0B0C));
     auto e = Boot("here.dat");
     ASSERT_EQ(e->world.level.ceilingColour, kHereSky);
 
@@ -316,9 +229,9 @@ TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLeve
 }
 
 TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
-    LevelDesc here(kHereSky);
-    here.AddPortal(TileEmpty, {2, 5, "missing.dat", 3, 3, 0, 0});
-    here.AddPortal(TileEmpty, {2, 7, "missing.dat", 3, 3, 0, 1});
+    LevelFixture here = Room(kHereSky);
+    here.AddPortal(FixturePortal(2, 5, "missing.dat", 3, 3), TileEmpty);
+    here.AddPortal(FixturePortal(2, 7, "missing.dat", 3, 3, 0, 1), TileEmpty);
     WriteLevel("here.dat", here);
     const std::vector<int32_t> message = TextPixels(44, 164, "Cannot load destination level");
     ASSERT_FALSE(message.empty());
@@ -362,11 +275,11 @@ TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
 }
 
 TEST_F(LevelChangeFrames, HudPromptsForTheTileInFront) {
-    LevelDesc p(kHereSky);
-    p.Set(3, 2, TileDoorClosed);
-    p.AddPortal(TileDoorOpen, {3, 4, "elsewhere.dat", 1, 1, 0, 0});
-    p.AddPortal(TilePortal, {3, 6, "elsewhere.dat", 1, 1, 0, 0});
-    p.AddPortal(TileEmpty, {3, 8, "elsewhere.dat", 1, 1, 0, 0});
+    LevelFixture p = Room(kHereSky);
+    p.SetTile(3, 2, TileDoorClosed);
+    p.AddPortal(FixturePortal(3, 4, "elsewhere.dat", 1, 1), TileDoorOpen);
+    p.AddPortal(FixturePortal(3, 6, "elsewhere.dat", 1, 1));
+    p.AddPortal(FixturePortal(3, 8, "elsewhere.dat", 1, 1), TileEmpty);
     WriteLevel("prompts.dat", p);
     const std::vector<int32_t> door = TextPixels(128, 150, "[E] - Door");
     const std::vector<int32_t> portal = TextPixels(110, 150, "[E] - Enter Portal");
@@ -407,10 +320,10 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
 // --- frames with keys, through taruk-replay ----------------------------------------------
 
 TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
-    LevelDesc here(kHereSky);
-    here.AddPortal(TilePortal, {3, 2, "there.dat", 5, 5, 0, 0});
+    LevelFixture here = Room(kHereSky);
+    here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5));
     WriteLevel("here.dat", here);
-    WriteLevel("there.dat", LevelDesc(kThereSky)); // (5, 5) and (6, 5) empty
+    WriteLevel("there.dat", Room(kThereSky)); // (5, 5) and (6, 5) empty
 
     const ReplayRun run = Replay("here.dat", 2, "0 E+W\n", "");
     ASSERT_EQ(run.trace.size(), 2u);
@@ -424,8 +337,8 @@ TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
 }
 
 TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
-    LevelDesc here(kHereSky);
-    here.AddPortal(TileEmpty, {3, 2, "there.dat", 5, 5, 0, 0}); // nothing marks it
+    LevelFixture here = Room(kHereSky);
+    here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5), TileEmpty); // nothing marks it
     WriteLevel("here.dat", here);
     WriteThereAndBeyond();
 
@@ -452,8 +365,8 @@ TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
 }
 
 TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor) {
-    LevelDesc door(kHereSky);
-    door.AddPortal(TileDoorOpen, {3, 2, "there.dat", 5, 5, 0, 0});
+    LevelFixture door = Room(kHereSky);
+    door.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5), TileDoorOpen);
     WriteLevel("door.dat", door);
     WriteThereAndBeyond();
 
@@ -472,8 +385,8 @@ TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor)
 }
 
 TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
-    LevelDesc here(kHereSky);
-    here.AddPortal(TilePortal, {3, 2, "there.dat", 5, 5, 0, 1});
+    LevelFixture here = Room(kHereSky);
+    here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5, 0, 1));
     WriteLevel("here.dat", here);
     WriteThereAndBeyond();
 

@@ -3,10 +3,7 @@
 // each level change takes the failure path: the old level stays and the message runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "engine/engine.h"
 #include "game/facing_tile.h"
 #include "game/level_change.h"
+#include "level_fixture.h"
 
 namespace {
 
@@ -30,14 +28,6 @@ struct PortalDesc {
 class LevelChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // An empty working directory: no level file can be found from here.
-        std::error_code ec;
-        char pattern[] = "/tmp/taruk-doors-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldCwd_ = std::filesystem::current_path(ec);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-
         e = std::make_unique<Engine>();
         SetAngle(0, 0, kFixed1);
         SetAngle(128, kFixed1, 0);
@@ -45,12 +35,6 @@ protected:
         SetAngle(384, -kFixed1, 0);
         Place(160, 160, 0); // centre of tile (2, 2), facing tile (3, 2)
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     void SetAngle(int32_t a, int32_t sine, int32_t cosine) {
         e->tables.SineTable[a] = sine;
         e->tables.CosineTable[a] = cosine;
@@ -90,8 +74,7 @@ protected:
     std::unique_ptr<Engine> e;
 
 private:
-    std::string dir_;
-    std::filesystem::path oldCwd_;
+    ScopedTempDir dir_; // an empty working directory: no level file can be found from here
 };
 
 TEST_F(LevelChangeTest, FacingTileIsSixtyUnitsAheadRoundedDown) {

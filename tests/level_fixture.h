@@ -58,6 +58,12 @@ struct LevelFixture {
         tiles[row * kMapSize + column] = code;
     }
 
+    // A portal record with its tile set to `code` (a portal tile unless told otherwise).
+    void AddPortal(const PortalRecord& portal, uint8_t code = TilePortal) {
+        SetTile(portal.tileX, portal.tileY, code);
+        portals.push_back(portal);
+    }
+
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;
         auto u16 = [&out](uint32_t v) {
@@ -177,10 +183,9 @@ inline LevelFixture FullLevelFixture() {
     }
     for (int32_t i = 0; i < kMaxPortals; ++i) {
         const auto column = static_cast<uint8_t>(4 + i);
-        level.SetTile(column, 20, TilePortal);
         char name[16];
         std::snprintf(name, sizeof(name), "level%02d.dat", static_cast<int>(i));
-        level.portals.push_back(FixturePortal(column, 20, name, 2, 3, 128, i % 2));
+        level.AddPortal(FixturePortal(column, 20, name, 2, 3, 128, i % 2));
     }
     for (int32_t i = 0; i < kMaxMessages; ++i) {
         char text[32];

@@ -19,11 +19,10 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
+#include "engine_fixture.h"
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "preview/preview_block.h"
-#include "render/angle_tables.h"
-#include "world/textures.h"
 
 namespace preview_test {
 
@@ -187,10 +186,7 @@ private:
 
 // An engine prepared the way RunPreview prepares its own, for in-process requests.
 inline std::unique_ptr<Engine> MakePreviewEngine() {
-    auto e = std::make_unique<Engine>();
-    BuildAngleTables(e->tables);
-    GenerateTextures(e->textures);
-    return e;
+    return MakeEngine();
 }
 
 // A zeroed heap block, aligned for the state word.

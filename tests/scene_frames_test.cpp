@@ -5,23 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/engine.h"
+#include "engine_fixture.h"
+#include "level_fixture.h"
 #include "overlay/font.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "render/angle_tables.h"
 #include "shell/shell.h"
 #include "world/level_loader.h"
-#include "world/textures.h"
 
 // ---- headless backend --------------------------------------------------------
 // Everything this file asks of the headless backend goes through the adapter below:
@@ -56,93 +53,18 @@ using platform::Key;
 
 // ---- level files ---------------------------------------------------------------
 
-struct PortalDesc {
-    uint8_t tileX, tileY;
-    const char* destName;
-    uint16_t destX, destY, destAngle;
-    uint8_t fade;
-};
-
-struct LevelDesc {
-    uint16_t startX = 1, startY = 1, startAngle = 0;
-    uint16_t sceneFlags = 0;
-    std::vector<PortalDesc> portals; // their tiles become portal tiles
-    std::vector<SceneEvent> events;
-    std::vector<std::string> messages;
-};
-
-SceneEvent Ev(uint16_t tick, uint8_t opcode, uint32_t p1 = 0, uint32_t p2 = 0, uint32_t p3 = 0,
-              uint8_t flag = 0) {
-    return SceneEvent{tick, opcode, flag, p1, p2, p3};
+// The walled room these scenes play in, started in its corner tile (1, 1).
+LevelFixture Room() {
+    LevelFixture level;
+    level.startX = 1;
+    level.startY = 1;
+    return level;
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, static_cast<uint16_t>(v));
-    Put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-// A version-4 level file: a walled 32x32 room with an empty inside.
-std::vector<uint8_t> LevelBytes(const LevelDesc& desc) {
-    std::vector<uint8_t> out;
-    for (char c : std::string("TKLV")) out.push_back(static_cast<uint8_t>(c));
-    Put16(out, 4);
-    Put16(out, 32);
-    Put16(out, 32);
-    Put16(out, desc.startX);
-    Put16(out, desc.startY);
-    Put16(out, desc.startAngle);
-    Put16(out, 0);        // sprites
-    Put32(out, 0x383838); // ceiling
-    Put32(out, 0x222222); // floor
-    Put16(out, static_cast<uint16_t>(desc.portals.size()));
-    Put16(out, static_cast<uint16_t>(desc.events.size()));
-    Put16(out, static_cast<uint16_t>(desc.messages.size()));
-    Put16(out, desc.sceneFlags);
-    Put32(out, 0); // reserved
-    EXPECT_EQ(out.size(), 38u);
-
-    uint8_t tiles[kTileCount];
-    for (int32_t r = 0; r < kMapSize; ++r) {
-        for (int32_t c = 0; c < kMapSize; ++c) {
-            const bool edge = r == 0 || c == 0 || r == kMapSize - 1 || c == kMapSize - 1;
-            tiles[r * kMapSize + c] = edge ? 1 : TileEmpty;
-        }
-    }
-    for (const PortalDesc& p : desc.portals) tiles[p.tileY * kMapSize + p.tileX] = TilePortal;
-    out.insert(out.end(), tiles, tiles + kTileCount);
-
-    for (const PortalDesc& p : desc.portals) {
-        out.push_back(p.tileX);
-        out.push_back(p.tileY);
-        char name[kLevelNameBytes] = {};
-        std::strncpy(name, p.destName, sizeof name - 1);
-        out.insert(out.end(), name, name + sizeof name);
-        Put16(out, p.destX);
-        Put16(out, p.destY);
-        Put16(out, p.destAngle);
-        out.push_back(p.fade);
-        out.push_back(0);
-    }
-    for (const SceneEvent& ev : desc.events) {
-        Put16(out, ev.tick);
-        out.push_back(ev.opcode);
-        out.push_back(ev.flag);
-        Put32(out, ev.p1);
-        Put32(out, ev.p2);
-        Put32(out, ev.p3);
-    }
-    for (const std::string& m : desc.messages) {
-        char text[kMessageBytes] = {};
-        std::strncpy(text, m.c_str(), sizeof text - 1);
-        out.insert(out.end(), text, text + sizeof text);
-    }
-    EXPECT_EQ(out.size(), 1062 + 42 * desc.portals.size() + 16 * desc.events.size() +
-                              96 * desc.messages.size());
-    return out;
+void WriteLevel(const char* name, const LevelFixture& level) {
+    EXPECT_EQ(level.Bytes().size(), 1062 + 42 * level.portals.size() + 16 * level.events.size() +
+                                        96 * level.messages.size());
+    WriteLevelFixture(level, name);
 }
 
 // ---- frames --------------------------------------------------------------------
@@ -169,54 +91,29 @@ uint32_t Pixel(const Framebuffer& fb, int32_t x, int32_t y) {
 class SceneFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/taruk-scene-frames-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "assets" / "sounds");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        std::filesystem::create_directories("assets/sounds");
         backend::Reset();
     }
-    void TearDown() override {
-        headless::Reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    void WriteLevel(const char* name, const LevelDesc& desc) {
-        const std::vector<uint8_t> bytes = LevelBytes(desc);
-        std::ofstream(dir_ / "assets" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // A started engine: tables and textures built, the level loaded at its start.
-    std::unique_ptr<Engine> Start(const char* level) {
-        auto e = std::make_unique<Engine>();
-        BuildAngleTables(e->tables);
-        GenerateTextures(e->textures);
-        EXPECT_EQ(LoadLevel(*e, level, UseStartPose, 0, 0), 1u) << level;
-        return e;
-    }
+    void TearDown() override { headless::Reset(); }
 
     static void Frame(Engine& e, std::initializer_list<Key> keys = {}) {
         backend::Hold(keys);
         RunFrame(e);
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    ScopedTempDir dir_;
 };
 
 TEST_F(SceneFrames, TabSkipIsBrightInItsOwnFrame) {
-    LevelDesc desc;
+    LevelFixture desc = Room();
     desc.startX = 2;
     desc.startY = 2;
-    desc.events = {Ev(0, OpFade, 16, 0), Ev(0, OpCaption, 0), Ev(3000, OpEnd)};
-    desc.messages = {"Dark"};
+    desc.events = {FixtureEvent(0, OpFade, 16, 0), FixtureEvent(0, OpCaption, 0),
+                   FixtureEvent(3000, OpEnd)};
+    desc.messages = {FixtureMessage("Dark")};
     WriteLevel("fade.dat", desc);
 
-    auto e = Start("fade.dat");
+    auto e = StartEngine("fade.dat");
     Frame(*e, {Key::C});
     EXPECT_EQ(e->scene.active, 1u);
     EXPECT_TRUE(AllBlack(e->frame)) << "faded to 16 in the scene's first frame";
@@ -231,7 +128,7 @@ TEST_F(SceneFrames, TabSkipIsBrightInItsOwnFrame) {
 
     // The same level after as many frames without any scene.
     backend::Reset();
-    auto ref = Start("fade.dat");
+    auto ref = StartEngine("fade.dat");
     for (int i = 0; i < 4; ++i) Frame(*ref);
     EXPECT_GT(Brightness(ref->frame), 0u);
     EXPECT_EQ(std::memcmp(skipped.pixels, ref->frame.pixels, sizeof skipped.pixels), 0)
@@ -239,16 +136,16 @@ TEST_F(SceneFrames, TabSkipIsBrightInItsOwnFrame) {
 }
 
 TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
-    LevelDesc a;
-    a.portals = {{2, 1, "b.dat", 3, 3, 0, 1}};
+    LevelFixture a = Room();
+    a.AddPortal(FixturePortal(2, 1, "b.dat", 3, 3, 0, 1));
     WriteLevel("a.dat", a);
-    LevelDesc b;
+    LevelFixture b = Room();
     b.sceneFlags = SceneAutoplay;
-    b.events = {Ev(0, OpCaption, 0), Ev(500, OpEnd)};
-    b.messages = {"Arrived"};
+    b.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(500, OpEnd)};
+    b.messages = {FixtureMessage("Arrived")};
     WriteLevel("b.dat", b);
 
-    auto e = Start("a.dat");
+    auto e = StartEngine("a.dat");
     EXPECT_EQ(e->scene.autoplayPending, 0u);
     Frame(*e, {Key::E}); // facing the portal one tile ahead
     EXPECT_EQ(e->world.transitionState, uint32_t{FadingOut});
@@ -273,14 +170,15 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
 }
 
 TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
-    LevelDesc a;
+    LevelFixture a = Room();
     a.sceneFlags = SceneAutoplay;
-    a.portals = {{5, 5, "b.dat", 4, 4, 0, 1}};
-    a.events = {Ev(0, OpFade, 16, 16), Ev(16, OpPortal, 0), Ev(16, OpEnd)};
+    a.AddPortal(FixturePortal(5, 5, "b.dat", 4, 4, 0, 1));
+    a.events = {FixtureEvent(0, OpFade, 16, 16), FixtureEvent(16, OpPortal, 0),
+                FixtureEvent(16, OpEnd)};
     WriteLevel("a.dat", a);
-    WriteLevel("b.dat", LevelDesc{});
+    WriteLevel("b.dat", Room());
 
-    auto e = Start("a.dat");
+    auto e = StartEngine("a.dat");
     uint64_t last = UINT64_MAX;
     for (int f = 0; f <= 15; ++f) {
         Frame(*e);
@@ -302,19 +200,20 @@ TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
 }
 
 TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
-    LevelDesc a;
+    LevelFixture a = Room();
     a.sceneFlags = SceneAutoplay;
-    a.portals = {{5, 5, "c.dat", 4, 4, 128, 0}};
-    a.events = {Ev(0, OpCaption, 0), Ev(2, OpPortal, 0), Ev(2, OpEnd)};
-    a.messages = {"Leaving"};
+    a.AddPortal(FixturePortal(5, 5, "c.dat", 4, 4, 128));
+    a.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(2, OpPortal, 0),
+                FixtureEvent(2, OpEnd)};
+    a.messages = {FixtureMessage("Leaving")};
     WriteLevel("a.dat", a);
-    LevelDesc c;
+    LevelFixture c = Room();
     c.sceneFlags = SceneAutoplay;
-    c.events = {Ev(0, OpCaption, 0), Ev(100, OpEnd)};
-    c.messages = {"Welcome"};
+    c.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(100, OpEnd)};
+    c.messages = {FixtureMessage("Welcome")};
     WriteLevel("c.dat", c);
 
-    auto e = Start("a.dat");
+    auto e = StartEngine("a.dat");
     Frame(*e);
     Frame(*e);
     EXPECT_EQ(e->scene.active, 1u);
@@ -332,14 +231,14 @@ TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
 }
 
 TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
-    LevelDesc a;
+    LevelFixture a = Room();
     a.sceneFlags = SceneAutoplay;
-    a.portals = {{3, 1, "b.dat", 4, 4, 0, 0}};
-    a.events = {Ev(0, OpMove, 3 * 64 + 32, 1 * 64 + 32, 0), Ev(1, OpEnd)};
+    a.AddPortal(FixturePortal(3, 1, "b.dat", 4, 4));
+    a.events = {FixtureEvent(0, OpMove, 3 * 64 + 32, 1 * 64 + 32, 0), FixtureEvent(1, OpEnd)};
     WriteLevel("a.dat", a);
-    WriteLevel("b.dat", LevelDesc{});
+    WriteLevel("b.dat", Room());
 
-    auto e = Start("a.dat");
+    auto e = StartEngine("a.dat");
     Frame(*e);
     Frame(*e);
     EXPECT_EQ(e->scene.active, 0u);
@@ -359,14 +258,15 @@ TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
 }
 
 TEST_F(SceneFrames, SoundCallsReachThePlatform) {
-    LevelDesc desc;
+    LevelFixture desc = Room();
     desc.sceneFlags = SceneAutoplay;
-    desc.events = {Ev(0, OpSound, 0), Ev(1, OpSound, 1, 0, 0, 1), Ev(2, OpSound, 0xFFFFFFFFu),
-                   Ev(3, OpSound, 0, 0, 0, 1), Ev(5, OpEnd)};
-    desc.messages = {"x.wav", "Loop.WAV"};
+    desc.events = {FixtureEvent(0, OpSound, 0), FixtureEvent(1, OpSound, 1, 0, 0, 1),
+                   FixtureEvent(2, OpSound, 0xFFFFFFFFu), FixtureEvent(3, OpSound, 0, 0, 0, 1),
+                   FixtureEvent(5, OpEnd)};
+    desc.messages = {FixtureMessage("x.wav"), FixtureMessage("Loop.WAV")};
     WriteLevel("sound.dat", desc);
 
-    auto e = Start("sound.dat");
+    auto e = StartEngine("sound.dat");
     EXPECT_EQ(backend::LastSound(), "-");
     const char* expected[] = {
         "once:assets\\sounds\\x.wav", "loop:assets\\sounds\\Loop.WAV", "-",
@@ -387,14 +287,14 @@ TEST_F(SceneFrames, SoundCallsReachThePlatform) {
 }
 
 TEST_F(SceneFrames, CaptionInTheRealFontInPlaceOfTheHud) {
-    LevelDesc desc;
+    LevelFixture desc = Room();
     desc.sceneFlags = SceneAutoplay;
-    desc.events = {Ev(0, OpCaption, 0), Ev(50, OpEnd)};
+    desc.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(50, OpEnd)};
     // "Привет" in code page 1251, then a Latin line.
-    desc.messages = {"\xCF\xF0\xE8\xE2\xE5\xF2\nWorld"};
+    desc.messages = {FixtureMessage("\xCF\xF0\xE8\xE2\xE5\xF2\nWorld")};
     WriteLevel("caption.dat", desc);
 
-    auto e = Start("caption.dat");
+    auto e = StartEngine("caption.dat");
     Frame(*e);
     ASSERT_EQ(e->scene.active, 1u);
     struct Line {

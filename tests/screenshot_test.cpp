@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +15,10 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/fixed.h"
+#include "level_fixture.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_write_faults.h"
 #include "render/frame.h"
@@ -52,19 +51,7 @@ std::unique_ptr<Framebuffer> Picture(uint32_t seed) {
 
 class ScreenshotFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string templ = (fs::temp_directory_path() / "taruk-shot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        posix::SetWriteFaults({});
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { posix::SetWriteFaults({}); }
     std::vector<std::string> Entries(const fs::path& where = ".") const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(where)) {
@@ -80,8 +67,7 @@ protected:
         EXPECT_EQ(0, std::memcmp(bytes.data() + kHeaderBytes, f.pixels, sizeof f.pixels)) << what;
     }
 
-    fs::path previous_;
-    fs::path dir_;
+    ScopedTempDir dir_; // each test's working directory
 };
 
 } // namespace
@@ -217,9 +203,9 @@ TEST_F(ScreenshotFile, UnwritablePlaces) {
     // would not stop root, a removed directory stops everyone).
     fs::create_directory("gone");
     fs::current_path("gone");
-    fs::remove(dir_ / "gone");
+    fs::remove(dir_.path() / "gone");
     EXPECT_FALSE(platform::FileReplace("screenshot.bmp", a, 4, a, 4));
     SaveScreenshot(*Picture(1)); // silently does nothing
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
     EXPECT_EQ(Entries(), (std::vector<std::string>{"screenshot.bmp", "sub"}));
 }
