@@ -308,7 +308,7 @@ TEST(PreviewTool, RejectsBadInputClearly) {
         {{"a.dat", "b.dat"}, "only one level file"},
         {{dir / "missing.dat"}, "cannot open level"},
         {{dir / "noise.dat"}, "is not a valid level"},
-        {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slots is exactly 65544"},
+        {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slot is exactly 65544"},
         {{"--textures", dir / "magic.bin"}, "is not a texture pack"},
         {{"--textures", dir / "missing.bin"}, "cannot open texture pack"},
         {{"--caption", std::string(96, 'a')}, "the caption is 96 bytes; at most 95 fit"},

@@ -942,22 +942,29 @@ std::string DescribeLevelCheck(const LevelCheck& c) {
 }
 
 std::string DescribeTexturePackCheck(const TexturePackCheck& c) {
+    const std::string value = std::to_string(c.value);
     switch (c.error) {
     case TexturePackError::None: return "ok";
-    case TexturePackError::OpenFailed: return "file: cannot be opened";
-    case TexturePackError::ShortMagic: return "header: the file ends inside the magic";
-    case TexturePackError::BadMagic:
-        return "header: magic is " + MagicText(c.value) + ", not \"TKTX\"";
-    case TexturePackError::ShortVersion: return "header: the file ends inside the version";
+    case TexturePackError::OpenFailed: return "the file cannot be opened";
+    case TexturePackError::ShortMagic: return "the file ends before its 4-byte magic";
+    case TexturePackError::BadMagic: return "the magic is " + MagicText(c.value) + ", not \"TKTX\"";
+    case TexturePackError::ShortVersion: return "the file ends before its version";
     case TexturePackError::BadVersion:
-        return Format("header: version %u is not 1", static_cast<unsigned>(c.value));
-    case TexturePackError::ShortCount: return "header: the file ends inside the count";
+        return "the version is " + value + "; only version " + std::to_string(kTexturePackVersion) +
+               " is known";
+    case TexturePackError::ShortCount: return "the file ends before its slot count";
     case TexturePackError::BadCount:
-        return Format("header: count %u is not 1..16", static_cast<unsigned>(c.value));
-    case TexturePackError::SizeMismatch:
-        return Format("file: %" PRIu64 " bytes, but the count needs %" PRIu64, c.value, c.expected);
-    case TexturePackError::SizeUnknown: return "file: its size cannot be measured";
-    case TexturePackError::ShortTexels: return "texels: the file ended inside the texels";
+        return "the slot count is " + value + "; a pack holds 1 to " +
+               std::to_string(kTextureSlots) + " slots";
+    case TexturePackError::SizeMismatch: {
+        const uint64_t bytesPerSlot = uint64_t{kTexelsPerTexture} * 4;
+        const uint64_t count = (c.expected - kTexturePackHeaderBytes) / bytesPerSlot;
+        return "the file is " + value + " bytes; a pack of " + std::to_string(count) +
+               (count == 1 ? " slot" : " slots") + " is exactly " + std::to_string(c.expected) +
+               " bytes (8 + " + std::to_string(count) + " x " + std::to_string(bytesPerSlot) + ")";
     }
-    return "unknown rule";
+    case TexturePackError::SizeUnknown: return "the file's size cannot be measured";
+    case TexturePackError::ShortTexels: return "the texels cannot be read in full";
+    }
+    return "unknown texture pack error";
 }

@@ -17,19 +17,6 @@ namespace {
 constexpr char kPackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexelMask = 0x00FFFFFF; // the pack's texels are 0x00RRGGBB
 
-std::string MagicText(uint64_t value) {
-    std::string text = "\"";
-    std::string hex;
-    char buffer[8];
-    for (int i = 0; i < 4; ++i) {
-        const unsigned byte = static_cast<unsigned>(value >> (8 * i)) & 0xFF;
-        text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
-        std::snprintf(buffer, sizeof buffer, "%s%02X", i == 0 ? "" : " ", byte);
-        hex += buffer;
-    }
-    return text + "\" (bytes " + hex + ")";
-}
-
 } // namespace
 
 std::string SlotImageName(uint32_t slot) {
@@ -51,33 +38,6 @@ std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
         }
     }
     return out;
-}
-
-std::string DescribeTexturePackCheck(const TexturePackCheck& c) {
-    const std::string value = std::to_string(c.value);
-    switch (c.error) {
-    case TexturePackError::None: return "ok";
-    case TexturePackError::OpenFailed: return "the file cannot be opened";
-    case TexturePackError::ShortMagic: return "the file ends before its 4-byte magic";
-    case TexturePackError::BadMagic: return "the magic is " + MagicText(c.value) + ", not \"TKTX\"";
-    case TexturePackError::ShortVersion: return "the file ends before its version";
-    case TexturePackError::BadVersion:
-        return "the version is " + value + "; only version " + std::to_string(kTexturePackVersion) +
-               " is known";
-    case TexturePackError::ShortCount: return "the file ends before its slot count";
-    case TexturePackError::BadCount:
-        return "the slot count is " + value + "; a pack holds 1 to " +
-               std::to_string(kTextureSlots) + " slots";
-    case TexturePackError::SizeMismatch: {
-        const uint64_t count = (c.expected - kTexturePackHeaderBytes) / kTextureBytes;
-        return "the file is " + value + " bytes; a pack of " + std::to_string(count) +
-               (count == 1 ? " slot" : " slots") + " is exactly " + std::to_string(c.expected) +
-               " bytes (8 + " + std::to_string(count) + " x " + std::to_string(kTextureBytes) + ")";
-    }
-    case TexturePackError::SizeUnknown: return "the file's size cannot be measured";
-    case TexturePackError::ShortTexels: return "the texels cannot be read in full";
-    }
-    return "unknown texture pack error";
 }
 
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,

@@ -17,9 +17,6 @@ std::string SlotImageName(uint32_t slot);
 // texel is written as a little-endian 0x00RRGGBB word: the top byte is cleared.
 std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots);
 
-// The engine's verdict on a pack in words, e.g. "count is 17; a pack holds 1 to 16 slots".
-std::string DescribeTexturePackCheck(const TexturePackCheck& check);
-
 // Reads at most `limit` bytes of a regular file; `size` is its full length, which may be
 // more. On failure, returns false with `error` saying why (without the path).
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,

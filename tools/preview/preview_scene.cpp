@@ -13,11 +13,14 @@
 #include <iterator>
 #include <memory>
 
+#include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "preview/preview_block.h"
 #include "world/builtin_level.h"
+#include "world/level_file.h"
 #include "world/level_loader.h"
+#include "world/loader_staging.h"
 #include "world/textures.h"
 
 namespace {
@@ -25,10 +28,6 @@ namespace {
 constexpr size_t kLoaderPathLimit = 258; // the longest path the level loader takes
 constexpr uint32_t kPackRevision = 1;    // any value but the initial one makes the program copy
 constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial revision
-
-constexpr char kPackMagic[4] = {'T', 'K', 'T', 'X'};
-constexpr size_t kPackHeaderBytes = 8;
-constexpr size_t kPackSlotBytes = kTexelsPerTexture * 4;
 
 void PutWord(uint8_t* block, size_t offset, uint32_t v) {
     fx::StoreU32(block + offset, v);
@@ -141,34 +140,25 @@ bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string
         error = "cannot read texture pack " + path;
         return false;
     }
-    if (bytes.size() < kPackHeaderBytes || std::memcmp(bytes.data(), kPackMagic, 4) != 0) {
-        error = path + " is not a texture pack (no TKTX header)";
-        return false;
-    }
-    uint32_t version = fx::LoadU16(bytes.data() + 4);
-    uint32_t count = fx::LoadU16(bytes.data() + 6);
-    if (version != 1) {
-        error = path + ": texture pack version " + std::to_string(version) + ", only 1 is known";
-        return false;
-    }
-    if (count < 1 || count > static_cast<uint32_t>(kTextureSlots)) {
-        error = path + ": " + std::to_string(count) + " slots; a pack holds 1 to 16";
-        return false;
-    }
-    size_t expected = kPackHeaderBytes + count * kPackSlotBytes;
-    if (bytes.size() != expected) {
-        error = path + " is " + std::to_string(bytes.size()) + " bytes; a pack of " +
-                std::to_string(count) + " slots is exactly " + std::to_string(expected);
+    // The game's own reader decides, so the editor sees exactly what the game would take.
+    ByteSource source = MemorySource(bytes.data(), bytes.size());
+    auto staging = std::make_unique<LoaderStaging>();
+    uint32_t count = 0;
+    const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
+    if (check.error != TexturePackError::None) {
+        error =
+            path + " is not a texture pack the game accepts: " + DescribeTexturePackCheck(check);
         return false;
     }
 
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        std::copy(std::begin(staging->texturePackStaging[slot]),
+                  std::end(staging->texturePackStaging[slot]), std::begin(bank->slots[slot]));
+    }
     scene.textures.assign(&bank->slots[0][0],
                           &bank->slots[0][0] + kTextureSlots * kTexelsPerTexture);
-    for (size_t i = 0; i < count * static_cast<size_t>(kTexelsPerTexture); ++i) {
-        scene.textures[i] = fx::LoadU32(bytes.data() + kPackHeaderBytes + i * 4);
-    }
     return true;
 }
 
