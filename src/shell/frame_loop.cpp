@@ -71,11 +71,6 @@ void RunFrame(Engine& e) {
     }
 
     InputState& in = e.input;
-    in.forward = 0;
-    in.back = 0;
-    in.strafeLeft = 0;
-    in.strafeRight = 0;
-    in.turnLeft = 0;
-    in.turnRight = 0;
+    ClearMovementKeys(in);
     in.usePressed = 0;
 }

@@ -35,12 +35,7 @@ bool Edge(bool keyDown, uint8_t& latch) {
 
 void PollKeyboard(Engine& e) {
     InputState& in = e.input;
-    in.forward = 0;
-    in.back = 0;
-    in.strafeLeft = 0;
-    in.strafeRight = 0;
-    in.turnLeft = 0;
-    in.turnRight = 0;
+    ClearMovementKeys(in);
     in.run = 0;
     in.usePressed = 0;
     in.screenshotRequested = 0;
@@ -74,12 +69,7 @@ void PollKeyboard(Engine& e) {
     // A running scene owns the camera. The latches still follow the keys, so E
     // held across the end of a scene does not fire a use afterwards.
     if (e.scene.active != 0) {
-        in.forward = 0;
-        in.back = 0;
-        in.strafeLeft = 0;
-        in.strafeRight = 0;
-        in.turnLeft = 0;
-        in.turnRight = 0;
+        ClearMovementKeys(in);
         in.run = 0;
         in.usePressed = 0;
     }

@@ -39,3 +39,13 @@ struct InputState {
     uint8_t skipLatch = 0;
 };
 static_assert(sizeof(InputState) == 17);
+
+// The six walking and turning flags, which live for one frame only.
+inline void ClearMovementKeys(InputState& in) {
+    in.forward = 0;
+    in.back = 0;
+    in.strafeLeft = 0;
+    in.strafeRight = 0;
+    in.turnLeft = 0;
+    in.turnRight = 0;
+}
