@@ -12,6 +12,8 @@ if [ ! -x "$replay" ]; then
     exit 1
 fi
 work=$(mktemp -d)
+# No time stamps in the files, so that pictures that did not change stay the same bytes.
+png=(-strip -define png:exclude-chunks=date,time)
 trap 'rm -rf "$work"' EXIT
 
 # shot NAME FRAME [LEVEL] < KEYS: frame FRAME of a run with the key script on standard
@@ -22,7 +24,7 @@ shot() {
     cat > "$work/$name.keys"
     "$replay" --frames $((frame + 1)) --input "$work/$name.keys" --dump "$frame" \
         --out "$work" "$@"
-    convert "$work/$(printf 'frame-%06d.bmp' "$frame")" -filter point -resize 200% \
+    convert "$work/$(printf 'frame-%06d.bmp' "$frame")" -filter point -resize 200% "${png[@]}" \
         "docs/$name.png"
     rm -f "$work"/frame-*.bmp
     echo "docs/$name.png"
@@ -59,6 +61,6 @@ shot demo-scene-glass 300 assets/gallery.dat < /dev/null
 
 # The minimap of the first frame, four times its size.
 "$replay" --frames 1 --dump 0 --out "$work" > /dev/null
-convert "$work/frame-000000.bmp" -crop 66x66+250+10 +repage -filter point -resize 400% \
+convert "$work/frame-000000.bmp" -crop 66x66+250+10 +repage -filter point -resize 400% "${png[@]}" \
     docs/demo-minimap.png
 echo "docs/demo-minimap.png"
