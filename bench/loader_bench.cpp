@@ -33,6 +33,3 @@ static void BM_ParseLevelFullFromMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseLevelFullFromMemory)->Unit(benchmark::kMicrosecond);
-
-// The benchmark executable's entry. It lives here because this was the first benchmark;
-// with more files, it belongs in a file of its own (or link benchmark_main).

@@ -56,13 +56,3 @@ void BM_PreviewRequestNewTextures(benchmark::State& state) {
 BENCHMARK(BM_PreviewRequestNewTextures);
 
 } // namespace
-
-// The benchmark binary needs one main. Weak, so that a main elsewhere in bench/ (or
-// benchmark_main linked in) takes precedence without a clash.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
