@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/level_text.h"
+#include "common/level_rules_text.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/level_document.h"
 #include "common/level_text.h"
 
 namespace {

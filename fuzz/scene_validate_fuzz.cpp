@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/level_text.h"
+#include "common/level_rules_text.h"
 #include "scene/scene_validate.h"
 #include "scene_input.h"
 #include "world/level_file.h"

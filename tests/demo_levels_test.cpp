@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/level_document.h"
 #include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"

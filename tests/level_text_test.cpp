@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/level_document.h"
+#include "common/level_rules_text.h"
 #include "common/level_text.h"
 #include "level_cases.h"
 #include "level_fixture.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/level_document.h"
+#include "common/level_rules_text.h"
 #include "common/level_text.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/level_text.h"
+#include "common/level_rules_text.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "world/loader_staging.h"

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <memory>
 
-#include "common/level_text.h"
+#include "common/level_rules_text.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "preview/preview_block.h"

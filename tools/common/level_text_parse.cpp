@@ -1,0 +1,526 @@
+// Level source text to a LevelDocument: the tokenizer, numbers in decimal or hex, and a
+// parser for each kind of line, with errors that name the line and what is wrong on it.
+#include "common/level_text.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "common/level_text_shared.h"
+#include "scene/scene_state.h"
+
+using level_text::Format;
+using level_text::HasPortals;
+using level_text::HasScene;
+using level_text::kOpCount;
+using level_text::kOpNames;
+using level_text::kOpShapes;
+using level_text::kStopSound;
+
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Splits a line into words and quoted strings (escapes decoded); '#' outside a string
+// starts a comment.
+bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
+    tokens.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        Token t;
+        if (c == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const auto b = static_cast<uint8_t>(line[i]);
+                if (b == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (b == '\\') {
+                    if (i + 1 >= line.size()) break;
+                    const char e = line[i + 1];
+                    i += 2;
+                    if (e == 'n') {
+                        t.text += '\n';
+                    } else if (e == '0') {
+                        t.text += '\0';
+                    } else if (e == '\\' || e == '"') {
+                        t.text += e;
+                    } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 &&
+                               HexDigit(line[i + 1]) >= 0) {
+                        t.text += static_cast<char>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+                        i += 2;
+                    } else {
+                        error = Format("unknown escape \\%c in a string (use \\n, \\\\, \\\", "
+                                       "\\0 or \\xHH)",
+                                       e);
+                        return false;
+                    }
+                    continue;
+                }
+                if (b < 0x20 || b >= 0x7F) {
+                    error = Format("byte 0x%02X in a string: write it as \\x%02X (code page 1251 "
+                                   "bytes and control characters are escaped)",
+                                   b, b);
+                    return false;
+                }
+                t.text += static_cast<char>(b);
+                ++i;
+            }
+            if (!closed) {
+                error = "a string is not closed with \"";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                t.text += line[i++];
+            }
+        }
+        tokens.push_back(t);
+    }
+    return true;
+}
+
+// Decimal (optionally negative) or 0x hexadecimal, within [lo, hi].
+bool ParseNumber(const Token& t, int64_t lo, int64_t hi, int64_t& value) {
+    if (t.quoted || t.text.empty()) return false;
+    const std::string& s = t.text;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    int base = 10;
+    if (s.size() > i + 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        const int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+        if (d < 0) return false;
+        v = v * base + d;
+        if (v > (int64_t{1} << 40)) return false;
+    }
+    value = negative ? -v : v;
+    return value >= lo && value <= hi;
+}
+
+struct Parser {
+    LevelDocument& doc;
+    std::string& error;
+    int line = 0;
+    std::set<std::string> seenKeys;
+    bool mapSeen = false;
+    bool startSeen = false;
+    bool questionTiles[kTileCount] = {};
+    int questionLine[kTileCount] = {};
+    bool tileLine[kTileCount] = {};
+
+    Parser(LevelDocument& d, std::string& e) : doc(d), error(e) {}
+
+    bool Fail(const std::string& what) {
+        error = Format("%d: ", line) + what;
+        return false;
+    }
+
+    template <typename T>
+    bool Number(const Token& t, const char* field, int64_t lo, int64_t hi, T& out) {
+        int64_t v = 0;
+        if (!ParseNumber(t, lo, hi, v)) {
+            return Fail(Format("%s: \"%s\" is not a number in %" PRId64 "..%" PRId64, field,
+                               t.text.c_str(), lo, hi));
+        }
+        out = static_cast<T>(v);
+        return true;
+    }
+
+    // key=value options after the positional fields of a record.
+    bool Options(const std::vector<Token>& tokens, size_t from,
+                 const std::vector<std::string>& allowed, std::vector<int64_t>& values,
+                 std::vector<bool>& given, const int64_t* lo, const int64_t* hi) {
+        values.assign(allowed.size(), 0);
+        given.assign(allowed.size(), false);
+        for (size_t i = from; i < tokens.size(); ++i) {
+            const std::string& t = tokens[i].text;
+            const size_t eq = tokens[i].quoted ? std::string::npos : t.find('=');
+            if (eq == std::string::npos) return Fail("unexpected \"" + t + "\"");
+            const std::string key = t.substr(0, eq);
+            size_t k = 0;
+            while (k < allowed.size() && allowed[k] != key) ++k;
+            if (k == allowed.size()) return Fail("unknown option \"" + key + "\"");
+            if (given[k]) return Fail("option \"" + key + "\" given twice");
+            Token value;
+            value.text = t.substr(eq + 1);
+            if (!Number(value, key.c_str(), lo[k], hi[k], values[k])) return false;
+            given[k] = true;
+        }
+        return true;
+    }
+
+    bool Key(const std::string& key) {
+        if (!seenKeys.insert(key).second) return Fail("\"" + key + "\" is given twice");
+        return true;
+    }
+
+    bool Header(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        auto need = [&](size_t n) {
+            if (t.size() != n + 1) {
+                return Fail(Format("\"%s\" takes %zu value%s", key.c_str(), n, n == 1 ? "" : "s"));
+            }
+            return true;
+        };
+        const bool scene = HasScene(doc.version);
+        const bool portals = HasPortals(doc.version);
+        if (key == "start") {
+            if (!Key(key) || !need(3)) return false;
+            startSeen = true;
+            return Number(t[1], "start column", 0, 65535, doc.startX) &&
+                   Number(t[2], "start row", 0, 65535, doc.startY) &&
+                   Number(t[3], "start angle", 0, 65535, doc.startAngle);
+        }
+        if (key == "width" || key == "height") {
+            if (!Key(key) || !need(1)) return false;
+            return Number(t[1], key.c_str(), 0, 65535, key == "width" ? doc.width : doc.height);
+        }
+        if (key == "ceiling" || key == "floor") {
+            if (!Key(key) || !need(1)) return false;
+            return Number(t[1], key.c_str(), 0, 0xFFFFFFFF,
+                          key == "ceiling" ? doc.ceilingColour : doc.floorColour);
+        }
+        if (key == "reserved") {
+            if (!Key(key) || !need(1)) return false;
+            return Number(t[1], key.c_str(), 0, 0xFFFFFFFF, doc.reserved);
+        }
+        if (key == "flags" || key == "ignored-flags") {
+            if (!Key("flags") || !need(1)) return false;
+            if ((key == "flags") != scene) {
+                return Fail(scene ? "version 4 reads the scene flags: write \"flags\""
+                                  : "the scene flags are read in version 4 only: write "
+                                    "\"ignored-flags\" to keep a stored value");
+            }
+            return Number(t[1], key.c_str(), 0, 65535, doc.sceneFlags);
+        }
+        if (key == "ignored-portal-count") {
+            if (!Key(key) || !need(1)) return false;
+            if (portals) return Fail("only version 1 ignores the portal count");
+            return Number(t[1], key.c_str(), 0, 65535, doc.portalCountField);
+        }
+        if (key == "ignored-event-count" || key == "ignored-message-count") {
+            if (!Key(key) || !need(1)) return false;
+            if (scene) return Fail("version 4 counts its events and messages itself");
+            return Number(t[1], key.c_str(), 0, 65535,
+                          key == "ignored-event-count" ? doc.eventCountField
+                                                       : doc.messageCountField);
+        }
+        return Fail("unknown line \"" + key + "\"");
+    }
+
+    bool Sprite(const std::vector<Token>& t) {
+        if (t.size() < 5) return Fail("sprite needs X Y TEXTURE SCALE");
+        SpriteRecord s{};
+        constexpr int64_t kLo = INT32_MIN;
+        constexpr int64_t kHi = UINT32_MAX;
+        if (!Number(t[1], "sprite x", kLo, kHi, s.x) || !Number(t[2], "sprite y", kLo, kHi, s.y) ||
+            !Number(t[3], "sprite texture", 0, kHi, s.texture) ||
+            !Number(t[4], "sprite scale", kLo, kHi, s.scale)) {
+            return false;
+        }
+        std::vector<int64_t> v;
+        std::vector<bool> given;
+        const int64_t lo[] = {kLo, 0};
+        const int64_t hi[] = {kHi, kHi};
+        if (!Options(t, 5, {"distance", "reserved"}, v, given, lo, hi)) return false;
+        s.distanceSq = static_cast<int32_t>(v[0]);
+        s.reserved = static_cast<uint32_t>(v[1]);
+        doc.sprites.push_back(s);
+        return true;
+    }
+
+    bool Portal(const std::vector<Token>& t) {
+        if (!HasPortals(doc.version)) return Fail("version 1 files hold no portals");
+        if (t.size() < 8 || !t[3].quoted) {
+            return Fail("portal needs TILEX TILEY \"DESTINATION\" DESTX DESTY ANGLE FADE");
+        }
+        PortalRecord p{};
+        if (!Number(t[1], "portal tileX", 0, 255, p.tileX) ||
+            !Number(t[2], "portal tileY", 0, 255, p.tileY)) {
+            return false;
+        }
+        if (t[3].text.size() > kLevelNameBytes) {
+            return Fail(Format("portal destination has %zu bytes, more than the %d of its field",
+                               t[3].text.size(), kLevelNameBytes));
+        }
+        std::memcpy(p.destName, t[3].text.data(), t[3].text.size());
+        if (!Number(t[4], "portal destX", 0, 65535, p.destX) ||
+            !Number(t[5], "portal destY", 0, 65535, p.destY) ||
+            !Number(t[6], "portal angle", 0, 65535, p.destAngle) ||
+            !Number(t[7], "portal fade", 0, 255, p.fade)) {
+            return false;
+        }
+        std::vector<int64_t> v;
+        std::vector<bool> given;
+        const int64_t lo[] = {0};
+        const int64_t hi[] = {255};
+        if (!Options(t, 8, {"reserved"}, v, given, lo, hi)) return false;
+        p.reserved = static_cast<uint8_t>(v[0]);
+        doc.portals.push_back(p);
+        return true;
+    }
+
+    bool Event(const std::vector<Token>& t) {
+        if (!HasScene(doc.version)) return Fail("scene events need version 4");
+        if (t.size() < 3) return Fail("event needs TICK OPCODE");
+        SceneEvent ev{};
+        if (!Number(t[1], "event tick", 0, 65535, ev.tick)) return false;
+        int op = 0;
+        while (op < kOpCount && t[2].text != kOpNames[op]) ++op;
+        size_t next = 3;
+        uint32_t params[3] = {};
+        int positional = 0;
+        bool flagSet = false;
+        if (op < kOpCount && !t[2].quoted) {
+            ev.opcode = static_cast<uint8_t>(op);
+            positional = kOpShapes[op].positional;
+            if (op == OpSound) {
+                if (t.size() < 4) return Fail("sound needs a message slot or \"stop\"");
+                if (t[3].text == "stop" && !t[3].quoted) {
+                    params[0] = kStopSound;
+                } else if (!Number(t[3], "sound slot", 0, UINT32_MAX, params[0])) {
+                    return false;
+                }
+                next = 4;
+                if (next < t.size() && !t[next].quoted &&
+                    (t[next].text == "loop" || t[next].text == "once")) {
+                    ev.flag = t[next].text == "loop" ? 1 : 0;
+                    flagSet = true;
+                    ++next;
+                }
+            } else {
+                if (t.size() < 3 + static_cast<size_t>(positional)) {
+                    return Fail(Format("%s takes %d parameter%s", kOpNames[op], positional,
+                                       positional == 1 ? "" : "s"));
+                }
+                for (int i = 0; i < positional; ++i) {
+                    if (!Number(t[3 + i], Format("%s parameter %d", kOpNames[op], i + 1).c_str(), 0,
+                                UINT32_MAX, params[i])) {
+                        return false;
+                    }
+                }
+                next = 3 + positional;
+            }
+        } else if (!Number(t[2], "opcode", 0, 255, ev.opcode)) {
+            return Fail("unknown opcode \"" + t[2].text +
+                        "\" (end, wait, move, turn, caption, hidecaption, sound, fade, portal, "
+                        "or a number)");
+        }
+        std::vector<std::string> keys;
+        std::vector<int64_t> lo, hi;
+        for (int i = positional; i < 3; ++i) {
+            keys.push_back(Format("p%d", i + 1));
+            lo.push_back(0);
+            hi.push_back(UINT32_MAX);
+        }
+        if (!flagSet) {
+            keys.push_back("flag");
+            lo.push_back(0);
+            hi.push_back(255);
+        }
+        std::vector<int64_t> v;
+        std::vector<bool> given;
+        if (!Options(t, next, keys, v, given, lo.data(), hi.data())) return false;
+        size_t k = 0;
+        for (int i = positional; i < 3; ++i, ++k) params[i] = static_cast<uint32_t>(v[k]);
+        if (!flagSet) ev.flag = static_cast<uint8_t>(v[k]);
+        ev.p1 = params[0];
+        ev.p2 = params[1];
+        ev.p3 = params[2];
+        doc.events.push_back(ev);
+        return true;
+    }
+
+    bool Message(const std::vector<Token>& t) {
+        if (!HasScene(doc.version)) return Fail("messages need version 4");
+        if (t.size() != 3 || !t[2].quoted) return Fail("message needs SLOT \"TEXT\"");
+        size_t slot = 0;
+        if (!Number(t[1], "message slot", 0, 65535, slot)) return false;
+        if (slot != doc.messages.size()) {
+            return Fail(Format("message slot %zu is out of order: messages are numbered from 0, "
+                               "so this one is %zu",
+                               slot, doc.messages.size()));
+        }
+        if (t[2].text.size() > kMessageBytes) {
+            return Fail(Format("message has %zu bytes, more than the %d of its field",
+                               t[2].text.size(), kMessageBytes));
+        }
+        SceneMessage m{};
+        std::memcpy(m.text, t[2].text.data(), t[2].text.size());
+        doc.messages.push_back(m);
+        return true;
+    }
+
+    bool Tile(const std::vector<Token>& t) {
+        if (!mapSeen) return Fail("\"tile\" lines follow the map");
+        if (t.size() != 4) return Fail("tile needs COLUMN ROW CODE");
+        int32_t column = 0, row = 0;
+        uint8_t code = 0;
+        if (!Number(t[1], "tile column", 0, kMapSize - 1, column) ||
+            !Number(t[2], "tile row", 0, kMapSize - 1, row) ||
+            !Number(t[3], "tile code", 0, 255, code)) {
+            return false;
+        }
+        const int32_t i = row * kMapSize + column;
+        if (!questionTiles[i]) {
+            return Fail(Format("tile (%d, %d) is not marked '?' in the map", column, row));
+        }
+        if (tileLine[i]) return Fail(Format("tile (%d, %d) is given twice", column, row));
+        tileLine[i] = true;
+        doc.tiles[i] = code;
+        return true;
+    }
+
+    bool MapRow(const std::string& text, int32_t row) {
+        std::string s = text;
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+            s.pop_back();
+        size_t lead = 0;
+        while (lead < s.size() && (s[lead] == ' ' || s[lead] == '\t')) ++lead;
+        s = s.substr(lead);
+        if (s.size() != static_cast<size_t>(kMapSize)) {
+            return Fail(Format("map row %d has %zu characters, not %d", row, s.size(), kMapSize));
+        }
+        for (int32_t column = 0; column < kMapSize; ++column) {
+            const char c = s[column];
+            int code = -1;
+            if (c == '.' || c == '0') code = 0;
+            if (c >= '1' && c <= '9') code = c - '0';
+            if (c >= 'A' && c <= 'F') code = c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') code = c - 'a' + 10;
+            const int32_t i = row * kMapSize + column;
+            if (c == '?') {
+                questionTiles[i] = true;
+                questionLine[i] = line;
+                code = 0;
+            }
+            if (code < 0) {
+                return Fail(Format("map row %d, column %d: '%c' is not a tile (. 1-9 A-F, or ? "
+                                   "with a tile line)",
+                                   row, column, c));
+            }
+            doc.tiles[i] = static_cast<uint8_t>(code);
+        }
+        return true;
+    }
+
+    bool Run(const std::string& text) {
+        doc = LevelDocument{};
+        std::vector<std::string> lines;
+        size_t pos = 0;
+        while (pos <= text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        if (!lines.empty() && lines.back().empty()) lines.pop_back(); // the final line feed
+        bool versionSeen = false;
+        std::vector<Token> t;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            line = static_cast<int>(n + 1);
+            if (!Tokenize(lines[n], t, error)) {
+                error = Format("%d: ", line) + error;
+                return false;
+            }
+            if (t.empty()) continue;
+            const std::string& key = t[0].text;
+            if (t[0].quoted) return Fail("a line begins with a string");
+            if (!versionSeen) {
+                if (key != "version" || t.size() != 2) {
+                    return Fail("the first line of a level source is \"version N\"");
+                }
+                if (!Number(t[1], "version", 1, kLevelMaxVersion, doc.version)) return false;
+                versionSeen = true;
+                continue;
+            }
+            if (key == "version") return Fail("\"version\" is given twice");
+            if (key == "map") {
+                if (mapSeen) return Fail("\"map\" is given twice");
+                if (t.size() != 1) return Fail("\"map\" stands alone; its 32 rows follow");
+                mapSeen = true;
+                for (int32_t row = 0; row < kMapSize; ++row) {
+                    ++n;
+                    line = static_cast<int>(n + 1);
+                    if (n >= lines.size()) {
+                        line = static_cast<int>(lines.size());
+                        return Fail(Format("the map ends after %d of its 32 rows", row));
+                    }
+                    if (!MapRow(lines[n], row)) return false;
+                }
+                continue;
+            }
+            bool ok = true;
+            if (key == "sprite") {
+                ok = Sprite(t);
+            } else if (key == "portal") {
+                ok = Portal(t);
+            } else if (key == "event") {
+                ok = Event(t);
+            } else if (key == "message") {
+                ok = Message(t);
+            } else if (key == "tile") {
+                ok = Tile(t);
+            } else {
+                ok = Header(t);
+            }
+            if (!ok) return false;
+        }
+        line = lines.empty() ? 1 : static_cast<int>(lines.size());
+        if (!versionSeen) return Fail("the source is empty: it begins with \"version N\"");
+        if (!startSeen) return Fail("\"start COLUMN ROW ANGLE\" is missing");
+        if (!mapSeen) return Fail("\"map\" with its 32 rows is missing");
+        for (int32_t i = 0; i < kTileCount; ++i) {
+            if (questionTiles[i] && !tileLine[i]) {
+                line = questionLine[i];
+                return Fail(Format("tile (%d, %d) is '?' but no tile line gives its code",
+                                   i % kMapSize, i / kMapSize));
+            }
+        }
+        const size_t limit = 65535;
+        if (doc.sprites.size() > limit || doc.portals.size() > limit || doc.events.size() > limit ||
+            doc.messages.size() > limit) {
+            return Fail("more than 65535 records of one kind cannot be counted in the header");
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool ParseLevelText(const std::string& text, LevelDocument& doc, std::string& error) {
+    Parser p(doc, error);
+    return p.Run(text);
+}
