@@ -148,6 +148,32 @@ TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
     EXPECT_LE(Ms(Clock::now() - ended), 100u);
 }
 
+// An editor that has exited but not yet been collected by its parent has ended, with a
+// pidfd and with the kill(pid, 0) probes alike (a signal still reaches a zombie).
+TEST(PreviewLink, AnEditorThatExitedCountsAsEndedBeforeItIsCollected) {
+    Child editor;
+    editor.Fork([] {
+        for (;;) pause();
+        return 0;
+    });
+    platform::ProcessWatch pidfdWatch;
+    ASSERT_TRUE(platform::ProcessWatchOpen(static_cast<uint32_t>(editor.pid()), pidfdWatch));
+    const platform::ProcessWatch probeWatch{-1, editor.pid()};
+    EXPECT_FALSE(platform::ProcessHasEnded(pidfdWatch)) << "running, pidfd";
+    EXPECT_FALSE(platform::ProcessHasEnded(probeWatch)) << "running, probes";
+
+    kill(editor.pid(), SIGKILL);
+    siginfo_t info{};
+    // WNOWAIT leaves the process a zombie.
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(editor.pid()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(platform::ProcessHasEnded(pidfdWatch)) << "zombie, pidfd";
+    EXPECT_TRUE(platform::ProcessHasEnded(probeWatch)) << "zombie, probes";
+    platform::ProcessWatch late;
+    EXPECT_FALSE(platform::ProcessWatchOpen(static_cast<uint32_t>(editor.pid()), late))
+        << "a zombie is no editor to serve";
+    platform::ProcessWatchClose(pidfdWatch);
+}
+
 TEST(PreviewLink, OutOfRangeRequestsEndWithTwoAndKeepThePreviousFrame) {
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 // Watching another process for its end: a pidfd that becomes readable when the
 // process exits (Linux 5.3 and later), or kill(pid, 0) probes where pidfds are
 // missing or filtered out.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -18,9 +21,29 @@
 namespace platform {
 namespace {
 
+// True when /proc shows the process as exited but not yet collected by its parent
+// (state Z or X). Without a readable /proc nothing can be told and it counts as running.
+bool HasExitedUncollected(int32_t pid) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // "pid (name) S ...": the name may hold blanks and parentheses, so the state is the
+    // first field after the last ')'.
+    char text[512];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = 0;
+    const char* nameEnd = std::strrchr(text, ')');
+    if (nameEnd == nullptr || nameEnd[1] != ' ') return false;
+    return nameEnd[2] == 'Z' || nameEnd[2] == 'X';
+}
+
 bool SignalProbeSaysAlive(int32_t pid) {
     // EPERM: the process exists but belongs to someone else; it still counts as alive.
-    return kill(pid, 0) == 0 || errno == EPERM;
+    // A zombie still takes signals, yet it has ended.
+    return (kill(pid, 0) == 0 || errno == EPERM) && !HasExitedUncollected(pid);
 }
 
 } // namespace
@@ -46,7 +69,10 @@ bool ProcessWatchOpen(uint32_t pid, ProcessWatch& out) {
         return true;
     }
     if (errno != ENOSYS && errno != EPERM) return false; // ESRCH: no such process
-    if (!SignalProbeSaysAlive(id)) return false;
+    if (!SignalProbeSaysAlive(id)) {
+        errno = ESRCH;
+        return false;
+    }
     out.pid = id;
     return true;
 }
