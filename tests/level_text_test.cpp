@@ -273,5 +273,7 @@ TEST(LevelTool, BuildDumpCheck) {
     EXPECT_EQ(1, run("check folder.dat", &out));
     EXPECT_EQ("file: cannot be opened: is a directory, not a file\n|", out);
     EXPECT_EQ(1, run("dump empty.dat", &out));
+    EXPECT_EQ(1, run("build folder.dat -o x.dat", &out));
+    EXPECT_EQ("|folder.dat: is a directory, not a file\n", out);
     EXPECT_EQ(1, run("frobnicate x", &out));
 }

@@ -110,6 +110,12 @@ int Build(int argc, char** argv) {
         }
     }
     if (source == nullptr || output == nullptr) return Usage();
+    struct stat st {};
+    if (stat(source, &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "%s: %s\n", source,
+                     S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
+        return 1;
+    }
     std::ifstream in(source, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
@@ -117,6 +123,10 @@ int Build(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        std::fprintf(stderr, "%s: cannot be read\n", source);
+        return 1;
+    }
     LevelDocument doc;
     std::string error;
     if (!ParseLevelText(text.str(), doc, error)) {
