@@ -344,7 +344,7 @@ void DrawSpritesByDefinition(Engine& e, int32_t pass) {
     const int32_t a = fx::WrapAngle(512 - cam.angle);
     const int64_t c = e.tables.CosineTable[a];
     const int64_t s = e.tables.SineTable[a];
-    int32_t order[kMaxSprites];
+    int32_t* order = e.spriteOrder;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t dx = level.sprites[i].x - cam.x, dy = level.sprites[i].y - cam.y;
         level.sprites[i].distanceSq = static_cast<int32_t>(dx * dx + dy * dy);
@@ -422,7 +422,25 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
             const int32_t x = near ? e->world.camera.x + pick(-150, 150) : pick(0, 2047);
             const int32_t y = near ? e->world.camera.y + pick(-150, 150) : pick(0, 2047);
             const int32_t scale = pick(0, 3) == 0 ? 0 : pick(1, 0x100000);
-            level.sprites[i] = SpriteRecord{x, y, static_cast<uint32_t>(pick(0, 40)), scale, 0, 0};
+            // Whatever the work field holds before the pass is overwritten.
+            level.sprites[i] = SpriteRecord{
+                x, y, static_cast<uint32_t>(pick(0, 40)), scale, pick(INT32_MIN, INT32_MAX), 0};
+        }
+        // Ties in distance: a sprite on the spot of an earlier one, or mirrored through
+        // the camera, so that the sort's stability decides which is drawn on top.
+        for (uint32_t i = 1; i < level.spriteCount; ++i) {
+            const SpriteRecord& other = level.sprites[pick(0, static_cast<int32_t>(i) - 1)];
+            switch (pick(0, 3)) {
+            case 0:
+                level.sprites[i].x = other.x;
+                level.sprites[i].y = other.y;
+                break;
+            case 1:
+                level.sprites[i].x = 2 * e->world.camera.x - other.x;
+                level.sprites[i].y = 2 * e->world.camera.y - other.y;
+                break;
+            default: break;
+            }
         }
         for (int32_t col = 0; col < kScreenWidth; ++col) {
             e->columnDepth.depth[col] = pick(1, 2500);
@@ -437,6 +455,8 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
             for (uint32_t i = 0; i < level.spriteCount; ++i) {
                 ASSERT_EQ(level.sprites[i].distanceSq, model->world.level.sprites[i].distanceSq)
                     << "scene " << scene << ", sprite " << i;
+                ASSERT_EQ(e->spriteOrder[i], model->spriteOrder[i])
+                    << "scene " << scene << ", order entry " << i;
             }
         }
     }
