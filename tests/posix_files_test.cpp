@@ -13,7 +13,7 @@
 namespace {
 std::string Resolve(const char* enginePath) {
     char out[4096];
-    EXPECT_TRUE(posix::ResolveEnginePath(enginePath, out, sizeof(out))) << enginePath;
+    EXPECT_TRUE(taruk_posix::ResolveEnginePath(enginePath, out, sizeof(out))) << enginePath;
     return out;
 }
 } // namespace
@@ -43,7 +43,7 @@ TEST(PosixPaths, TranslatesSeparatorsAndLetterCase) {
     for (const auto& c : cases) EXPECT_EQ(c.local, Resolve(c.enginePath.c_str())) << c.enginePath;
 
     char small[8];
-    EXPECT_FALSE(posix::ResolveEnginePath("assets\\map.dat", small, sizeof(small)));
+    EXPECT_FALSE(taruk_posix::ResolveEnginePath("assets\\map.dat", small, sizeof(small)));
 }
 
 TEST(PosixFiles, ReadsRegularFilesOnly) {

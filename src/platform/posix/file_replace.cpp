@@ -19,13 +19,13 @@ constexpr size_t kPathBytes = PATH_MAX;
 constexpr int kNameAttempts = 100; // fresh temporary names tried before giving up
 constexpr mode_t kFileMode = 0666; // narrowed by the umask, as for any new file
 
-posix::WriteFaults gFaults;    // test injection, consumed by one FileReplace
-uint32_t gTemporarySerial = 0; // makes temporary names unique within the process
+taruk_posix::WriteFaults gFaults; // test injection, consumed by one FileReplace
+uint32_t gTemporarySerial = 0;    // makes temporary names unique within the process
 
 // The engine path in local form. Falls back to the plain separator translation when
 // the resolver has nothing better (a name with no directory part needs no more).
 bool LocalPath(const char* enginePath, char* out, size_t outSize) {
-    if (posix::ResolveEnginePath(enginePath, out, outSize) && out[0] != 0) return true;
+    if (taruk_posix::ResolveEnginePath(enginePath, out, outSize) && out[0] != 0) return true;
     const size_t n = std::strlen(enginePath);
     if (n == 0 || n >= outSize) return false;
     for (size_t i = 0; i <= n; ++i) out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
@@ -43,7 +43,7 @@ bool TemporaryPath(const char* target, uint32_t serial, char* out, size_t outSiz
 
 // write() with the injected faults applied.
 ssize_t WriteSome(int fd, const uint8_t* p, size_t n, uint64_t written,
-                  const posix::WriteFaults& f) {
+                  const taruk_posix::WriteFaults& f) {
     if (f.failAfterBytes >= 0) {
         const uint64_t limit = static_cast<uint64_t>(f.failAfterBytes);
         if (written >= limit) {
@@ -57,7 +57,8 @@ ssize_t WriteSome(int fd, const uint8_t* p, size_t n, uint64_t written,
 }
 
 // Writes all n bytes, continuing after short writes and interruptions.
-bool WriteAll(int fd, const void* data, size_t n, uint64_t& written, const posix::WriteFaults& f) {
+bool WriteAll(int fd, const void* data, size_t n, uint64_t& written,
+              const taruk_posix::WriteFaults& f) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
         const ssize_t r = WriteSome(fd, p, n, written, f);
@@ -92,17 +93,17 @@ void SyncDirectoryOf(const char* path) {
 
 } // namespace
 
-namespace posix {
+namespace taruk_posix {
 void SetWriteFaults(const WriteFaults& faults) {
     gFaults = faults;
 }
-} // namespace posix
+} // namespace taruk_posix
 
 namespace platform {
 
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
-    const posix::WriteFaults faults = gFaults;
-    gFaults = posix::WriteFaults{};
+    const taruk_posix::WriteFaults faults = gFaults;
+    gFaults = taruk_posix::WriteFaults{};
 
     char target[kPathBytes];
     char temporary[kPathBytes];

@@ -15,7 +15,7 @@ namespace platform {
 bool FileOpenRead(const char* enginePath, File& file) {
     file.fd = -1;
     char path[PATH_MAX];
-    if (!posix::ResolveEnginePath(enginePath, path, sizeof(path))) {
+    if (!taruk_posix::ResolveEnginePath(enginePath, path, sizeof(path))) {
         errno = ENAMETOOLONG;
         return false;
     }

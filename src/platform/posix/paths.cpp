@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace posix {
+namespace taruk_posix {
 namespace {
 
 bool Exists(const char* path) {
@@ -88,4 +88,4 @@ bool ResolveEnginePath(const char* enginePath, char* out, size_t outSize) {
     return true;
 }
 
-} // namespace posix
+} // namespace taruk_posix

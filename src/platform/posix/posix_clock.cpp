@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-namespace posix {
+namespace taruk_posix {
 
 uint32_t MonotonicMs() {
     timespec ts{};
@@ -19,4 +19,4 @@ void SleepMs(uint32_t ms) {
     }
 }
 
-} // namespace posix
+} // namespace taruk_posix

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace posix {
+namespace taruk_posix {
 uint32_t MonotonicMs(); // wraps at 2^32 like the engine's tick
 void SleepMs(uint32_t ms);
-} // namespace posix
+} // namespace taruk_posix

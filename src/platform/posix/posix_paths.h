@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-namespace posix {
+namespace taruk_posix {
 // Writes the local path into out (outSize bytes). Returns false when it does not fit.
 // When no file matches, out holds the plain translation, so opening it fails normally.
 bool ResolveEnginePath(const char* enginePath, char* out, size_t outSize);
-} // namespace posix
+} // namespace taruk_posix

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace posix {
+namespace taruk_posix {
 
 struct WriteFaults {
     // After this many bytes of the file have been written, the next write fails
@@ -20,4 +20,4 @@ struct WriteFaults {
 // Applies to the next platform::FileReplace call only, then the faults are cleared.
 void SetWriteFaults(const WriteFaults& faults);
 
-} // namespace posix
+} // namespace taruk_posix

@@ -126,10 +126,10 @@ void DestroyVideo() {
 namespace platform {
 
 uint32_t TickCount() {
-    return posix::MonotonicMs();
+    return taruk_posix::MonotonicMs();
 }
 void SleepMs(uint32_t ms) {
-    posix::SleepMs(ms);
+    taruk_posix::SleepMs(ms);
 }
 // The Linux scheduler already sleeps with about a millisecond of slack.
 void TimerPeriodBegin() {}

@@ -74,7 +74,7 @@ void PlaySoundFile(const char* enginePath, bool loop) {
     HaltAndFree();
     if (!g_open || enginePath == nullptr) return;
     char local[kLocalPathBytes];
-    if (!posix::ResolveEnginePath(enginePath, local, sizeof local) &&
+    if (!taruk_posix::ResolveEnginePath(enginePath, local, sizeof local) &&
         !PlainTranslation(enginePath, local, sizeof local)) {
         return;
     }
