@@ -6,12 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/level_document.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
@@ -40,53 +39,6 @@ std::string OpenFailure(const char* path, int openErrno) {
     return std::strerror(openErrno);
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    struct stat st {};
-    if (stat(path, &st) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file";
-        return false;
-    }
-    if (static_cast<uint64_t>(st.st_size) > kLargestLevelBytes) {
-        error = "has " + std::to_string(st.st_size) + " bytes, more than any level can hold";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
-    return true;
-}
-
-// Writes next to the target and renames, so a failed write never leaves half a level.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-    const std::string temporary = path + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = std::strerror(errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
-}
-
 LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
@@ -110,26 +62,14 @@ int Build(int argc, char** argv) {
         }
     }
     if (source == nullptr || output == nullptr) return Usage();
-    struct stat st {};
-    if (stat(source, &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "%s: %s\n", source,
-                     S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
-        return 1;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "%s: cannot be read\n", source);
+    std::string text;
+    std::string error;
+    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
+        std::fprintf(stderr, "%s: %s\n", source, error.c_str());
         return 1;
     }
     LevelDocument doc;
-    std::string error;
-    if (!ParseLevelText(text.str(), doc, error)) {
+    if (!ParseLevelText(text, doc, error)) {
         std::fprintf(stderr, "%s:%s\n", source, error.c_str());
         return 1;
     }
@@ -144,8 +84,8 @@ int Build(int argc, char** argv) {
             return 1;
         }
     }
-    if (!WriteFileAtomically(output, bytes, error)) {
-        std::fprintf(stderr, "%s: %s\n", output, error.c_str());
+    if (!WriteWholeFile(output, bytes, error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", output, error.c_str());
         return 1;
     }
     return 0;
@@ -155,7 +95,7 @@ int Dump(const char* path) {
     std::vector<uint8_t> bytes;
     std::string error;
     LevelDocument doc;
-    if (!ReadWholeFile(path, bytes, error) ||
+    if (!ReadWholeFile(path, kLargestLevelBytes, "bytes any level can hold", bytes, error) ||
         !DecodeLevel(bytes.data(), bytes.size(), doc, error)) {
         std::fprintf(stderr, "%s: %s\n", path, error.c_str());
         return 1;
@@ -187,13 +127,23 @@ int Check(const char* path) {
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "check" && argc == 3) return Check(argv[2]);
     return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(argc, argv);
+    std::string error;
+    if (!FinishStandardOutput(error)) {
+        std::fprintf(stderr, "taruk-level: cannot write the standard output: %s\n", error.c_str());
+        return 1;
+    }
+    return code;
 }

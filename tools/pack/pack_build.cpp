@@ -134,7 +134,7 @@ int RunBuild(int argc, char** argv) {
     }
     std::string error;
     const std::vector<uint8_t> pack = EncodeTexturePack(slots);
-    if (!WriteFileWhole(out, pack, error)) {
+    if (!WriteWholeFile(out, pack, error)) {
         std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }

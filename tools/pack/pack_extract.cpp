@@ -15,10 +15,6 @@
 
 namespace {
 
-// The largest pack the game accepts; one byte more is read, which shows a file too long.
-constexpr uint64_t kLargestPackBytes =
-    kTexturePackHeaderBytes + uint64_t{kTextureBytes} * kTextureSlots;
-
 Image TextureImage(const uint32_t* texels) {
     Image image;
     image.width = kTextureSize;
@@ -67,7 +63,8 @@ int RunExtract(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     std::string error;
-    if (!ReadFileStart(packPath, kLargestPackBytes + 1, bytes, size, error)) {
+    // One byte more than the largest pack is read, which shows a file too long.
+    if (!ReadFileStart(packPath, kLargestTexturePackBytes + 1, bytes, size, error)) {
         std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n", packPath.c_str(),
                      error.c_str());
         return 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/file_io.h"
 #include "render/frame.h"
 
 namespace {
@@ -126,28 +127,9 @@ bool IsPngName(const std::string& path) {
 
 bool WritePicture(const std::string& path, const uint32_t* pixels, std::string& error) {
     std::vector<uint8_t> bytes = IsPngName(path) ? EncodePng(pixels) : EncodeBmp(pixels);
-    // Written beside the target and renamed over it, so a reader never sees half a file.
-    std::string partial = path + ".partial";
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + partial + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int savedErrno = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        savedErrno = errno;
-    }
-    if (!written) {
-        std::remove(partial.c_str());
-        error = "cannot write " + partial + ": " + std::strerror(savedErrno);
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        std::remove(partial.c_str());
-        error = "cannot replace " + path + ": " + std::strerror(savedErrno);
+    // Whole or not at all, so a reader never sees half a file.
+    if (!WriteWholeFile(path, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
     return true;

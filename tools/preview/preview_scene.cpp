@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "common/file_io.h"
 #include "common/level_rules_text.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
@@ -129,19 +128,16 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
 }
 
 bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open texture pack " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read texture pack " + path;
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    if (!ReadFileStart(path, kLargestTexturePackBytes + 1, bytes, size, error)) {
+        error = "cannot open texture pack " + path + ": " + error;
         return false;
     }
     // The game's own reader decides, so the editor sees exactly what the game would take.
+    // The size the reader checks is the file's, even where only its start was read.
     ByteSource source = MemorySource(bytes.data(), bytes.size());
+    source.size = size;
     auto staging = std::make_unique<LoaderStaging>();
     uint32_t count = 0;
     const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "common/file_io.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
@@ -30,26 +29,6 @@ constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kBmpPixelBytes; // 307254
 
 void Fail(const std::string& message) {
     std::fprintf(stderr, "taruk-replay: %s\n", message.c_str());
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path)) {
-        error = "cannot read '" + path + "': it is a directory";
-        return false;
-    }
-    if (!in) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    text = buffer.str();
-    return true;
 }
 
 bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
@@ -75,18 +54,9 @@ bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& er
         fx::StoreU32(file + kBmpHeaderBytes + 4 * i, frame.pixels[i]);
     }
 
-    // Written beside the target and renamed over it, so a frame file is never partial.
-    const std::string temporary = path + ".part";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(file, 1, sizeof file, f) == sizeof file;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    // Whole or not at all, so a frame file is never partial.
+    if (!WriteWholeFile(path, file, sizeof file, error)) {
+        error = "cannot write '" + path + "': " + error;
         return false;
     }
     return true;
@@ -196,8 +166,12 @@ int main(int argc, char** argv) {
     std::vector<ScriptLine> script;
     if (!options.inputPath.empty()) {
         std::string text;
-        if (!ReadWholeFile(options.inputPath, text, error) ||
-            !ParseKeyScript(text, options.inputPath, script, error)) {
+        if (!ReadWholeText(options.inputPath, kMaxTextFileBytes, "bytes a key script may have",
+                           text, error)) {
+            Fail("'" + options.inputPath + "' " + error);
+            return kExitError;
+        }
+        if (!ParseKeyScript(text, options.inputPath, script, error)) {
             Fail(error);
             return kExitError;
         }

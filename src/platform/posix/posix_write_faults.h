@@ -17,7 +17,8 @@ struct WriteFaults {
     bool failSync = false; // fsync of the new file fails with EIO
 };
 
-// Applies to the next platform::FileReplace call only, then the faults are cleared.
+// Applies to the next replacement only (platform::FileReplace or
+// taruk_posix::ReplaceFile), then the faults are cleared.
 void SetWriteFaults(const WriteFaults& faults);
 
 } // namespace taruk_posix
