@@ -9,7 +9,7 @@ if [ "$jobs" -gt 4 ]; then jobs=4; fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARUK_FUZZ=ON -DTARUK_TESTS=OFF -DTARUK_BENCH=OFF -DTARUK_PROGRAM=OFF > /dev/null
-cmake --build "$build" -j "$jobs" > "$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+cmake --build "$build" -j "$jobs" > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
 clang++ -std=c++20 -O1 -Isrc -Itests fuzz/seeds/make_seeds.cpp -o "$build/make-seeds"
 rm -rf "$build/seeds"

@@ -392,4 +392,29 @@ TEST(PreviewTool, InterruptRemovesTheBlockAndStopsTheProgram) {
     }
 }
 
+// A tool killed outright before the program attached leaves its block's name behind; the
+// next run of the tool removes it (and leaves the blocks of live processes alone).
+TEST(PreviewTool, ANewRunRemovesBlocksOfKilledRuns) {
+    ScratchDir dir;
+    pid_t killed = SpawnTool({"--taruk", HangingProgram(dir), "--timeout", "60000"}, dir);
+    ASSERT_GT(killed, 0);
+    pid_t hung = HangingPid(dir);
+    ASSERT_EQ(BlocksLeftBy(killed).size(), 1u);
+    kill(killed, SIGKILL);
+    WaitTool(killed, dir, 2000);
+    if (hung > 0) kill(hung, SIGKILL);
+    ASSERT_EQ(BlocksLeftBy(killed).size(), 1u) << "SIGKILL leaves the name behind";
+    // A block of a process that is still alive (this test's) is not stale.
+    const std::string liveName = "/taruk-preview-" + std::to_string(getpid()) + "-1";
+    platform::SharedMemory memory;
+    ASSERT_TRUE(platform::SharedMemoryCreate(liveName.c_str(), 64, memory));
+
+    ToolRun run = RunTool({"--out", dir / "view.bmp"}, dir);
+    EXPECT_EQ(ExitCode(run), 0) << run.err;
+    EXPECT_TRUE(BlocksLeftBy(killed).empty()) << "the stale block is still there";
+    EXPECT_EQ(BlocksLeftBy(getpid()).size(), 1u) << "a live process's block was removed";
+    platform::SharedMemoryClose(memory);
+    platform::SharedMemoryRemove(liveName.c_str());
+}
+
 } // namespace

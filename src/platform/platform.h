@@ -94,6 +94,11 @@ bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out);
 bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out);
 void SharedMemoryClose(SharedMemory& memory); // unmaps and closes; the name stays
 bool SharedMemoryRemove(const char* name);    // removes the name; mappings stay valid
+// Runs body(context) with faults on the mapping caught: when another process shrinks the
+// object and a page past its new end is touched, the body is abandoned where it stands
+// and the result is false instead of the process ending. True when the body returned.
+// The body must own nothing that needs cleaning up (no allocations, no locks).
+bool SharedMemoryGuarded(const SharedMemory& memory, void (*body)(void*), void* context);
 
 // A process watched for its end: a pidfd where the kernel has them, else probes with
 // kill(pid, 0).

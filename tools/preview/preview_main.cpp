@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stale_blocks.h"
 #include "picture_files.h"
 #include "preview/preview_block.h"
 #include "preview_scene.h"
@@ -284,6 +285,8 @@ int Run(const Options& o) {
     if (poses.empty()) poses.push_back(scene.startPose);
     std::string program = o.program.empty() ? ProgramBesideTool() : o.program;
 
+    // Blocks of earlier runs killed before their program attached go first.
+    RemoveStaleBlocks(kPreviewBlockPrefix);
     PreviewSession session;
     if (!session.Create(error)) {
         std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
