@@ -47,8 +47,8 @@ for w in $(seq 1 "$workers"); do
     executions=$((executions + ${n:-0}))
     rate=$((rate + ${r:-0}))
 done
-findings=$(ls "$build/$target"-crash-* "$build/$target"-leak-* "$build/$target"-timeout-* \
-    "$build/$target"-oom-* 2> /dev/null | wc -l)
+findings=$(find "$build" -maxdepth 1 \( -name "$target-crash-*" -o -name "$target-leak-*" \
+    -o -name "$target-timeout-*" -o -name "$target-oom-*" \) | wc -l)
 
 # Minimise: the smallest set of the old and new inputs that keeps every feature.
 mkdir -p "$work.min"
