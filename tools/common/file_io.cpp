@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/posix/posix_file_replace.h"
 
@@ -110,25 +112,84 @@ bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLa
     return true;
 }
 
+namespace {
+
+std::string DescribeReplaceFailure(const taruk_posix::ReplaceResult& r) {
+    using taruk_posix::ReplaceFailure;
+    switch (r.failure) {
+    case ReplaceFailure::None: return std::string();
+    case ReplaceFailure::NotRegularFile:
+        return NotRegularFileReason(r.targetMode) + "; it is left as it is";
+    case ReplaceFailure::PathTooLong: return std::strerror(ENAMETOOLONG);
+    case ReplaceFailure::CreateFailed:
+        return std::string("cannot create a file beside it: ") + std::strerror(r.error);
+    case ReplaceFailure::WriteFailed: return std::strerror(r.error);
+    case ReplaceFailure::RenameFailed:
+        return std::string("cannot take its place: ") + std::strerror(r.error);
+    }
+    return "cannot be written";
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
     const taruk_posix::ReplaceResult r =
         taruk_posix::ReplaceFile(path.c_str(), data, size, nullptr, 0);
-    using taruk_posix::ReplaceFailure;
-    switch (r.failure) {
-    case ReplaceFailure::None: return true;
-    case ReplaceFailure::NotRegularFile:
-        error = NotRegularFileReason(r.targetMode) + "; it is left as it is";
-        return false;
-    case ReplaceFailure::PathTooLong: error = std::strerror(ENAMETOOLONG); return false;
-    case ReplaceFailure::CreateFailed:
-        error = std::string("cannot create a file beside it: ") + std::strerror(r.error);
-        return false;
-    case ReplaceFailure::WriteFailed: error = std::strerror(r.error); return false;
-    case ReplaceFailure::RenameFailed:
-        error = std::string("cannot take its place: ") + std::strerror(r.error);
+    if (r.ok()) return true;
+    error = DescribeReplaceFailure(r);
+    return false;
+}
+
+struct FileBatch::Pending {
+    taruk_posix::PreparedFile prepared;
+    bool existed = false; // the target was there before: a rollback cannot bring it back
+    bool committed = false;
+};
+
+FileBatch::FileBatch() = default;
+
+FileBatch::~FileBatch() {
+    Abandon();
+}
+
+void FileBatch::Abandon() {
+    for (const auto& p : pending_) taruk_posix::AbandonReplacement(p->prepared);
+    pending_.clear();
+}
+
+bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    auto p = std::make_unique<Pending>();
+    struct stat st {};
+    p->existed = lstat(path.c_str(), &st) == 0;
+    const taruk_posix::ReplaceResult r = taruk_posix::PrepareReplacement(
+        path.c_str(), bytes.data(), bytes.size(), nullptr, 0, p->prepared);
+    if (!r.ok()) {
+        error = DescribeReplaceFailure(r);
+        Abandon();
         return false;
     }
-    return false;
+    pending_.push_back(std::move(p));
+    return true;
+}
+
+bool FileBatch::Commit(std::string& failedPath, std::string& error) {
+    for (const auto& p : pending_) {
+        const std::string target = p->prepared.target;
+        const taruk_posix::ReplaceResult r = taruk_posix::CommitReplacement(p->prepared);
+        if (!r.ok()) {
+            failedPath = target;
+            error = DescribeReplaceFailure(r);
+            for (const auto& done : pending_) {
+                if (done->committed && !done->existed) unlink(done->prepared.target);
+            }
+            Abandon();
+            return false;
+        }
+        p->committed = true;
+    }
+    Abandon(); // nothing left pending: only frees
+    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
@@ -147,4 +208,15 @@ bool FinishStandardOutput(std::string& error) {
     // A stream error from an earlier write leaves no errno behind: say what it means.
     if (!ok) error = failure != 0 ? std::strerror(failure) : "a write failed";
     return ok;
+}
+
+int FinishToolOutput(const char* tool, int code) {
+    std::string error;
+    if (FinishStandardOutput(error)) return code;
+    std::fprintf(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
+    return code != 0 ? code : 1;
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,36 @@ std::string NotRegularFileReason(uint32_t mode);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error);
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
+// Several files that appear together or not at all. Add writes each one completely under
+// a temporary name beside its target; Commit then gives them their names. When an Add
+// fails, or the batch ends without a Commit, every temporary file is removed and no
+// target has changed. Should a rename fail part-way through Commit, the files the batch
+// had created are removed again (files it replaced keep their new content).
+class FileBatch {
+public:
+    FileBatch();
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    bool Add(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+    // On failure, `failedPath` names the file whose rename failed.
+    bool Commit(std::string& failedPath, std::string& error);
+
+private:
+    struct Pending;
+    std::vector<std::unique_ptr<Pending>> pending_;
+    void Abandon();
+};
+
 // Flushes and closes standard output and says whether everything written to it arrived
 // (a full disk or a closed pipe is a failure the tool must report, not exit 0 on).
 bool FinishStandardOutput(std::string& error);
+// The end of a tool's main: returns `code`, or, when standard output could not be
+// written, says so on standard error as "TOOL: ..." and returns 1 (or `code` if that is
+// already a failure).
+int FinishToolOutput(const char* tool, int code);
+
+// A write past a file-size limit (ulimit -f) then fails with EFBIG, which the tool
+// reports like a full disk, instead of the signal ending the tool half-way.
+void IgnoreFileSizeSignal();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_io.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -74,9 +75,7 @@ bool IsHelp(const char* arg) {
     return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return 1;
@@ -94,4 +93,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", argv[1]);
     PrintUsage(stderr);
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

@@ -1,7 +1,6 @@
 // taruk-pack build: 1..16 pictures of 128x128 become a texture pack, picture k slot k.
 // Every picture is read and checked before anything is written, every problem found is
 // reported, and the pack appears only once it is complete.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,9 +68,6 @@ uint32_t SeeThroughTexels(const SourceImage& source) {
 } // namespace
 
 int RunBuild(int argc, char** argv) {
-    // Past a file-size limit a write must fail (and the partial pack be removed), not
-    // end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {

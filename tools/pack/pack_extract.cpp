@@ -27,11 +27,40 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-bool WriteTexture(const char* verb, const std::string& path, const uint32_t* texels) {
+// One picture to write: its name in the output directory and its texels.
+struct OutputPicture {
+    std::string name;
+    const uint32_t* texels;
+};
+
+// Writes every picture into `dir`, or none: each is complete on disk before any gets its
+// name, and on a failure the directories this run made are removed again.
+bool WritePictures(const char* verb, const std::string& dir,
+                   const std::vector<OutputPicture>& pictures) {
     std::string error;
-    if (WriteBmp(path, TextureImage(texels), error)) return true;
-    std::fprintf(stderr, "taruk-pack %s: %s\n", verb, error.c_str());
-    return false;
+    std::vector<std::string> created;
+    if (!MakeDirectories(dir, created, error)) {
+        std::fprintf(stderr, "taruk-pack %s: %s\n", verb, error.c_str());
+        return false;
+    }
+    FileBatch batch;
+    std::string failed;
+    bool ok = true;
+    for (const OutputPicture& picture : pictures) {
+        const std::string path = JoinPath(dir, picture.name);
+        if (!batch.Add(path, EncodeBmp(TextureImage(picture.texels)), error)) {
+            failed = path;
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && batch.Commit(failed, error);
+    if (!ok) {
+        RemoveDirectories(created);
+        std::fprintf(stderr, "taruk-pack %s: cannot write %s: %s; nothing was written\n", verb,
+                     failed.c_str(), error.c_str());
+    }
+    return ok;
 }
 
 // Slot pictures past the pack's last slot, left by an earlier extract: a build from
@@ -80,16 +109,11 @@ int RunExtract(int argc, char** argv) {
                      packPath.c_str(), DescribeTexturePackCheck(check).c_str());
         return 1;
     }
-    if (!MakeDirectories(dir, error)) {
-        std::fprintf(stderr, "taruk-pack extract: %s\n", error.c_str());
-        return 1;
-    }
+    std::vector<OutputPicture> pictures;
     for (uint32_t slot = 0; slot < count; ++slot) {
-        if (!WriteTexture("extract", JoinPath(dir, SlotImageName(slot)),
-                          staging->texturePackStaging[slot])) {
-            return 1;
-        }
+        pictures.push_back({SlotImageName(slot), staging->texturePackStaging[slot]});
     }
+    if (!WritePictures("extract", dir, pictures)) return 1;
     WarnAboutStaleSlots(dir, count);
     std::printf("%s: %u slot%s written to %s (%s .. %s)\n", packPath.c_str(), count,
                 count == 1 ? "" : "s", dir.c_str(), SlotImageName(0).c_str(),
@@ -103,19 +127,14 @@ int RunGenerated(int argc, char** argv) {
         return 1;
     }
     const std::string dir = argv[0];
-    std::string error;
-    if (!MakeDirectories(dir, error)) {
-        std::fprintf(stderr, "taruk-pack generated: %s\n", error.c_str());
-        return 1;
-    }
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);
+    std::vector<OutputPicture> pictures;
     for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
-        if (!WriteTexture("generated", JoinPath(dir, SlotImageName(slot)), bank->slots[slot])) {
-            return 1;
-        }
+        pictures.push_back({SlotImageName(slot), bank->slots[slot]});
     }
-    if (!WriteTexture("generated", JoinPath(dir, "portal.bmp"), bank->portalTexture)) return 1;
+    pictures.push_back({"portal.bmp", bank->portalTexture});
+    if (!WritePictures("generated", dir, pictures)) return 1;
     std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
                 kTextureSlots, dir.c_str(), SlotImageName(0).c_str(),
                 SlotImageName(kTextureSlots - 1).c_str());

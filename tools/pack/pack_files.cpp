@@ -2,6 +2,7 @@
 #include "pack/pack_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,18 +38,30 @@ std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
     return out;
 }
 
-bool MakeDirectories(const std::string& dir, std::string& error) {
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& created,
+                     std::string& error) {
     for (size_t at = 1; at <= dir.size(); ++at) {
         if (at != dir.size() && dir[at] != '/') continue;
         const std::string prefix = dir.substr(0, at);
-        if (mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        if (mkdir(prefix.c_str(), 0777) == 0) {
+            created.push_back(prefix);
+            continue;
+        }
+        if (errno == EEXIST) continue;
         error = "cannot create " + prefix + ": " + std::strerror(errno);
+        RemoveDirectories(created);
         return false;
     }
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = dir + " exists and is not a directory";
+        RemoveDirectories(created);
         return false;
     }
     return true;
+}
+
+void RemoveDirectories(std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
+    created.clear();
 }

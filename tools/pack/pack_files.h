@@ -17,5 +17,8 @@ std::string SlotImageName(uint32_t slot);
 // texel is written as a little-endian 0x00RRGGBB word: the top byte is cleared.
 std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots);
 
-// Makes `dir` and any missing parents; an existing directory is fine.
-bool MakeDirectories(const std::string& dir, std::string& error);
+// Makes `dir` and any missing parents; an existing directory is fine. The directories
+// made are appended to `created`, parents first (on failure they are removed again).
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, std::string& error);
+// Removes the directories MakeDirectories made, children first, where they are empty.
+void RemoveDirectories(std::vector<std::string>& created);

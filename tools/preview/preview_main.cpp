@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/stale_blocks.h"
 #include "picture_files.h"
 #include "preview/preview_block.h"
@@ -348,7 +349,8 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     int code = ParseOptions(argc, argv, options);
-    if (code >= 0) return code;
+    if (code >= 0) return FinishToolOutput("taruk-preview", code);
     InstallInterruptHandlers();
-    return Run(options);
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-preview", Run(options));
 }

@@ -101,12 +101,15 @@ TraceSnapshot Snapshot(const Engine& e, uint32_t frame) {
     return t;
 }
 
-void WriteTraceLine(FILE* out, const TraceSnapshot& t, uint32_t fps) {
-    std::fprintf(out,
-                 "frame=%u x=%d y=%d angle=%d transition=%u tlevel=%d scene=%u tick=%u fade=%u "
-                 "caption=%d loaderror=%d minimap=%u fps=%u ceiling=%06x sound=%s\n",
-                 t.frame, t.x, t.y, t.angle, t.transition, t.transitionLevel, t.scene, t.tick,
-                 t.fade, t.caption, t.loadError, t.minimap, fps, t.ceiling, t.sound);
+// False when the line could not be written (errno says why).
+bool WriteTraceLine(FILE* out, const TraceSnapshot& t, uint32_t fps) {
+    return std::fprintf(
+               out,
+               "frame=%u x=%d y=%d angle=%d transition=%u tlevel=%d scene=%u tick=%u fade=%u "
+               "caption=%d loaderror=%d minimap=%u fps=%u ceiling=%06x sound=%s\n",
+               t.frame, t.x, t.y, t.angle, t.transition, t.transitionLevel, t.scene, t.tick, t.fade,
+               t.caption, t.loadError, t.minimap, fps, t.ceiling, t.sound) >= 0 &&
+           std::ferror(out) == 0;
 }
 
 struct Run {
@@ -116,13 +119,20 @@ struct Run {
     bool tracePending = false;
     TraceSnapshot pending;
     std::string dumpError;
+    std::string traceError;      // the first failed trace write ends the run
+    uint32_t traceStoppedAt = 0; // frames presented when it failed; 0: at the end, if at all
     std::chrono::steady_clock::time_point firstPresent;
     std::chrono::steady_clock::time_point lastPresent;
 
     void FlushTrace() {
         if (trace == nullptr || !tracePending) return;
-        WriteTraceLine(trace, pending, engine->shell.fps);
         tracePending = false;
+        if (!traceError.empty()) return;
+        if (!WriteTraceLine(trace, pending, engine->shell.fps)) {
+            traceError = std::strerror(errno);
+            traceStoppedAt = headless::FramesPresented();
+            headless::RequestClose();
+        }
     }
 
     void OnPresent(const Framebuffer& frame, uint32_t number) {
@@ -156,8 +166,9 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(kReplayUsage, stdout);
-        return kExitOk;
+        return FinishToolOutput("taruk-replay", kExitOk);
     }
+    IgnoreFileSizeSignal();
     if (options.timedemo && options.frames < 2) {
         Fail("--timedemo needs --frames 2 or more (the first frame is not timed)");
         return kExitError;
@@ -231,10 +242,22 @@ int main(int argc, char** argv) {
         exitCode = kExitError;
     }
     if (trace != nullptr) {
-        const bool traceOk = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-        const bool closeOk = trace == stdout || std::fclose(trace) == 0;
-        if (!traceOk || !closeOk) {
-            Fail("cannot write the trace '" + options.tracePath + "'");
+        errno = 0;
+        if (run.traceError.empty() && (std::fflush(trace) != 0 || std::ferror(trace) != 0)) {
+            run.traceError = errno != 0 ? std::strerror(errno) : "a write failed";
+        }
+        if (trace != stdout && std::fclose(trace) != 0 && run.traceError.empty()) {
+            run.traceError = std::strerror(errno);
+        }
+        if (!run.traceError.empty()) {
+            std::string when;
+            if (run.traceStoppedAt != 0) {
+                when = "; the run was stopped after frame " +
+                       std::to_string(run.traceStoppedAt - 1) + ", the trace is incomplete";
+            }
+            Fail("cannot write the trace '" + options.tracePath + "': " + run.traceError + when);
+            // Standard output that took the trace has failed and been reported already.
+            if (trace == stdout) return kExitError;
             exitCode = kExitError;
         }
     }
@@ -253,5 +276,5 @@ int main(int argc, char** argv) {
                         seconds * 1e6 / timed);
         }
     }
-    return exitCode;
+    return FinishToolOutput("taruk-replay", exitCode);
 }

@@ -142,34 +142,44 @@ void SetWriteFaults(const WriteFaults& faults) {
     gFaults = faults;
 }
 
-ReplaceResult ReplaceFile(const char* target, const void* a, size_t na, const void* b, size_t nb) {
+ReplaceResult PrepareReplacement(const char* target, const void* a, size_t na, const void* b,
+                                 size_t nb, PreparedFile& prepared) {
     const WriteFaults faults = gFaults;
     gFaults = WriteFaults{};
+    prepared.temporary[0] = 0;
 
     ReplaceResult result;
-    if (std::strlen(target) >= kPathBytes) return Failed(ReplaceFailure::PathTooLong, ENAMETOOLONG);
+    const size_t targetLength = std::strlen(target);
+    if (targetLength >= kPathBytes) return Failed(ReplaceFailure::PathTooLong, ENAMETOOLONG);
+    std::memcpy(prepared.target, target, targetLength + 1);
     if (TargetRefused(target, result)) return result;
 
-    char temporary[kPathBytes];
+    char* temporary = prepared.temporary;
     int fd = -1;
     bool shortName = false;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        if (!TemporaryPath(target, gTemporarySerial++, shortName, temporary, sizeof temporary)) {
+        if (!TemporaryPath(target, gTemporarySerial++, shortName, temporary, kPathBytes)) {
+            temporary[0] = 0;
             return Failed(ReplaceFailure::PathTooLong, ENAMETOOLONG);
         }
         // O_EXCL refuses any existing name, a planted link included; O_NOFOLLOW says so
         // once more for systems where the two are not tied together.
         fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
         if (fd >= 0 || errno == EEXIST) continue;
-        if (errno == ENAMETOOLONG && !shortName) {
+        const int error = errno;
+        temporary[0] = 0;
+        if (error == ENAMETOOLONG && !shortName) {
             shortName = true;
             continue;
         }
-        return Failed(errno == ENAMETOOLONG ? ReplaceFailure::PathTooLong
+        return Failed(error == ENAMETOOLONG ? ReplaceFailure::PathTooLong
                                             : ReplaceFailure::CreateFailed,
-                      errno);
+                      error);
     }
-    if (fd < 0) return Failed(ReplaceFailure::CreateFailed, EEXIST);
+    if (fd < 0) {
+        temporary[0] = 0;
+        return Failed(ReplaceFailure::CreateFailed, EEXIST);
+    }
 
     uint64_t written = 0;
     bool ok = WriteAll(fd, a, na, written, faults) && WriteAll(fd, b, nb, written, faults);
@@ -185,22 +195,41 @@ ReplaceResult ReplaceFile(const char* target, const void* a, size_t na, const vo
         error = errno;
     }
     if (!ok) {
-        unlink(temporary);
+        AbandonReplacement(prepared);
         return Failed(ReplaceFailure::WriteFailed, error);
     }
+    return result;
+}
+
+ReplaceResult CommitReplacement(PreparedFile& prepared) {
+    ReplaceResult result;
+    if (prepared.temporary[0] == 0) return Failed(ReplaceFailure::CreateFailed, ENOENT);
     // Looked at again just before the rename: a directory or node that appeared while
     // the file was written is not replaced either.
-    if (TargetRefused(target, result)) {
-        unlink(temporary);
+    if (TargetRefused(prepared.target, result)) {
+        AbandonReplacement(prepared);
         return result;
     }
-    if (std::rename(temporary, target) != 0) {
-        error = errno;
-        unlink(temporary);
+    if (std::rename(prepared.temporary, prepared.target) != 0) {
+        const int error = errno;
+        AbandonReplacement(prepared);
         return Failed(ReplaceFailure::RenameFailed, error);
     }
-    SyncDirectoryOf(target);
+    prepared.temporary[0] = 0;
+    SyncDirectoryOf(prepared.target);
     return result;
+}
+
+void AbandonReplacement(PreparedFile& prepared) {
+    if (prepared.temporary[0] != 0) unlink(prepared.temporary);
+    prepared.temporary[0] = 0;
+}
+
+ReplaceResult ReplaceFile(const char* target, const void* a, size_t na, const void* b, size_t nb) {
+    PreparedFile prepared;
+    const ReplaceResult result = PrepareReplacement(target, a, na, b, nb, prepared);
+    if (!result.ok()) return result;
+    return CommitReplacement(prepared);
 }
 
 } // namespace taruk_posix

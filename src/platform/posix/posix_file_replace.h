@@ -5,6 +5,7 @@
 // target that exists as anything but a regular file or a link is refused.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,5 +30,17 @@ struct ReplaceResult {
 // Writes the pieces (either may be empty) as the whole new content of `path`. On any
 // failure the old file, if any, is untouched and no temporary file is left behind.
 ReplaceResult ReplaceFile(const char* path, const void* a, size_t na, const void* b, size_t nb);
+
+// The two halves of ReplaceFile, for several files that must appear together: prepare
+// each (its content complete and on disk under a temporary name beside it), then commit
+// them all, or abandon them all when one could not be prepared.
+struct PreparedFile {
+    char target[PATH_MAX] = {};
+    char temporary[PATH_MAX] = {}; // empty when nothing is pending
+};
+ReplaceResult PrepareReplacement(const char* path, const void* a, size_t na, const void* b,
+                                 size_t nb, PreparedFile& prepared);
+ReplaceResult CommitReplacement(PreparedFile& prepared);
+void AbandonReplacement(PreparedFile& prepared); // removes the temporary file, if any
 
 } // namespace taruk_posix
