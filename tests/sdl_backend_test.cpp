@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,7 @@ public:
         }
     }
 
+    pid_t pid() const { return pid_; }
     bool Running() {
         if (ended_ || pid_ <= 0) return false;
         if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
@@ -184,7 +186,24 @@ struct DiskAudioRun {
     uintmax_t bytes = 0;
     bool audible = false; // some byte of the output is not silence
     std::string errors;
+    uintmax_t peakKiB = 0; // the program's largest address space (VmPeak) while it ran
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// VmPeak of a running process, in KiB; 0 when it cannot be read.
+uintmax_t PeakVirtualKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7));
+    }
+    return 0;
+}
 
 // Runs the program on the level in ./assets/map.dat with the dummy video driver and the
 // disk audio driver until the device has written `bytes` bytes, then ends it as a user's
@@ -199,6 +218,7 @@ DiskAudioRun RunWithDiskAudio(const fs::path& dir, uintmax_t bytes) {
         return run;
     }
     WaitFor([&] { return FileBytes(audio) >= bytes || !taruk.Running(); }, milliseconds(20000));
+    run.peakKiB = PeakVirtualKiB(taruk.pid());
     taruk.Signal(SIGTERM);
     run.ended = taruk.WaitExit(milliseconds(10000));
     run.exitCode = taruk.ExitCode();
@@ -234,6 +254,41 @@ TEST(SdlBackend, MissingSoundFileIsSilenceAndTheProgramGoesOn) {
     EXPECT_GE(run.bytes, kSecondOfAudio) << "the disk audio device wrote too little";
     EXPECT_FALSE(run.audible) << "a missing sound file made a sound";
     EXPECT_EQ(run.errors, "") << "a missing sound file is not reported";
+}
+
+// Sound files that must not hold up the program or cost it memory: a FIFO under the name
+// (opening it for reading would wait for a writer) is silence; a WAV whose data chunk
+// announces 2 GB plays the samples it has, without the decoder reserving the 2 GB.
+TEST(SdlBackend, SoundsThatAreNoFilesOrLieAboutTheirSizeCostNothing) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk"));
+    ScopedTempDir dir;
+    WriteLevelFixture(SoundLevel("odd.wav"), "map.dat");
+    std::vector<uint8_t> huge = SquareWaveWav(22050, 11025);
+    const uint32_t announced = 0x7FFFFFF0u;
+    for (int i = 0; i < 4; ++i) huge[40 + i] = static_cast<uint8_t>(announced >> (8 * i));
+    constexpr uintmax_t kOneGiBInKiB = uintmax_t{1} << 20;
+    struct Case {
+        const char* name;
+        bool fifo;
+        bool audible;
+    } cases[] = {{"a FIFO", true, false}, {"a data chunk of 2 GB", false, true}};
+    for (const Case& c : cases) {
+        fs::remove("assets/sounds/odd.wav");
+        fs::remove("audio.raw"); // the device's output of the case before
+        fs::create_directories("assets/sounds");
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo("assets/sounds/odd.wav", 0600), 0);
+        } else {
+            WriteFileBytes("assets/sounds/odd.wav", huge);
+        }
+        const DiskAudioRun run = RunWithDiskAudio(dir.path(), kSecondOfAudio);
+        EXPECT_TRUE(run.ended) << c.name << ": the program did not end on SIGTERM";
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.errors;
+        EXPECT_GE(run.bytes, kSecondOfAudio) << c.name << ": the program stalled";
+        EXPECT_EQ(run.audible, c.audible) << c.name;
+        EXPECT_LT(run.peakKiB, kOneGiBInKiB)
+            << c.name << ": the program reserved " << run.peakKiB << " KiB";
+    }
 }
 
 // True when `name` is an executable found on PATH.

@@ -6,8 +6,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "platform/platform.h"
-#include "platform/posix/posix_paths.h"
 #include "platform/sdl/sdl_quiet.h"
 
 namespace {
@@ -17,7 +20,6 @@ constexpr int kChannels = 1;        // one sound at a time
 constexpr int kOutputChannels = 2;  // stereo output; mono files are spread to both
 constexpr int kChunkSamples = 2048; // mixing buffer: about 46 ms at 44.1 kHz
 constexpr int kLoopForever = -1;
-constexpr size_t kLocalPathBytes = 4096;
 
 bool g_open = false;
 Mix_Chunk* g_chunk = nullptr;
@@ -29,16 +31,56 @@ void HaltAndFree() {
     g_chunk = nullptr;
 }
 
-// The plain form of the engine's path, used while the case-insensitive lookup
-// cannot give one: every '\' becomes '/'. False when it does not fit.
-bool PlainTranslation(const char* enginePath, char* out, size_t outSize) {
-    size_t i = 0;
-    for (; enginePath[i] != 0; ++i) {
-        if (i + 1 >= outSize) return false;
-        out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+// A scene sound longer than this is not one: about six minutes of 44.1 kHz 16-bit
+// stereo. A bound on what is read into memory for a single cue.
+constexpr uint64_t kMaxSoundFileBytes = uint64_t{64} << 20;
+constexpr size_t kRiffHeaderBytes = 12; // "RIFF", size, "WAVE"
+constexpr size_t kChunkHeaderBytes = 8; // tag, size
+
+uint32_t LoadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void StoreU32(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The decoder allocates what a chunk's header announces before it reads, so a header
+// claiming gigabytes would cost gigabytes. A chunk announcing more than the file holds
+// is cut to what is there, as a truncated recording plays the part that was written.
+// False for a file that is not RIFF/WAVE at all.
+bool FitChunksToTheFile(std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kRiffHeaderBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return false;
     }
-    out[i] = 0;
+    if (LoadU32(bytes.data() + 4) > bytes.size() - 8) StoreU32(bytes.data() + 4, bytes.size() - 8);
+    for (size_t at = kRiffHeaderBytes; at + kChunkHeaderBytes <= bytes.size();) {
+        const uint64_t room = bytes.size() - at - kChunkHeaderBytes;
+        const uint64_t length = LoadU32(bytes.data() + at + 4);
+        if (length > room) {
+            StoreU32(bytes.data() + at + 4, room);
+            break;
+        }
+        at += kChunkHeaderBytes + static_cast<size_t>(length + (length & 1)); // even padding
+    }
     return true;
+}
+
+// The whole sound file, when it is a regular file of a sensible size (a FIFO or device
+// under the name is refused without blocking).
+bool ReadSoundFile(const char* enginePath, std::vector<uint8_t>& bytes) {
+    platform::File file;
+    if (!platform::FileOpenRead(enginePath, file)) return false;
+    uint64_t size = 0;
+    bool ok = platform::FileSize(file, size) && size <= kMaxSoundFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = platform::FileRead(file, bytes.data(), bytes.size()) == static_cast<int64_t>(size);
+    }
+    platform::FileClose(file);
+    return ok && FitChunksToTheFile(bytes);
 }
 
 } // namespace
@@ -73,12 +115,11 @@ namespace platform {
 void PlaySoundFile(const char* enginePath, bool loop) {
     HaltAndFree();
     if (!g_open || enginePath == nullptr) return;
-    char local[kLocalPathBytes];
-    if (!taruk_posix::ResolveEnginePath(enginePath, local, sizeof local) &&
-        !PlainTranslation(enginePath, local, sizeof local)) {
-        return;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV(local);
+    std::vector<uint8_t> bytes;
+    if (!ReadSoundFile(enginePath, bytes)) return;
+    // The mixer decodes the file into a chunk of its own; the bytes can go afterwards.
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (chunk == nullptr) return;
     if (Mix_PlayChannel(kChannel, chunk, loop ? kLoopForever : 0) < 0) {
         Mix_FreeChunk(chunk);
