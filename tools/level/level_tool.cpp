@@ -14,6 +14,7 @@
 #include "common/level_document.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "common/scene_walls.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
@@ -37,6 +38,14 @@ std::string OpenFailure(const char* path, int openErrno) {
         if (!S_ISREG(st.st_mode)) return "is not a regular file";
     }
     return std::strerror(openErrno);
+}
+
+// Played by the game's scene player once the file is written; a warning only.
+void WarnAboutSceneInsideWall(const char* source, const char* output) {
+    SceneWallHit hit;
+    if (FindSceneInsideWall(output, hit)) {
+        std::fprintf(stderr, "%s: warning: %s\n", source, DescribeSceneInsideWall(hit).c_str());
+    }
 }
 
 LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
@@ -88,6 +97,7 @@ int Build(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s: %s\n", output, error.c_str());
         return 1;
     }
+    WarnAboutSceneInsideWall(source, output);
     return 0;
 }
 
