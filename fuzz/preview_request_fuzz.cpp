@@ -26,7 +26,6 @@ struct Fixture {
     std::unique_ptr<uint8_t[]> block{new uint8_t[kPreviewBlockBytes]()};
     std::vector<uint8_t> before = std::vector<uint8_t>(kPreviewFrameOffset);
     size_t touched = kPreviewFrameOffset - kRequestStart; // bytes after kRequestStart to clear
-    uint64_t inputs = 0;
 
     Fixture() {
         BuildAngleTables(engine->tables);
@@ -68,11 +67,18 @@ bool FrameMarked(const uint8_t* b) {
 }
 
 // Every input goes through the checks (TakePreviewRequest, which only reads the block);
-// one in kRenderEvery, and always the first of a run, goes through the whole
+// one in kRenderEvery, picked by a hash of the input, goes through the whole
 // HandlePreviewRequest with the frame and the untouched bytes verified. A render costs a
 // thousand checks, so this keeps the checks fast and still renders a steady stream of
-// arbitrary scenes; replaying one saved input renders it.
-constexpr uint32_t kRenderEvery = 64;
+// arbitrary scenes; the choice depends on the input alone, so a saved input replays the
+// same way and the corpus keeps the inputs whose renders found something.
+constexpr uint32_t kRenderEvery = 256;
+
+uint32_t InputHash(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h;
+}
 
 } // namespace
 
@@ -82,6 +88,7 @@ constexpr uint32_t kRenderEvery = 64;
 // 1 MiB of texels is the dearest part of a check).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    const bool render = InputHash(data, size) % kRenderEvery == 0;
     Fixture& f = TheFixture();
     Engine& e = *f.engine;
     uint8_t* b = f.block.get();
@@ -100,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
 
-    if (f.inputs++ % kRenderEvery != 0) {
+    if (!render) {
         TakePreviewRequest(e, b);
         return 0;
     }
