@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/printable.h"
 #include "level_fixture.h"
 
 extern char** environ;
@@ -192,4 +193,59 @@ TEST(ToolEdges, FifoAndDirectoryInputsAreRefusedWithoutWaiting) {
             << c.tool << " " << c.args[1] << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists("x.dat"));
+}
+
+TEST(ToolEdges, PrintableEscapesWhatATerminalWouldActOn) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain name.dat", "plain name.dat"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"two\nlines\r\tand\x7f", "two\\x0alines\\x0d\\x09and\\x7f"},
+        {"\xd0\x96\xc3\xa9", "\xd0\x96\xc3\xa9"}, // UTF-8 stays
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},                                       // the C1 control CSI
+        {"\xc4\xee\xe1", "\\xc4\\xee\\xe1"},                     // code page 1251, not UTF-8
+        {"\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"}, // overlong, surrogate
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.out;
+}
+
+// Every tool's message that quotes input (a file name, a source line, a key script, a
+// pack's magic, an option) shows control bytes escaped, never raw.
+TEST(ToolEdges, MessagesQuoteInputWithControlBytesEscaped) {
+    ScopedTempDir dir;
+    WriteText("esc.txt", "version 4\n\x1b[31mred\n");
+    WriteText("keys.txt", "0 W\x1b]0;x\x07\n");
+    WriteText("pack.bin", std::string("\x1b[2J\x01\x00\x01\x00", 8));
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"taruk-level",
+         {"build", "esc.txt", "-o", "x.dat"},
+         "esc.txt:2: unknown line \"\\x1b[31mred\""},
+        {"taruk-level", {"dump", "a\x1b[5mb.dat"}, "a\\x1b[5mb.dat: cannot be opened"},
+        {"taruk-replay", {"--input", "keys.txt"}, "unknown key 'W\\x1b]0;x\\x07'"},
+        {"taruk-replay", {"--input", "\x1b[H"}, "'\\x1b[H' cannot be opened"},
+        {"taruk-pack", {"extract", "pack.bin", "out"}, "the magic is \"\\x1B[2J\""},
+        {"taruk-pack", {"build", "x.bin", "\x1b.bmp"}, "\\x1b.bmp (slot 0): cannot be opened"},
+        {"taruk-preview", {"--\x1b[1"}, "--\\x1b[1"},
+        {"taruk-preview", {"\x9b.dat"}, "\\x9b.dat"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = RunTool(c.tool, c.args);
+        EXPECT_NE(r.code, 0) << c.tool << " " << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.tool << ": " << r.err;
+        for (char ch : r.err) {
+            const auto byte = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f))
+                << c.tool << " " << c.message << ": raw byte " << static_cast<int>(byte);
+        }
+    }
 }

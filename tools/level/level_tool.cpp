@@ -14,6 +14,7 @@
 #include "common/level_document.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "common/printable.h"
 #include "common/scene_walls.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -44,7 +45,8 @@ std::string OpenFailure(const char* path, int openErrno) {
 void WarnAboutSceneInsideWall(const char* source, const char* output) {
     SceneWallHit hit;
     if (FindSceneInsideWall(output, hit)) {
-        std::fprintf(stderr, "%s: warning: %s\n", source, DescribeSceneInsideWall(hit).c_str());
+        std::fprintf(stderr, "%s: warning: %s\n", Printable(source).c_str(),
+                     DescribeSceneInsideWall(hit).c_str());
     }
 }
 
@@ -74,12 +76,12 @@ int Build(int argc, char** argv) {
     std::string text;
     std::string error;
     if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", source, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), Printable(error).c_str());
         return 1;
     }
     LevelDocument doc;
     if (!ParseLevelText(text, doc, error)) {
-        std::fprintf(stderr, "%s:%s\n", source, error.c_str());
+        std::fprintf(stderr, "%s:%s\n", Printable(source).c_str(), Printable(error).c_str());
         return 1;
     }
     const std::vector<uint8_t> bytes = EncodeLevel(doc);
@@ -89,12 +91,12 @@ int Build(int argc, char** argv) {
             std::fprintf(stderr,
                          "%s: the game would reject this level: %s\n"
                          "(--no-check writes it anyway)\n",
-                         source, DescribeLevelCheck(c).c_str());
+                         Printable(source).c_str(), Printable(DescribeLevelCheck(c)).c_str());
             return 1;
         }
     }
     if (!WriteWholeFile(output, bytes, error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", output, error.c_str());
+        std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
         return 1;
     }
     WarnAboutSceneInsideWall(source, output);
@@ -107,15 +109,15 @@ int Dump(const char* path) {
     LevelDocument doc;
     if (!ReadWholeFile(path, kLargestLevelBytes, "bytes any level can hold", bytes, error) ||
         !DecodeLevel(bytes.data(), bytes.size(), doc, error)) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Printable(path).c_str(), Printable(error).c_str());
         return 1;
     }
     const std::string text = PrintLevelText(doc);
     std::fwrite(text.data(), 1, text.size(), stdout);
     LevelCheck c = CheckBytes(bytes);
     if (c.error != LevelError::None) {
-        std::fprintf(stderr, "%s: note: the game rejects this file: %s\n", path,
-                     DescribeLevelCheck(c).c_str());
+        std::fprintf(stderr, "%s: note: the game rejects this file: %s\n", Printable(path).c_str(),
+                     Printable(DescribeLevelCheck(c)).c_str());
     }
     return 0;
 }
@@ -132,7 +134,7 @@ int Check(const char* path) {
     if (c.error == LevelError::OpenFailed) {
         std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
     } else {
-        std::printf("%s\n", DescribeLevelCheck(c).c_str());
+        std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
     }
     return 1;
 }

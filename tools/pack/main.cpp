@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/file_io.h"
+#include "common/printable.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -90,7 +91,7 @@ int Run(int argc, char** argv) {
         }
         return verb.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", argv[1]);
+    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", Printable(argv[1]).c_str());
     PrintUsage(stderr);
     return 1;
 }

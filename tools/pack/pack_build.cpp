@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/printable.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -71,7 +72,8 @@ int RunBuild(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack build: unknown option '%s'\n", argv[i]);
+            std::fprintf(stderr, "taruk-pack build: unknown option '%s'\n",
+                         Printable(argv[i]).c_str());
             return 1;
         }
         paths.push_back(argv[i]);
@@ -103,15 +105,15 @@ int RunBuild(int argc, char** argv) {
         SourceImage source;
         std::string error;
         if (!ReadSourceImage(paths[k], source, error)) {
-            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", paths[k].c_str(), k,
-                         error.c_str());
+            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n",
+                         Printable(paths[k]).c_str(), k, Printable(error).c_str());
             failed = true;
             continue;
         }
         if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
             std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
-                         paths[k].c_str(), k, source.image.width, source.image.height, kTextureSize,
-                         kTextureSize);
+                         Printable(paths[k]).c_str(), k, source.image.width, source.image.height,
+                         kTextureSize, kTextureSize);
             failed = true;
             continue;
         }
@@ -120,21 +122,22 @@ int RunBuild(int argc, char** argv) {
                          "taruk-pack build: note: %s (slot %zu) has %u transparent or "
                          "translucent texels; the pack keeps their colour only (a sprite "
                          "skips exactly the texels of colour 0xFF00FF)\n",
-                         paths[k].c_str(), k, seeThrough);
+                         Printable(paths[k]).c_str(), k, seeThrough);
         }
         slots[k] = std::move(source.image);
     }
     if (failed) {
-        std::fprintf(stderr, "taruk-pack build: %s not written\n", out.c_str());
+        std::fprintf(stderr, "taruk-pack build: %s not written\n", Printable(out).c_str());
         return 1;
     }
     std::string error;
     const std::vector<uint8_t> pack = EncodeTexturePack(slots);
     if (!WriteWholeFile(out, pack, error)) {
-        std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", out.c_str(), error.c_str());
+        std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", Printable(out).c_str(),
+                     Printable(error).c_str());
         return 1;
     }
-    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes\n", out.c_str(), slots.size(),
-                slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
+    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes\n", Printable(out).c_str(),
+                slots.size(), slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/level_rules_text.h"
+#include "common/printable.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "world/loader_staging.h"
@@ -40,7 +41,7 @@ bool WritePictures(const char* verb, const std::string& dir,
     std::string error;
     std::vector<std::string> created;
     if (!MakeDirectories(dir, created, error)) {
-        std::fprintf(stderr, "taruk-pack %s: %s\n", verb, error.c_str());
+        std::fprintf(stderr, "taruk-pack %s: %s\n", verb, Printable(error).c_str());
         return false;
     }
     FileBatch batch;
@@ -58,7 +59,7 @@ bool WritePictures(const char* verb, const std::string& dir,
     if (!ok) {
         RemoveDirectories(created);
         std::fprintf(stderr, "taruk-pack %s: cannot write %s: %s; nothing was written\n", verb,
-                     failed.c_str(), error.c_str());
+                     Printable(failed).c_str(), Printable(error).c_str());
     }
     return ok;
 }
@@ -77,7 +78,7 @@ void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
     std::fprintf(stderr,
                  "taruk-pack extract: note: %s also holds %s from before; this pack has %u "
                  "slot%s\n",
-                 dir.c_str(), stale.c_str(), count, count == 1 ? "" : "s");
+                 Printable(dir).c_str(), Printable(stale).c_str(), count, count == 1 ? "" : "s");
 }
 
 } // namespace
@@ -94,8 +95,8 @@ int RunExtract(int argc, char** argv) {
     std::string error;
     // One byte more than the largest pack is read, which shows a file too long.
     if (!ReadFileStart(packPath, kLargestTexturePackBytes + 1, bytes, size, error)) {
-        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n", packPath.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n",
+                     Printable(packPath).c_str(), Printable(error).c_str());
         return 1;
     }
     // The size the reader checks is the file's, even where only its start was read.
@@ -106,7 +107,8 @@ int RunExtract(int argc, char** argv) {
     const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
     if (check.error != TexturePackError::None) {
         std::fprintf(stderr, "taruk-pack extract: %s is not a texture pack the game accepts: %s\n",
-                     packPath.c_str(), DescribeTexturePackCheck(check).c_str());
+                     Printable(packPath).c_str(),
+                     Printable(DescribeTexturePackCheck(check)).c_str());
         return 1;
     }
     std::vector<OutputPicture> pictures;
@@ -115,8 +117,8 @@ int RunExtract(int argc, char** argv) {
     }
     if (!WritePictures("extract", dir, pictures)) return 1;
     WarnAboutStaleSlots(dir, count);
-    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", packPath.c_str(), count,
-                count == 1 ? "" : "s", dir.c_str(), SlotImageName(0).c_str(),
+    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", Printable(packPath).c_str(), count,
+                count == 1 ? "" : "s", Printable(dir).c_str(), SlotImageName(0).c_str(),
                 SlotImageName(count - 1).c_str());
     return 0;
 }
@@ -136,7 +138,7 @@ int RunGenerated(int argc, char** argv) {
     pictures.push_back({"portal.bmp", bank->portalTexture});
     if (!WritePictures("generated", dir, pictures)) return 1;
     std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
-                kTextureSlots, dir.c_str(), SlotImageName(0).c_str(),
+                kTextureSlots, Printable(dir).c_str(), SlotImageName(0).c_str(),
                 SlotImageName(kTextureSlots - 1).c_str());
     return 0;
 }

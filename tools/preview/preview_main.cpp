@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "picture_files.h"
 #include "preview/preview_block.h"
@@ -105,7 +106,7 @@ bool ParsePose(const std::string& text, CameraPose& pose) {
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "taruk-preview: %s\n(taruk-preview --help lists the options)\n",
-                 message.c_str());
+                 Printable(message).c_str());
     return kExitUsage;
 }
 
@@ -272,11 +273,11 @@ int Run(const Options& o) {
     PreviewScene scene;
     std::string error;
     if (!LoadSceneLevel(o.level, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     if (!o.texturePack.empty() && !LoadSceneTextures(o.texturePack, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     scene.overlay = o.overlay;
@@ -290,7 +291,7 @@ int Run(const Options& o) {
     RemoveStaleBlocks(kPreviewBlockPrefix);
     PreviewSession session;
     if (!session.Create(error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     // The first request is in place before the program starts: it answers as soon as
@@ -299,7 +300,7 @@ int Run(const Options& o) {
     WriteCameraPose(poses[0], session.block());
     session.Post(o.wake);
     if (!session.Start(program, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
 
@@ -324,11 +325,11 @@ int Run(const Options& o) {
             std::memcpy(frame.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
             std::string picture = PictureName(o.out, i, poses.size());
             if (!WritePicture(picture, frame.data(), error)) {
-                std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+                std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
                 code = kExitUsage;
                 break;
             }
-            std::printf("%s: camera %u,%u,%u\n", picture.c_str(), poses[i].x, poses[i].y,
+            std::printf("%s: camera %u,%u,%u\n", Printable(picture).c_str(), poses[i].x, poses[i].y,
                         poses[i].angle);
         }
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/file_io.h"
+#include "common/printable.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
@@ -27,8 +28,9 @@ constexpr uint32_t kBmpHeaderBytes = 14 + 40; // file header + BITMAPINFOHEADER
 constexpr uint32_t kBmpPixelBytes = kScreenPixels * 4;
 constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kBmpPixelBytes; // 307254
 
+// Messages quote file names and script text: shown escaped.
 void Fail(const std::string& message) {
-    std::fprintf(stderr, "taruk-replay: %s\n", message.c_str());
+    std::fprintf(stderr, "taruk-replay: %s\n", Printable(message).c_str());
 }
 
 bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
