@@ -302,25 +302,38 @@ TEST(PreviewTool, RejectsBadInputClearly) {
     std::ofstream(dir / "short.bin", std::ios::binary) << shortPack;
     std::ofstream(dir / "magic.bin", std::ios::binary) << "TKTZ" << std::string(65540, '\0');
     std::ofstream(dir / "noise.dat", std::ios::binary) << "not a level";
-    const struct {
+    std::filesystem::create_directory(dir / "adir.dat");
+    mkfifo((dir / "fifo.dat").c_str(), 0600);
+    struct Case {
         std::vector<std::string> args;
-        const char* message;
-    } cases[] = {
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{dir / "adir.dat"}, "level " + (dir / "adir.dat") + " is a directory, not a file"},
+        {{dir / "fifo.dat"}, "fifo.dat is a FIFO, not a regular file"},
+        {{dir / "noise.dat", "--out", dir / "noise.dat"}, "noise.dat; it would be overwritten"},
+        {{"--textures", dir / "noise.dat", "--out", dir / "noise.dat"}, "is the input"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--camera", "2048,0,0"}, "--camera needs X,Y,ANGLE"},
         {{"--camera", "10,10"}, "--camera needs X,Y,ANGLE"},
         {{"--fade", "17"}, "--fade needs a level 0..16"},
         {{"--timeout"}, "--timeout needs"},
         {{"a.dat", "b.dat"}, "only one level file"},
-        {{dir / "missing.dat"}, "cannot open level"},
+        {{dir / "missing.dat"}, "missing.dat cannot be opened: No such file"},
         {{dir / "noise.dat"}, "is not a valid level"},
         {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slot is exactly 65544"},
         {{"--textures", dir / "magic.bin"}, "is not a texture pack"},
-        {{"--textures", dir / "missing.bin"}, "cannot open texture pack"},
+        {{"--textures", dir / "missing.bin"}, "missing.bin cannot be opened: No such file"},
         {{"--caption", std::string(96, 'a')}, "the caption is 96 bytes; at most 95 fit"},
         {{"--caption", "\xCE\xA9"}, "U+03A9, which the font cannot draw"},
         {{"--taruk", dir / "no-such-program"}, "cannot start"},
     };
+    // Permission bits do not stop root, so only others see an unreadable level.
+    if (geteuid() != 0) {
+        std::ofstream(dir / "locked.dat") << "x";
+        chmod((dir / "locked.dat").c_str(), 0);
+        cases.push_back({{dir / "locked.dat"}, "locked.dat cannot be opened: Permission denied"});
+    }
     for (const auto& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";

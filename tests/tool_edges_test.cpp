@@ -163,11 +163,16 @@ TEST(ToolEdges, OutputsNeverWriteThroughLinksOrReplaceSpecialFiles) {
     }
 }
 
-// Inputs that are not regular files are refused at once: a FIFO never blocks a tool.
-TEST(ToolEdges, FifoAndDirectoryInputsAreRefusedWithoutWaiting) {
+// Inputs that are not regular files are refused at once: a FIFO never blocks a tool. A
+// file far larger than its format allows (2 GB, sparse) is refused by its size, unread.
+TEST(ToolEdges, FifoDirectoryAndHugeInputsAreRefusedWithoutWaiting) {
     ScopedTempDir dir;
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     fs::create_directory("folder");
+    const int fd = open("huge", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{2} << 30), 0);
+    close(fd);
     struct Case {
         const char* tool;
         std::vector<std::string> args;
@@ -181,10 +186,10 @@ TEST(ToolEdges, FifoAndDirectoryInputsAreRefusedWithoutWaiting) {
         {"taruk-pack", {"build", "x.bin", "fifo"}, "fifo (slot 0): is a FIFO"},
         {"taruk-preview",
          {"--textures", "fifo"},
-         "texture pack fifo: is a FIFO, not a regular file"},
+         "texture pack fifo is a FIFO, not a regular file"},
         {"taruk-preview",
          {"--textures", "folder"},
-         "texture pack folder: is a directory, not a file"},
+         "texture pack folder is a directory, not a file"},
     };
     for (const Case& c : cases) {
         const ToolResult r = RunTool(c.tool, c.args);

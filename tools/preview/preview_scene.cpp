@@ -104,6 +104,13 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
     } else {
         // The loader would put a relative name under assets\; an absolute path it
         // takes as it is.
+        // What the loader would only call "not valid": not a file, or not readable.
+        std::vector<uint8_t> none;
+        uint64_t size = 0;
+        if (!ReadFileStart(path, 0, none, size, error)) {
+            error = "level " + path + " " + error;
+            return false;
+        }
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved) == nullptr) {
             error = "cannot open level " + path + ": " + std::strerror(errno);
@@ -131,7 +138,7 @@ bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (!ReadFileStart(path, kLargestTexturePackBytes + 1, bytes, size, error)) {
-        error = "cannot open texture pack " + path + ": " + error;
+        error = "texture pack " + path + " " + error;
         return false;
     }
     // The game's own reader decides, so the editor sees exactly what the game would take.
