@@ -20,8 +20,8 @@
 #include "engine/engine.h"
 #include "engine_fixture.h"
 #include "level_fixture.h"
-#include "scene/scene_state.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 

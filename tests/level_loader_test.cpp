@@ -17,6 +17,7 @@
 #include "scene/scene_player.h"
 #include "world/builtin_level.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "game/level_change.h"
 #include "game/movement.h"
+#include "world/scene_script.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 // ---- headless backend --------------------------------------------------------
 // Everything this file asks of the headless backend goes through the adapter below:

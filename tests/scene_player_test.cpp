@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "scene/scene_player.h"
+#include "world/scene_script.h"
 
 namespace {
 

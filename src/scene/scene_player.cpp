@@ -10,6 +10,7 @@
 #include "engine/fixed.h"
 #include "game/level_change.h"
 #include "platform/platform.h"
+#include "world/scene_script.h"
 
 namespace {
 

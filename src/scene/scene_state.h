@@ -1,19 +1,7 @@
-// The scene player's record and the opcodes of a scene script.
+// The scene player's record: where the running script stands and what it shows.
 #pragma once
 
 #include <cstdint>
-
-enum SceneOpcode : uint8_t {
-    OpEnd = 0,
-    OpWait = 1,
-    OpMove = 2,
-    OpTurn = 3,
-    OpCaption = 4,
-    OpHideCaption = 5,
-    OpSound = 6,
-    OpFade = 7,
-    OpPortal = 8,
-};
 
 constexpr int32_t kSoundPathBytes = 128;
 

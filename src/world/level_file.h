@@ -179,12 +179,6 @@ void DecodeLevelHeader(const uint8_t (&bytes)[kLevelHeaderBytes], LevelHeader& h
 LevelCheck ParseLevel(ByteSource& source, LoaderStaging& staging, uint32_t destX, uint32_t destY,
                       uint32_t destAngle, StagedLevel& level);
 
-// The scene rules with the first one broken; ValidateScene is its yes/no form.
-// Defined beside ValidateScene (scene/scene_validate.cpp).
-LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,
-                      uint32_t messageCount, uint32_t sceneFlags, const uint8_t* tiles,
-                      uint32_t portalCount);
-
 // The rule shared by level and sound names: printable single-byte characters without
 // \ / : * ? " < > |, at least 5 of them, ending in `extension` (".dat") in any letter
 // case, and a terminating zero within the first maxBytes bytes.

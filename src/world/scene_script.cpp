@@ -1,12 +1,9 @@
-// The rules a scene script must satisfy before its level is installed, so the scene
-// player can run it without checks of its own. CheckScene names the first rule
-// broken; ValidateScene is the yes/no answer the loader's contract asks for.
-#include "scene/scene_validate.h"
+// The rules a scene script must satisfy before its level is installed. CheckScene
+// names the first rule broken; ValidateScene is the yes/no answer the loader's
+// contract asks for.
+#include "world/scene_script.h"
 
 #include <cstring>
-
-#include "scene/scene_state.h"
-#include "world/level_file.h"
 
 namespace {
 
