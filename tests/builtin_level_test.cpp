@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "world/builtin_level.h"
+#include "game/level_load.h"
 
 namespace {
 

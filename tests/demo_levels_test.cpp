@@ -19,6 +19,7 @@
 #include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
+#include "game/level_load.h"
 #include "level_fixture.h"
 #include "world/level_loader.h"
 #include "world/scene_script.h"

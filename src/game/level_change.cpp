@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/facing_tile.h"
-#include "world/level_loader.h"
+#include "game/level_load.h"
 
 namespace {
 
