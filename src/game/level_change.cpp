@@ -96,6 +96,18 @@ void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t de
     w.transitionLevel = 1;
 }
 
+void EnterScenePortal(Engine& e, uint32_t slot, uint32_t fadeReached) {
+    // A copy: an immediate change installs the new level, portals included, before
+    // RequestLevelChange returns.
+    const PortalRecord portal = e.world.level.portals[slot];
+    RequestPortal(e, portal);
+    WorldState& w = e.world;
+    if (w.transitionState == FadingOut &&
+        static_cast<int64_t>(fadeReached) > static_cast<int64_t>(w.transitionLevel)) {
+        w.transitionLevel = static_cast<int32_t>(fadeReached);
+    }
+}
+
 uint32_t PerformLevelChange(Engine& e) {
     WorldState& w = e.world;
     const uint32_t loaded = LoadLevel(e, w.pendingName, w.pendingX, w.pendingY, w.pendingAngle);

@@ -13,4 +13,7 @@ void CheckPortalStep(Engine& e);
 void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                         uint32_t destAngle, uint32_t fade);
 uint32_t PerformLevelChange(Engine& e);
+// The change a scene asked for as it ended (OpPortal): portal record `slot`, a faded
+// change going on from the scene's darkness `fadeReached`.
+void EnterScenePortal(Engine& e, uint32_t slot, uint32_t fadeReached);
 void StepTransition(Engine& e);

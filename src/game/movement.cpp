@@ -39,7 +39,8 @@ void UpdateGame(Engine& e) {
         if (in.skipRequested) {
             StopScene(e);
         } else {
-            StepScene(e);
+            const SceneRequest request = StepScene(e);
+            if (request.enterPortal) EnterScenePortal(e, request.portal, request.fadeReached);
         }
         return;
     }
