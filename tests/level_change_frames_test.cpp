@@ -290,19 +290,22 @@ TEST_F(LevelChangeFrames, HudPromptsForTheTileInFront) {
     struct Case {
         const char* name;
         uint32_t row;
-        uint32_t prompt;
+        FacingPromptKind prompt;
     } cases[] = {
-        {"closed door", 2, PromptDoor},       {"open door with a portal record", 4, PromptDoor},
-        {"portal tile", 6, PromptPortal},     {"portal record on an empty tile", 8, PromptPortal},
-        {"nothing in front", 10, PromptNone},
+        {"closed door", 2, FacingPromptKind::Door},
+        {"open door with a portal record", 4, FacingPromptKind::Door},
+        {"portal tile", 6, FacingPromptKind::Portal},
+        {"portal record on an empty tile", 8, FacingPromptKind::Portal},
+        {"nothing in front", 10, FacingPromptKind::None},
     };
     auto e = Boot("prompts.dat");
     for (const Case& c : cases) {
         ASSERT_EQ(LoadLevel(*e, "prompts.dat", 2, c.row, 0), 1u) << c.name;
         RunFrame(*e);
         const Picture shown = Copy(e->frame);
-        EXPECT_EQ(Shows(shown, door, kDoorColour), c.prompt == PromptDoor) << c.name;
-        EXPECT_EQ(Shows(shown, portal, kPortalColour), c.prompt == PromptPortal) << c.name;
+        EXPECT_EQ(Shows(shown, door, kDoorColour), c.prompt == FacingPromptKind::Door) << c.name;
+        EXPECT_EQ(Shows(shown, portal, kPortalColour), c.prompt == FacingPromptKind::Portal)
+            << c.name;
         EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
     }
 }

@@ -111,7 +111,7 @@ TEST_F(LevelChangeTest, UseOpensAndClosesTheDoorInReach) {
     SetTile(level, 4, 2, TileDoorClosed); // out of reach
     const uint32_t expected[] = {TileDoorOpen, TileDoorClosed, TileDoorOpen};
     for (uint32_t code : expected) {
-        EXPECT_EQ(FacingPrompt(*e), static_cast<uint32_t>(PromptDoor));
+        EXPECT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
         UseFacingTile(*e);
         EXPECT_EQ(TileAt(level, 3, 2), code);
     }
@@ -121,7 +121,7 @@ TEST_F(LevelChangeTest, UseOpensAndClosesTheDoorInReach) {
     // concerns the camera's own tile.
     SetTile(level, 2, 2, TileDoorOpen);
     Place(131, 160, 0);
-    EXPECT_EQ(FacingPrompt(*e), static_cast<uint32_t>(PromptDoor));
+    EXPECT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
     UseFacingTile(*e);
     EXPECT_EQ(TileAt(level, 2, 2), static_cast<uint32_t>(TileDoorClosed));
     EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle));
@@ -134,11 +134,20 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
         uint8_t code; // stored at (3, 2)
         std::vector<PortalDesc> portals;
         uint32_t portalCount; // records in use, counted from the first
-        uint32_t prompt;
+        FacingPromptKind prompt;
         const char* requested; // destination the use action asks for, or nullptr
         uint8_t codeAfter;     // (3, 2) after the use action
     } cases[] = {
-        {"closed door", 160, 160, 0, TileDoorClosed, {}, 0, PromptDoor, nullptr, TileDoorOpen},
+        {"closed door",
+         160,
+         160,
+         0,
+         TileDoorClosed,
+         {},
+         0,
+         FacingPromptKind::Door,
+         nullptr,
+         TileDoorOpen},
         {"open door with a portal record: the door closes",
          160,
          160,
@@ -146,7 +155,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileDoorOpen,
          {{3, 2, "door.dat", 1}},
          1,
-         PromptDoor,
+         FacingPromptKind::Door,
          nullptr,
          TileDoorClosed},
         {"portal tile",
@@ -156,7 +165,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TilePortal,
          {{3, 2, "far.dat", 1}},
          1,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "far.dat",
          TilePortal},
         {"portal record on an empty tile",
@@ -166,7 +175,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{3, 2, "hidden.dat", 1}},
          1,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "hidden.dat",
          TileEmpty},
         {"first of two records on the tile",
@@ -176,7 +185,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{9, 9, "other.dat", 1}, {3, 2, "first.dat", 1}, {3, 2, "second.dat", 1}},
          3,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "first.dat",
          TileEmpty},
         {"portal tile without a record",
@@ -186,7 +195,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TilePortal,
          {},
          0,
-         PromptPortal,
+         FacingPromptKind::Portal,
          nullptr,
          TilePortal},
         {"record past the portal count",
@@ -196,7 +205,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{3, 2, "stale.dat", 1}},
          0,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
         {"record on another tile",
@@ -206,11 +215,11 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{4, 2, "next.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
-        {"empty tile", 160, 160, 0, TileEmpty, {}, 0, PromptNone, nullptr, TileEmpty},
-        {"glass", 160, 160, 0, TileGlass, {}, 0, PromptNone, nullptr, TileGlass},
+        {"empty tile", 160, 160, 0, TileEmpty, {}, 0, FacingPromptKind::None, nullptr, TileEmpty},
+        {"glass", 160, 160, 0, TileGlass, {}, 0, FacingPromptKind::None, nullptr, TileGlass},
         {"column -1 never meets a record at 255",
          20,
          160,
@@ -218,7 +227,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{255, 2, "wrap.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
         {"row 32 never meets a record at 32",
@@ -228,7 +237,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{2, 32, "edge.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
     };

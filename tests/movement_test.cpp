@@ -266,7 +266,7 @@ TEST(Movement, SceneHooksLockOutTheKeys) {
 TEST(Movement, UseActionComesBeforeTheWalk) {
     auto e = OpenField(176, 160, 0);
     SetTile(e->world.level, 3, 2, TileDoorClosed); // 60 units ahead lies in column 3
-    ASSERT_EQ(FacingPrompt(*e), PromptDoor);
+    ASSERT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
 
     // Opening the door lets the same frame's step enter its tile (probe at 195).
     Hold(*e, Keys{.forward = true, .use = true});
@@ -294,7 +294,7 @@ TEST(Movement, UseActionComesBeforeTheWalk) {
 TEST(Movement, PortalCheckRunsEvenWithoutMovement) {
     auto e = OpenField(176, 160, 0);
     SetTile(e->world.level, 3, 2, TileDoorClosed);
-    ASSERT_EQ(FacingPrompt(*e), PromptDoor);
+    ASSERT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
 
     // Standing on a faded portal's tile that has not been seen yet, with forward and
     // back cancelling: the check still runs and starts the change.

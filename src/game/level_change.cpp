@@ -50,13 +50,14 @@ void UseFacingTile(Engine& e) {
     if (portal >= 0) RequestPortal(e, level.portals[portal]);
 }
 
-uint32_t FacingPrompt(const Engine& e) {
+FacingPromptKind FacingPrompt(const Engine& e) {
     const Level& level = e.world.level;
     const FacingTile t = FindFacingTile(e.world.camera, e.tables);
     const uint32_t code = TileAt(level, t.column, t.row);
-    if (code == TileDoorClosed || code == TileDoorOpen) return PromptDoor;
-    if (code == TilePortal) return PromptPortal;
-    return FindPortalAt(level, t.column, t.row) >= 0 ? PromptPortal : PromptNone;
+    if (code == TileDoorClosed || code == TileDoorOpen) return FacingPromptKind::Door;
+    if (code == TilePortal) return FacingPromptKind::Portal;
+    return FindPortalAt(level, t.column, t.row) >= 0 ? FacingPromptKind::Portal
+                                                     : FacingPromptKind::None;
 }
 
 void CheckPortalStep(Engine& e) {

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "overlay/hud.h"
+
 struct Engine;
 
-enum FacingPromptKind : uint32_t { PromptNone = 0, PromptDoor = 1, PromptPortal = 2 };
-
 void UseFacingTile(Engine& e);
-uint32_t FacingPrompt(const Engine& e);
+FacingPromptKind FacingPrompt(const Engine& e);
 void CheckPortalStep(Engine& e);
 void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                         uint32_t destAngle, uint32_t fade);

@@ -1,13 +1,10 @@
 // The HUD drawn over the 3D view in normal play (banner, frame counter, help bar, the
-// prompt for the facing tile, the failed-level-change message) and the minimap; while a
-// scene runs the scene overlay takes its place.
+// prompt for the facing tile, the failed-level-change message) and the minimap.
 #include "overlay/hud.h"
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "game/level_change.h"
 #include "overlay/draw.h"
-#include "scene/scene_overlay.h"
 
 namespace {
 
@@ -57,22 +54,17 @@ uint32_t TileColour(uint32_t code) {
 
 } // namespace
 
-void DrawHud(Engine& e) {
+void DrawHud(Engine& e, FacingPromptKind prompt) {
     Framebuffer& fb = e.frame;
-    if (e.scene.active != 0) {
-        DrawSceneOverlay(e);
-        return;
-    }
     DrawText(fb, 10, 10, "TARUK ENGINE 3D (x86 MASM)", kBannerColour);
     DrawText(fb, kFpsLabelX, 24, "FPS: ", kFpsColour);
     DrawNumber(fb, kFpsNumberX, 24, e.shell.fps, kFpsColour);
     FillRect(fb, 0, kHelpBarTop, kScreenWidth, kHelpBarHeight, kHelpBarColour);
     DrawText(fb, 10, 218, "WASD: Move / Strafe | Shift: Run", kHelpMoveColour);
     DrawText(fb, 10, 228, "E:Use C:Scene M:Map F12:Shot Esc:Exit", kHelpKeysColour);
-    const uint32_t prompt = FacingPrompt(e);
-    if (prompt == PromptDoor) {
+    if (prompt == FacingPromptKind::Door) {
         DrawText(fb, 128, 150, "[E] - Door", kDoorPromptColour);
-    } else if (prompt == PromptPortal) {
+    } else if (prompt == FacingPromptKind::Portal) {
         DrawText(fb, 110, 150, "[E] - Enter Portal", kPortalPromptColour);
     }
     if (e.world.loadErrorFrames != 0) {

@@ -44,13 +44,21 @@ void RunFrameLoop(Engine& e) {
     }
 }
 
+void DrawFrameOverlay(Engine& e) {
+    if (e.scene.active != 0) {
+        DrawSceneOverlay(e);
+    } else {
+        DrawHud(e, FacingPrompt(e));
+    }
+}
+
 void RunFrame(Engine& e) {
     if (e.world.loadErrorFrames != 0) e.world.loadErrorFrames = fx::Sub(e.world.loadErrorFrames, 1);
 
     PollKeyboard(e);
     UpdateGame(e);
     RenderView(e);
-    DrawHud(e);
+    DrawFrameOverlay(e);
     ApplySceneFade(e);
 
     // Saved before the transition darkening, so a screenshot never shows the fade.
