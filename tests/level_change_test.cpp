@@ -12,6 +12,7 @@
 #include "game/facing_tile.h"
 #include "game/level_change.h"
 #include "level_fixture.h"
+#include "overlay/fade.h"
 
 namespace {
 
@@ -429,6 +430,7 @@ TEST_F(LevelChangeTest, RequestStoresThePoseAndFadesOnAnyNonZeroFade) {
 }
 
 TEST_F(LevelChangeTest, EachTransitionStepAndItsDarkening) {
+    // Each step as RunFrame makes it: the state step, then the darkening of the frame.
     // Channels 255, 128 and 64 under a set top byte.
     constexpr uint32_t kPixel = 0xAAFF8040u;
     struct Case {
@@ -462,6 +464,7 @@ TEST_F(LevelChangeTest, EachTransitionStepAndItsDarkening) {
         std::strcpy(e->world.pendingName, "missing.dat");
         FillFrame(kPixel);
         StepTransition(*e);
+        ApplyTransitionFade(*e);
         EXPECT_EQ(e->world.transitionState, c.stateAfter) << c.name;
         EXPECT_EQ(e->world.transitionLevel, c.levelAfter) << c.name;
         EXPECT_EQ(e->world.loadErrorFrames, c.loadErrorFrames) << c.name;
@@ -492,6 +495,7 @@ TEST_F(LevelChangeTest, FadedChangeToAMissingLevelFadesBackFrameByFrame) {
 
         FillFrame(0xFFFFFFFFu);
         StepTransition(*e);
+        ApplyTransitionFade(*e);
         EXPECT_EQ(e->world.transitionState, state) << "step " << k;
         EXPECT_EQ(e->world.transitionLevel, lvl) << "step " << k;
         EXPECT_EQ(FirstPixelNot(expected), -1) << "step " << k;

@@ -12,23 +12,9 @@ namespace {
 
 // Frames for which the HUD reports a level change that failed to load.
 constexpr int32_t kLoadErrorFrames = 180;
-// Darkening steps of a faded change: level 16 is black, 0 is the picture unchanged.
-constexpr int32_t kFadeBlack = 16;
 
 void RequestPortal(Engine& e, const PortalRecord& p) {
     RequestLevelChange(e, p.destName, p.destX, p.destY, p.destAngle, p.fade);
-}
-
-// Every channel scaled by (16 - level) / 16, the top byte cleared; 16 and above is black.
-void DarkenFrame(Framebuffer& frame, int32_t level) {
-    if (level <= 0) return;
-    uint32_t* pixels = frame.pixels;
-    if (level >= kFadeBlack) {
-        for (int32_t i = 0; i < kScreenPixels; ++i) pixels[i] = 0;
-        return;
-    }
-    const uint32_t brightness = static_cast<uint32_t>(kFadeBlack - level);
-    for (int32_t i = 0; i < kScreenPixels; ++i) pixels[i] = fx::ScalePixel16(pixels[i], brightness);
 }
 
 } // namespace
@@ -140,10 +126,8 @@ void StepTransition(Engine& e) {
             // The frame in which the fade ends is shown undarkened.
             w.transitionLevel = 0;
             w.transitionState = Idle;
-            return;
         }
         break;
-    default: return; // Idle: nothing under way, nothing darkened
+    default: break; // Idle: nothing under way
     }
-    DarkenFrame(e.frame, w.transitionLevel);
 }

@@ -1,4 +1,5 @@
-// Doors, portals and the change of level, immediate or faded.
+// Doors, portals and the change of level, immediate or faded. The darkening of a faded
+// change is drawn after the frame is finished (ApplyTransitionFade, overlay/fade.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "overlay/draw.h"
+#include "overlay/fade.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ constexpr int32_t kBandBottom = kBottomBarTop - 1; // 187
 constexpr int32_t kCaptionTop = kBandTop + 2;      // 160
 constexpr int32_t kCaptionLineStep = 10;
 constexpr uint32_t kCaptionColour = 0xFFFFFF;
-
-constexpr uint32_t kBlackFade = 16; // fade level at which the frame is black
 
 static_assert(sizeof(kSkipHint) - 1 == 10);
 
@@ -81,7 +80,6 @@ void DrawSceneOverlay(Engine& e) {
 
 void ApplySceneFade(Engine& e) {
     const uint32_t fade = e.scene.sceneFade;
-    if (fade == 0 || fade > kBlackFade) return;
-    const uint32_t keep = kBlackFade - fade;
-    for (uint32_t& p : e.frame.pixels) p = fx::ScalePixel16(p, keep);
+    if (fade == 0 || fade > static_cast<uint32_t>(kFadeBlack)) return;
+    DarkenFrame(e.frame, fade);
 }

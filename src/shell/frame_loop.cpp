@@ -4,6 +4,7 @@
 #include "engine/fixed.h"
 #include "game/level_change.h"
 #include "game/movement.h"
+#include "overlay/fade.h"
 #include "overlay/hud.h"
 #include "platform/platform.h"
 #include "render/screenshot.h"
@@ -68,6 +69,7 @@ void RunFrame(Engine& e) {
     }
 
     StepTransition(e);
+    ApplyTransitionFade(e);
     platform::Present(e.frame);
 
     ShellState& s = e.shell;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t kMaxSceneTicks = 3600;    // longest wait, move, turn, caption or fade
 constexpr uint32_t kLastSceneTick = 65535;   // an event and its duration end by this tick
-constexpr uint32_t kMaxSceneFade = 16;       // fade level of a black picture
 constexpr uint32_t kStopSound = 0xFFFFFFFFu; // OpSound p1 that stops the sound
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFirstPrintable = 32;
@@ -97,7 +96,8 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
             }
             break;
         case OpFade:
-            if (ev.p1 > kMaxSceneFade) return Fail(SceneError::FadeLevel, n, ev.p1);
+            if (ev.p1 > static_cast<uint32_t>(kFadeBlack))
+                return Fail(SceneError::FadeLevel, n, ev.p1);
             if (ev.p2 > kMaxSceneTicks) return Fail(SceneError::FadeTicks, n, ev.p2);
             duration = ev.p2;
             break;

@@ -88,6 +88,10 @@ struct Level {
     uint32_t sceneFlags = 0;
 };
 
+// Fade levels darken the picture in sixteenths, for scene fades and level changes
+// alike: 0 leaves it as it is, 16 is black.
+constexpr int32_t kFadeBlack = 16;
+
 enum TransitionState : uint32_t {
     Idle = 0,
     FadingOut = 1,
