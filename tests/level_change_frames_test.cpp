@@ -206,7 +206,9 @@ TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLeve
         }
         RunFrame(*e);
         shown.push_back(Copy(e->frame));
-        const uint32_t state = f <= 13 ? FadingOut : (f <= 29 ? FadingIn : Idle);
+        const TransitionState state =
+            f <= 13 ? TransitionState::FadingOut
+                    : (f <= 29 ? TransitionState::FadingIn : TransitionState::Idle);
         const int32_t level = f <= 13 ? f + 2 : (f <= 29 ? 30 - f : 0);
         EXPECT_EQ(e->world.transitionState, state) << "frame " << f;
         EXPECT_EQ(e->world.transitionLevel, level) << "frame " << f;
@@ -267,7 +269,7 @@ TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
                 EXPECT_EQ(p[kSkyPixel], kHereSky) << c.name << ": faded back to it";
             }
         }
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << c.name;
         EXPECT_EQ(e->world.level.ceilingColour, kHereSky) << c.name;
         EXPECT_EQ(e->world.camera.x, 160) << c.name;
         EXPECT_EQ(e->world.camera.y, c.row * 64 + 32) << c.name;
@@ -306,7 +308,7 @@ TEST_F(LevelChangeFrames, HudPromptsForTheTileInFront) {
         EXPECT_EQ(Shows(shown, door, kDoorColour), c.prompt == FacingPromptKind::Door) << c.name;
         EXPECT_EQ(Shows(shown, portal, kPortalColour), c.prompt == FacingPromptKind::Portal)
             << c.name;
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << c.name;
     }
 }
 
@@ -317,7 +319,7 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
     for (int32_t f = 0; f < 20; ++f) RunFrame(*e);
     EXPECT_EQ(e->world.level.ceilingColour, kThereSky);
     EXPECT_EQ(e->world.lastTileIndex, 5 * 32 + 5);
-    EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle));
+    EXPECT_EQ(e->world.transitionState, (TransitionState::Idle));
     EXPECT_EQ(e->world.loadErrorFrames, 0);
 }
 
@@ -399,7 +401,10 @@ TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
         Replay("here.dat", 36, "2 E\n5 E\n3-20 W\n9 F12\n", "1,9,16,17,24,31,32,33");
     ASSERT_EQ(run.trace.size(), 36u);
     for (int32_t f = 0; f < 36; ++f) {
-        const int64_t state = f < 2 ? Idle : (f <= 15 ? FadingOut : (f <= 31 ? FadingIn : Idle));
+        const int64_t state = static_cast<int64_t>(
+            f < 2 ? TransitionState::Idle
+                  : (f <= 15 ? TransitionState::FadingOut
+                             : (f <= 31 ? TransitionState::FadingIn : TransitionState::Idle)));
         const int64_t level = f < 2 ? 0 : (f <= 15 ? f : (f <= 31 ? 32 - f : 0));
         EXPECT_EQ(Number(run.trace[f], "transition"), state) << "frame " << f;
         EXPECT_EQ(Number(run.trace[f], "tlevel"), level) << "frame " << f;

@@ -207,7 +207,8 @@ TEST(Movement, WhichTilesCanBeEntered) {
 }
 
 TEST(Movement, NothingHappensDuringALevelChange) {
-    for (uint32_t state : {uint32_t{FadingOut}, uint32_t{Loading}, uint32_t{FadingIn}}) {
+    for (TransitionState state :
+         {TransitionState::FadingOut, TransitionState::Loading, TransitionState::FadingIn}) {
         auto e = OpenField(1024, 1024, 100);
         e->world.transitionState = state;
         e->world.level.eventCount = 1; // a scene that could start
@@ -215,11 +216,12 @@ TEST(Movement, NothingHappensDuringALevelChange) {
         e->input.sceneRequested = 1;
         Hold(*e, Keys{.forward = true, .right = true, .turnLeft = true, .run = true, .use = true});
         UpdateGame(*e);
-        EXPECT_EQ(e->world.camera.x, 1024) << "state " << state;
-        EXPECT_EQ(e->world.camera.y, 1024) << "state " << state;
-        EXPECT_EQ(e->world.camera.angle, 100) << "state " << state;
-        EXPECT_EQ(e->scene.active, 0u) << "no scene starts, state " << state;
-        EXPECT_EQ(e->scene.autoplayPending, 1u) << "autoplay waits, state " << state;
+        EXPECT_EQ(e->world.camera.x, 1024) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->world.camera.y, 1024) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->world.camera.angle, 100) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->scene.active, 0u) << "no scene starts, state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->scene.autoplayPending, 1u)
+            << "autoplay waits, state " << static_cast<uint32_t>(state);
     }
 }
 
@@ -285,7 +287,7 @@ TEST(Movement, UseActionComesBeforeTheWalk) {
     f->world.level.portalCount = 1;
     Hold(*f, Keys{.forward = true, .use = true});
     UpdateGame(*f);
-    EXPECT_EQ(f->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(f->world.transitionState, TransitionState::FadingOut);
     EXPECT_EQ(f->world.camera.x, 176);
     UpdateGame(*f);
     EXPECT_EQ(f->world.camera.x, 176) << "still fading";
@@ -309,5 +311,5 @@ TEST(Movement, PortalCheckRunsEvenWithoutMovement) {
     Hold(*e, Keys{.forward = true, .back = true});
     UpdateGame(*e);
     EXPECT_EQ(e->world.camera.x, 176);
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingOut);
 }

@@ -150,7 +150,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
     auto e = StartEngine("a.dat");
     EXPECT_EQ(e->scene.autoplayPending, 0u);
     Frame(*e, {Key::E}); // facing the portal one tile ahead
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingOut);
     for (int f = 1; f <= 30; ++f) {
         Frame(*e);
         EXPECT_EQ(e->scene.active, 0u) << "frame " << f << ": no scene during the change";
@@ -162,7 +162,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
             EXPECT_EQ(e->scene.autoplayPending, 1u);
         }
     }
-    EXPECT_EQ(e->world.transitionState, uint32_t{Idle});
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
     EXPECT_EQ(e->scene.autoplayPending, 1u) << "still waiting for the first idle update";
     Frame(*e);
     EXPECT_EQ(e->scene.active, 1u);
@@ -193,7 +193,7 @@ TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
     Frame(*e); // frame 16: fade reaches 16, the portal runs and the change loads at once
     EXPECT_EQ(e->scene.active, 0u);
     EXPECT_TRUE(AllBlack(e->frame)) << "the change starts from the scene's black";
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingIn});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingIn);
     EXPECT_EQ(e->world.transitionLevel, 16);
     EXPECT_EQ(e->world.camera.x, 4 * 64 + 32) << "the destination is in place";
     Frame(*e);
@@ -220,7 +220,7 @@ TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
     Frame(*e);
     EXPECT_EQ(e->scene.active, 1u);
     Frame(*e); // tick 2: the portal
-    EXPECT_EQ(e->world.transitionState, uint32_t{Idle});
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
     EXPECT_EQ(e->world.camera.x, 4 * 64 + 32);
     EXPECT_EQ(e->world.camera.angle, 128);
     EXPECT_STREQ(e->world.level.messages[0].text, "Welcome");

@@ -350,14 +350,14 @@ TEST_F(ScenePlayer, PortalEndsTheSceneAndNeverBrightensAFadeOut) {
     struct Case {
         const char* name;
         uint32_t sceneFade;
-        uint32_t state;
+        TransitionState state;
         int32_t levelBefore, levelAfter;
     };
     const Case cases[] = {
-        {"faded to 16, fading out at 1", 16, FadingOut, 1, 16},
-        {"faded to 8, fading out at 12", 8, FadingOut, 12, 12},
-        {"not faded", 0, FadingOut, 1, 1},
-        {"faded, but fading in", 16, FadingIn, 3, 3},
+        {"faded to 16, fading out at 1", 16, TransitionState::FadingOut, 1, 16},
+        {"faded to 8, fading out at 12", 8, TransitionState::FadingOut, 12, 12},
+        {"not faded", 0, TransitionState::FadingOut, 1, 1},
+        {"faded, but fading in", 16, TransitionState::FadingIn, 3, 3},
     };
     for (const Case& c : cases) {
         auto e = std::make_unique<Engine>();
@@ -391,7 +391,7 @@ TEST_F(ScenePlayer, PortalBeyondTheRecordTableEndsTheSceneWithoutARequest) {
     const SceneRequest request = StepScene(*e);
     EXPECT_FALSE(request.enterPortal);
     EXPECT_EQ(e->scene.active, 0u);
-    EXPECT_EQ(e->world.transitionState, Idle);
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ FacingPromptKind FacingPrompt(const Engine& e) {
 
 void CheckPortalStep(Engine& e) {
     WorldState& w = e.world;
-    if (w.transitionState != Idle || w.level.portalCount == 0) return;
+    if (w.transitionState != TransitionState::Idle || w.level.portalCount == 0) return;
     const int32_t column = fx::Sar(w.camera.x, 6);
     const int32_t row = fx::Sar(w.camera.y, 6);
     const int32_t index = fx::Add(fx::Mul(row, kMapSize), column);
@@ -62,7 +62,7 @@ void CheckPortalStep(Engine& e) {
 void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                         uint32_t destAngle, uint32_t fade) {
     WorldState& w = e.world;
-    if (w.transitionState != Idle) return;
+    if (w.transitionState != TransitionState::Idle) return;
     // Up to and including the terminator, never more than the 32 bytes of a record's
     // name; a name that fills them all loses its last byte to the terminator.
     if (name == nullptr) name = "";
@@ -79,7 +79,7 @@ void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t de
         PerformLevelChange(e);
         return;
     }
-    w.transitionState = FadingOut;
+    w.transitionState = TransitionState::FadingOut;
     w.transitionLevel = 1;
 }
 
@@ -89,7 +89,7 @@ void EnterScenePortal(Engine& e, uint32_t slot, uint32_t fadeReached) {
     const PortalRecord portal = e.world.level.portals[slot];
     RequestPortal(e, portal);
     WorldState& w = e.world;
-    if (w.transitionState == FadingOut &&
+    if (w.transitionState == TransitionState::FadingOut &&
         static_cast<int64_t>(fadeReached) > static_cast<int64_t>(w.transitionLevel)) {
         w.transitionLevel = static_cast<int32_t>(fadeReached);
     }
@@ -106,26 +106,26 @@ uint32_t PerformLevelChange(Engine& e) {
 void StepTransition(Engine& e) {
     WorldState& w = e.world;
     switch (w.transitionState) {
-    case FadingOut:
+    case TransitionState::FadingOut:
         w.transitionLevel = fx::Add(w.transitionLevel, 1);
         if (w.transitionLevel >= kFadeBlack) {
             // The load runs in the step that reaches black, so that frame is black.
             w.transitionLevel = kFadeBlack;
-            w.transitionState = Loading;
+            w.transitionState = TransitionState::Loading;
             PerformLevelChange(e);
-            w.transitionState = FadingIn;
+            w.transitionState = TransitionState::FadingIn;
         }
         break;
-    case Loading:
+    case TransitionState::Loading:
         PerformLevelChange(e);
-        w.transitionState = FadingIn;
+        w.transitionState = TransitionState::FadingIn;
         break;
-    case FadingIn:
+    case TransitionState::FadingIn:
         w.transitionLevel = fx::Sub(w.transitionLevel, 1);
         if (w.transitionLevel <= 0) {
             // The frame in which the fade ends is shown undarkened.
             w.transitionLevel = 0;
-            w.transitionState = Idle;
+            w.transitionState = TransitionState::Idle;
         }
         break;
     default: break; // Idle: nothing under way

@@ -30,7 +30,7 @@ bool Passable(uint32_t code) {
 void UpdateGame(Engine& e) {
     WorldState& world = e.world;
     const InputState& in = e.input;
-    if (world.transitionState != Idle) return;
+    if (world.transitionState != TransitionState::Idle) return;
 
     if (e.scene.autoplayPending) StartScene(e);
     if (in.sceneRequested && !e.scene.active) StartScene(e);
@@ -52,7 +52,7 @@ void UpdateGame(Engine& e) {
     if (in.usePressed) {
         UseFacingTile(e);
         // A faded level change has begun: the camera waits for it.
-        if (world.transitionState != Idle) return;
+        if (world.transitionState != TransitionState::Idle) return;
     }
 
     const int32_t speed = in.run ? world.runStep : world.walkStep;
@@ -98,5 +98,5 @@ void UpdateGame(Engine& e) {
         }
     }
 
-    if (world.transitionState == Idle) CheckPortalStep(e);
+    if (world.transitionState == TransitionState::Idle) CheckPortalStep(e);
 }

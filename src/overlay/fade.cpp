@@ -11,7 +11,7 @@ void DarkenFrame(Framebuffer& frame, uint32_t level) {
 
 void ApplyTransitionFade(Engine& e) {
     const WorldState& w = e.world;
-    if (w.transitionState == Idle || w.transitionLevel <= 0) return;
+    if (w.transitionState == TransitionState::Idle || w.transitionLevel <= 0) return;
     if (w.transitionLevel >= kFadeBlack) {
         for (uint32_t& p : e.frame.pixels) p = 0;
         return;

@@ -92,7 +92,8 @@ struct Level {
 // alike: 0 leaves it as it is, 16 is black.
 constexpr int32_t kFadeBlack = 16;
 
-enum TransitionState : uint32_t {
+// The level change under way; kept only in memory (the replay trace prints its number).
+enum class TransitionState : uint32_t {
     Idle = 0,
     FadingOut = 1,
     Loading = 2,
@@ -113,7 +114,7 @@ struct WorldState {
     uint32_t pendingX = 0;
     uint32_t pendingY = 0;
     uint32_t pendingAngle = 0;
-    uint32_t transitionState = Idle;
+    TransitionState transitionState = TransitionState::Idle;
     int32_t transitionLevel = 0;
 };
 
