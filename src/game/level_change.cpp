@@ -49,8 +49,8 @@ FacingPromptKind FacingPrompt(const Engine& e) {
 void CheckPortalStep(Engine& e) {
     WorldState& w = e.world;
     if (w.transitionState != TransitionState::Idle || w.level.portalCount == 0) return;
-    const int32_t column = fx::Sar(w.camera.x, 6);
-    const int32_t row = fx::Sar(w.camera.y, 6);
+    const int32_t column = fx::Sar(w.camera.x, kWorldToTileShift);
+    const int32_t row = fx::Sar(w.camera.y, kWorldToTileShift);
     const int32_t index = fx::Add(fx::Mul(row, kMapSize), column);
     // A portal fires on entering its tile, not while the camera stays on it.
     if (index == w.lastTileIndex) return;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t kQuarterTurn = 128; // angle units
-constexpr int32_t kTileShift = 6;     // world units to tiles
 
 // One displacement term: a table entry times the speed, divided by 65536 rounding
 // towards minus infinity. Each term is rounded on its own before it is summed.
@@ -88,12 +87,14 @@ void UpdateGame(Engine& e) {
         const int32_t margin = world.collisionMargin;
         const int32_t newX = fx::Add(camera.x, dx);
         const int32_t probeX = dx < 0 ? fx::Sub(newX, margin) : fx::Add(newX, margin);
-        if (Passable(TileAt(level, fx::Sar(probeX, kTileShift), fx::Sar(camera.y, kTileShift)))) {
+        if (Passable(TileAt(level, fx::Sar(probeX, kWorldToTileShift),
+                            fx::Sar(camera.y, kWorldToTileShift)))) {
             camera.x = newX;
         }
         const int32_t newY = fx::Add(camera.y, dy);
         const int32_t probeY = dy < 0 ? fx::Sub(newY, margin) : fx::Add(newY, margin);
-        if (Passable(TileAt(level, fx::Sar(camera.x, kTileShift), fx::Sar(probeY, kTileShift)))) {
+        if (Passable(TileAt(level, fx::Sar(camera.x, kWorldToTileShift),
+                            fx::Sar(probeY, kWorldToTileShift)))) {
             camera.y = newY;
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "overlay/draw.h"
+#include "overlay/font.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int32_t kHelpBarHeight = kScreenHeight - kHelpBarTop;
 
 // The counter's first digit takes the cell of the label's trailing blank: 10 + 4 * 8.
 constexpr int32_t kFpsLabelX = 10;
-constexpr int32_t kFpsNumberX = kFpsLabelX + 4 * 8;
+constexpr int32_t kFpsNumberX = kFpsLabelX + 4 * kGlyphSize;
 
 // The minimap panel: 2x2 pixels per tile inside a one-pixel frame, 2 + 32 * 2 = 66 wide.
 constexpr int32_t kPanelX = 250;
@@ -40,7 +41,7 @@ constexpr uint32_t kWallColour = 0x808080;
 constexpr uint32_t kMarkerColour = 0xFFFF00;
 constexpr uint32_t kHeadingColour = 0xFF0000;
 // A minimap pixel is half a tile: 32 world units.
-constexpr int32_t kWorldToMapShift = 5;
+constexpr int32_t kWorldToMapShift = kWorldToTileShift - 1;
 // The heading pixel lies this many pixels from the marker, along the view direction.
 constexpr int32_t kHeadingLength = 6;
 

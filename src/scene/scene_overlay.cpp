@@ -7,6 +7,7 @@
 #include "engine/fixed.h"
 #include "overlay/draw.h"
 #include "overlay/fade.h"
+#include "overlay/font.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ constexpr int32_t kBottomBarTop = kScreenHeight - kBarHeight; // 188
 constexpr uint32_t kBarColour = 0x000000;
 
 constexpr char kSkipHint[] = "[Tab] Skip";
-constexpr int32_t kGlyphWidth = 8;
 // Ten glyphs ending one cell short of the right edge: 320 - 8 - 80.
-constexpr int32_t kSkipHintX = kScreenWidth - kGlyphWidth - kGlyphWidth * 10;
+constexpr int32_t kSkipHintX = kScreenWidth - kGlyphSize - kGlyphSize * 10;
 constexpr int32_t kSkipHintY = 10;
 constexpr uint32_t kSkipHintColour = 0x808080;
 
@@ -72,7 +72,7 @@ void DrawSceneOverlay(Engine& e) {
     const uint32_t count = LayoutCaption(level.messages[slot].text, captionLine, lengths);
     for (uint32_t k = 0; k < count; ++k) {
         const int32_t n = static_cast<int32_t>(lengths[k]);
-        DrawText(fb, kCentreColumn - n * (kGlyphWidth / 2),
+        DrawText(fb, kCentreColumn - n * (kGlyphSize / 2),
                  kCaptionTop + kCaptionLineStep * static_cast<int32_t>(k), captionLine[k],
                  kCaptionColour);
     }

@@ -17,13 +17,8 @@ namespace {
 constexpr char kSoundDirectory[] = "assets\\sounds\\";
 constexpr uint32_t kSoundDirectoryLength = sizeof(kSoundDirectory) - 1; // 14
 
-// OpSound with this slot stops whatever plays.
-constexpr uint32_t kStopSoundSlot = 0xFFFFFFFFu;
-
 // Turns take the shorter way round: half of the 512-unit circle.
 constexpr int32_t kHalfTurn = 256;
-
-constexpr int32_t kTileShift = 6; // world units to tiles
 
 // from + (to - from) * elapsed / duration: the difference wraps in 32 bits, the
 // product is exact in 64 bits and the division truncates towards zero, so a move
@@ -140,8 +135,8 @@ void StopScene(Engine& e) {
     // The tile the scene leaves the camera on counts as seen, so a portal there
     // fires only after the camera has left it and come back.
     const Camera& c = e.world.camera;
-    e.world.lastTileIndex =
-        fx::Add(fx::Mul(fx::Sar(c.y, kTileShift), kMapSize), fx::Sar(c.x, kTileShift));
+    e.world.lastTileIndex = fx::Add(fx::Mul(fx::Sar(c.y, kWorldToTileShift), kMapSize),
+                                    fx::Sar(c.x, kWorldToTileShift));
     platform::StopSound();
 }
 

@@ -9,6 +9,8 @@
 constexpr int32_t kMapSize = 32;                    // tiles per side
 constexpr int32_t kTileCount = kMapSize * kMapSize; // 1024
 constexpr int32_t kTileUnits = 64;                  // world units per tile edge
+constexpr int32_t kWorldToTileShift = 6;            // a position >> 6 is its tile
+static_assert(kTileUnits == 1 << kWorldToTileShift);
 constexpr int32_t kMaxSprites = 32;
 constexpr int32_t kMaxPortals = 16;
 constexpr int32_t kMaxEvents = 128;
