@@ -15,7 +15,7 @@ LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_
     if (c.error != LevelError::None) return c;
     StopScene(e);
     CommitLevel(e.world, e.staging, staged);
-    e.scene.autoplayPending = staged.sceneFlags & SceneAutoplay;
+    e.scene.autoplayPending = (staged.sceneFlags & SceneAutoplay) != 0;
     return c;
 }
 

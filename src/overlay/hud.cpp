@@ -76,7 +76,7 @@ void DrawHud(Engine& e, FacingPromptKind prompt) {
 }
 
 void DrawMinimap(Engine& e) {
-    if (e.input.minimapVisible == 0) return;
+    if (!e.input.minimapVisible) return;
     Framebuffer& fb = e.frame;
     FillRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelColour);
     FrameRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelFrameColour);

@@ -123,8 +123,8 @@ Dispatch RunEvent(Engine& e, const SceneEvent& ev, SceneRequest& request) {
 
 void StopScene(Engine& e) {
     SceneState& s = e.scene;
-    s.active = 0;
-    s.autoplayPending = 0;
+    s.active = false;
+    s.autoplayPending = false;
     s.captionIndex = -1;
     s.captionEndTick = 0;
     s.sceneFade = 0;
@@ -141,19 +141,19 @@ void StopScene(Engine& e) {
 }
 
 uint32_t StartScene(Engine& e) {
-    e.scene.autoplayPending = 0;
+    e.scene.autoplayPending = false;
     if (e.world.level.eventCount == 0) return 0;
     StopScene(e);
     e.scene.currentTick = 0;
     e.scene.nextEvent = 0;
-    e.scene.active = 1;
+    e.scene.active = true;
     return 1;
 }
 
 SceneRequest StepScene(Engine& e) {
     SceneRequest request;
     SceneState& s = e.scene;
-    if (s.active == 0) return request;
+    if (!s.active) return request;
     Camera& camera = e.world.camera;
 
     if (s.moveDuration != 0) {

@@ -6,8 +6,8 @@
 constexpr int32_t kSoundPathBytes = 128;
 
 struct SceneState {
-    uint32_t active = 0;
-    uint32_t autoplayPending = 0;
+    bool active = false;
+    bool autoplayPending = false;
     uint32_t currentTick = 0;
     uint32_t nextEvent = 0;
     uint32_t waitRemaining = 0;

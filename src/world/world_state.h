@@ -139,6 +139,6 @@ inline void SetTile(Level& level, int32_t column, int32_t row, uint32_t code) {
 }
 
 // Only the empty tile and the open door let rays and walkers through.
-inline uint32_t IsSolid(uint32_t code) {
-    return (code == TileEmpty || code == TileDoorOpen) ? 0 : 1;
+inline bool IsSolid(uint32_t code) {
+    return code != TileEmpty && code != TileDoorOpen;
 }
