@@ -6,11 +6,12 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/level_change.h"
+#include "render/angle_tables.h"
 #include "scene/scene_player.h"
 
 namespace {
 
-constexpr int32_t kQuarterTurn = 128; // angle units
+constexpr int32_t kQuarterTurn = kAngles / 4;
 
 // One displacement term: a table entry times the speed, divided by 65536 rounding
 // towards minus infinity. Each term is rounded on its own before it is summed.

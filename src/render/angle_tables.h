@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "render/frame.h"
 #include "world/world_state.h"
-
-constexpr int32_t kAngles = 512;
 
 // The projection walls and sprites share: the focal length in pixels (close to
 // 160 / tan(half the field of view)), one tile's height in pixels at depth 1, and that

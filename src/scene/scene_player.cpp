@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/platform.h"
+#include "render/angle_tables.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr char kSoundDirectory[] = "assets\\sounds\\";
 constexpr uint32_t kSoundDirectoryLength = sizeof(kSoundDirectory) - 1; // 14
 
 // Turns take the shorter way round: half of the 512-unit circle.
-constexpr int32_t kHalfTurn = 256;
+constexpr int32_t kHalfTurn = kAngles / 2;
 
 // from + (to - from) * elapsed / duration: the difference wraps in 32 bits, the
 // product is exact in 64 bits and the division truncates towards zero, so a move

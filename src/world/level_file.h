@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "platform/platform.h"
 #include "world/loader_staging.h"
 
@@ -15,7 +16,7 @@ constexpr uint32_t kLevelFixedBytes = kLevelHeaderBytes + kTileCount; // 1062: h
 constexpr uint32_t kLevelMaxVersion = 4;
 constexpr uint32_t kLevelSceneVersion = 4;                   // first version that carries a scene
 constexpr uint32_t kMaxPosition = kMapSize * kTileUnits - 1; // 2047
-constexpr uint32_t kMaxAngle = 511;
+constexpr uint32_t kMaxAngle = kAngles - 1;
 constexpr uint32_t kMaxTileCode = 15;
 constexpr int32_t kMaxScale = 0x100000; // 16.0 in Fixed16
 constexpr int32_t kMaxResolvedPathChars = 258;
