@@ -6,35 +6,36 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "game/level_load.h"
 #include "scene/scene_player.h"
 #include "world/level_loader.h"
 
 namespace {
 
-constexpr int32_t kTileShift = 6;                  // world units to tiles
+constexpr int32_t kWorldToTileShift = 6;           // world units to tiles
 constexpr uint32_t kMostTicks = uint32_t{1} << 20; // a scene still running then is not followed
 
 // A tile the camera cannot be left in: walls, glass and closed doors. A portal is not one:
 // stepping off it is what the player does next.
 bool Traps(const Level& level, int32_t x, int32_t y) {
-    const uint32_t code = TileAt(level, x >> kTileShift, y >> kTileShift);
-    return code != TilePortal && IsSolid(code) != 0;
+    const uint32_t code = TileAt(level, x >> kWorldToTileShift, y >> kWorldToTileShift);
+    return code != TilePortal && IsSolid(code);
 }
 
 // Plays the scene from the camera's pose; true with tick and tile at the first trap.
 bool PlayFromHere(Engine& e, SceneWallHit& hit) {
     e.scene = SceneState{};
-    e.world.transitionState = Idle;
+    e.world.transitionState = TransitionState::Idle;
     if (StartScene(e) == 0) return false;
     for (uint32_t n = 0; n < kMostTicks && e.scene.active != 0; ++n) {
         const uint32_t tick = e.scene.currentTick;
         StepScene(e);
         // A scene that has just ended through its portal takes the player elsewhere.
-        if (e.scene.active == 0 && e.world.transitionState != Idle) return false;
+        if (e.scene.active == 0 && e.world.transitionState != TransitionState::Idle) return false;
         if (Traps(e.world.level, e.world.camera.x, e.world.camera.y)) {
             hit.tick = tick;
-            hit.column = e.world.camera.x >> kTileShift;
-            hit.row = e.world.camera.y >> kTileShift;
+            hit.column = e.world.camera.x >> kWorldToTileShift;
+            hit.row = e.world.camera.y >> kWorldToTileShift;
             return true;
         }
     }
@@ -57,7 +58,7 @@ bool FindSceneInsideWall(const std::string& path, SceneWallHit& hit) {
     for (int32_t row = 0; row < kMapSize; ++row) {
         for (int32_t column = 0; column < kMapSize; ++column) {
             const uint32_t code = TileAt(level, column, row);
-            if (code == TilePortal || IsSolid(code) != 0) continue;
+            if (code == TilePortal || IsSolid(code)) continue;
             e->world.level = level;
             e->world.camera = start;
             e->world.camera.x = column * kTileUnits + kTileUnits / 2;

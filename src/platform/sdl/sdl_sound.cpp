@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/fixed.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_quiet.h"
 
@@ -37,15 +38,6 @@ constexpr uint64_t kMaxSoundFileBytes = uint64_t{64} << 20;
 constexpr size_t kRiffHeaderBytes = 12; // "RIFF", size, "WAVE"
 constexpr size_t kChunkHeaderBytes = 8; // tag, size
 
-uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreU32(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // The decoder allocates what a chunk's header announces before it reads, so a header
 // claiming gigabytes would cost gigabytes. A chunk announcing more than the file holds
 // is cut to what is there, as a truncated recording plays the part that was written.
@@ -55,12 +47,13 @@ bool FitChunksToTheFile(std::vector<uint8_t>& bytes) {
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return false;
     }
-    if (LoadU32(bytes.data() + 4) > bytes.size() - 8) StoreU32(bytes.data() + 4, bytes.size() - 8);
+    if (fx::LoadU32(bytes.data() + 4) > bytes.size() - 8)
+        fx::StoreU32(bytes.data() + 4, static_cast<uint32_t>(bytes.size() - 8));
     for (size_t at = kRiffHeaderBytes; at + kChunkHeaderBytes <= bytes.size();) {
         const uint64_t room = bytes.size() - at - kChunkHeaderBytes;
-        const uint64_t length = LoadU32(bytes.data() + at + 4);
+        const uint64_t length = fx::LoadU32(bytes.data() + at + 4);
         if (length > room) {
-            StoreU32(bytes.data() + at + 4, room);
+            fx::StoreU32(bytes.data() + at + 4, static_cast<uint32_t>(room));
             break;
         }
         at += kChunkHeaderBytes + static_cast<size_t>(length + (length & 1)); // even padding
