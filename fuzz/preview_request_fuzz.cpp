@@ -84,8 +84,7 @@ uint32_t InputHash(const uint8_t* data, size_t size) {
 
 // Input: one byte choosing raw or folded values, then the request fields from cameraX
 // to the end of the caption, then texels; whatever the input leaves out reads as 0. An
-// input that stops before the texels keeps the textures of the one before (the copy of
-// 1 MiB of texels is the dearest part of a check).
+// input that stops before the texels keeps the textures of the one before.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const bool render = InputHash(data, size) % kRenderEvery == 0;
@@ -102,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(b + kRequestStart, data, length);
     f.touched = std::max(length, kPreviewTexturesOffset - kRequestStart);
     if (fold) FoldIntoRange(b);
-    if (kRequestStart + length <= kPreviewTexturesOffset) {
+    // Texels matter only to a render: a request that is only checked keeps the textures
+    // of the one before (the copy of 1 MiB of texels is the dearest part of a check).
+    if (!render || kRequestStart + length <= kPreviewTexturesOffset) {
         fx::StoreU32(b + kPreviewTextureRevisionOffset, e.preview.lastTextureRevision);
     }
     fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
