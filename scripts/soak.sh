@@ -55,7 +55,7 @@ failures=0
 runs=0
 for level in "${levels[@]}"; do
     for s in $(seq 1 "$sessions"); do
-        seed=$((s * 104729 + ${#level} * 31 + frames))
+        seed=$((s * 104729 + runs * 7919 + frames))
         python3 "$gen" keys "$seed" "$frames" > "$work/keys"
         runs=$((runs + 1))
         status=0
