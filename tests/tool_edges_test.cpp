@@ -254,3 +254,25 @@ TEST(ToolEdges, MessagesQuoteInputWithControlBytesEscaped) {
         }
     }
 }
+
+// Several pictures from one taruk-preview run appear together or not at all: a directory
+// standing where the second one goes leaves no first or third picture behind.
+TEST(ToolEdges, PreviewPicturesAreWrittenAllOrNone) {
+    ScopedTempDir dir;
+    fs::create_directories("shot-001.bmp");
+    const std::vector<std::string> args = {"--out",    "shot.bmp",  "--camera", "100,100,0",
+                                           "--camera", "200,200,0", "--camera", "300,300,0"};
+    const ToolResult r = RunTool("taruk-preview", args);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write shot-001.bmp: is a directory, not a file; it is left as it "
+                         "is; no picture was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists("shot-000.bmp"));
+    EXPECT_FALSE(fs::exists("shot-002.bmp"));
+    fs::remove("shot-001.bmp");
+    EXPECT_EQ(RunTool("taruk-preview", args).code, 0);
+    for (const char* name : {"shot-000.bmp", "shot-001.bmp", "shot-002.bmp"}) {
+        EXPECT_TRUE(fs::is_regular_file(name)) << name;
+    }
+}

@@ -125,8 +125,12 @@ bool IsPngName(const std::string& path) {
     return tail == ".png";
 }
 
+std::vector<uint8_t> EncodePicture(const std::string& path, const uint32_t* pixels) {
+    return IsPngName(path) ? EncodePng(pixels) : EncodeBmp(pixels);
+}
+
 bool WritePicture(const std::string& path, const uint32_t* pixels, std::string& error) {
-    std::vector<uint8_t> bytes = IsPngName(path) ? EncodePng(pixels) : EncodeBmp(pixels);
+    const std::vector<uint8_t> bytes = EncodePicture(path, pixels);
     // Whole or not at all, so a reader never sees half a file.
     if (!WriteWholeFile(path, bytes, error)) {
         error = "cannot write " + path + ": " + error;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes the picture in the format the file name asks for: PNG for a name ending in
 // ".png" (any case), BMP otherwise. The file appears whole or not at all. On failure
@@ -11,3 +12,6 @@
 bool WritePicture(const std::string& path, const uint32_t* pixels, std::string& error);
 
 bool IsPngName(const std::string& path);
+
+// The bytes WritePicture would write.
+std::vector<uint8_t> EncodePicture(const std::string& path, const uint32_t* pixels);

@@ -342,8 +342,12 @@ int Run(const Options& o) {
     if (o.benchCount > 0) {
         code = RunBench(session, o, poses);
     } else {
+        // Every picture, or none: each is written beside its name as it comes, and all
+        // take their names once the last is complete.
         std::vector<uint32_t> frame(kScreenPixels);
-        for (size_t i = 0; i < poses.size(); ++i) {
+        FileBatch pictures;
+        std::string failed;
+        for (size_t i = 0; i < poses.size() && code == kExitOk; ++i) {
             if (i > 0) {
                 WriteCameraPose(poses[i], session.block());
                 session.Post(o.wake);
@@ -351,14 +355,22 @@ int Run(const Options& o) {
                 if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
             }
             std::memcpy(frame.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
-            std::string picture = PictureName(o.out, i, poses.size());
-            if (!WritePicture(picture, frame.data(), error)) {
-                std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+            failed = PictureName(o.out, i, poses.size());
+            if (!pictures.Add(failed, EncodePicture(failed, frame.data()), error)) {
                 code = kExitUsage;
-                break;
             }
-            std::printf("%s: camera %u,%u,%u\n", Printable(picture).c_str(), poses[i].x, poses[i].y,
-                        poses[i].angle);
+        }
+        if (code == kExitOk && !pictures.Commit(failed, error)) code = kExitUsage;
+        if (code != kExitOk) {
+            std::fprintf(stderr, "taruk-preview: cannot write %s: %s%s\n",
+                         Printable(failed).c_str(), Printable(error).c_str(),
+                         poses.size() > 1 ? "; no picture was written" : "");
+        } else {
+            for (size_t i = 0; i < poses.size(); ++i) {
+                std::printf("%s: camera %u,%u,%u\n",
+                            Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
+                            poses[i].y, poses[i].angle);
+            }
         }
     }
     if (code != kExitOk && session.ended()) return code;
