@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxSceneTicks = 3600;    // longest wait, move, turn, caption or fade
-constexpr uint32_t kLastSceneTick = 65535;   // an event and its duration end by this tick
-constexpr uint32_t kMaxSceneFade = 16;       // fade level of a black picture
-constexpr uint32_t kStopSound = 0xFFFFFFFFu; // OpSound p1 that stops the sound
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFirstPrintable = 32;
 

@@ -13,7 +13,6 @@ using level_text::HasScene;
 using level_text::kOpCount;
 using level_text::kOpNames;
 using level_text::kOpShapes;
-using level_text::kStopSound;
 
 namespace {
 

@@ -24,14 +24,11 @@ inline std::string Format(const char* fmt, ...) {
 }
 
 inline bool HasPortals(uint16_t version) {
-    return version >= 2;
+    return version >= kLevelPortalVersion;
 }
 inline bool HasScene(uint16_t version) {
     return version >= kLevelSceneVersion;
 }
-
-// A sound event's p1 that stops the playing sound instead of naming a message slot.
-inline constexpr uint32_t kStopSound = 0xFFFFFFFFu;
 
 inline constexpr const char* kOpNames[] = {"end",         "wait",  "move", "turn",  "caption",
                                            "hidecaption", "sound", "fade", "portal"};

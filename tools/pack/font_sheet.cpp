@@ -104,7 +104,7 @@ int RunFontSheet(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!WriteBmp(out, RenderFontSheet(scale), error)) {
+    if (!WriteImage(out, RenderFontSheet(scale), error)) {
         std::fprintf(stderr, "taruk-pack font-sheet: %s\n", error.c_str());
         return 1;
     }

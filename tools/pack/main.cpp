@@ -38,8 +38,9 @@ constexpr Verb kVerbs[] = {
      "write the textures the game generates when no pack replaces them: the 16 slots\n"
      "as OUTDIR/slot-00.bmp .. slot-15.bmp and the portal texture as portal.bmp",
      RunGenerated},
-    {"font-sheet", "OUT.bmp [--scale N]",
-     "write the built-in font's 256 glyphs as a 16x16 sheet, scaled N times (default 4)",
+    {"font-sheet", "OUT.bmp|OUT.png [--scale N]",
+     "write the built-in font's 256 glyphs as a 16x16 sheet, scaled N times (default 4);\n"
+     "the extension, .bmp or .png, chooses the format",
      RunFontSheet},
     {"help", "", "show this list", RunHelp},
 };

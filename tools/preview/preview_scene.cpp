@@ -13,7 +13,7 @@
 #include <iterator>
 #include <memory>
 
-#include "common/level_rules_text.h"
+#include "common/texture_pack_file.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "preview/preview_block.h"
@@ -129,34 +129,9 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
 }
 
 bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open texture pack " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read texture pack " + path;
-        return false;
-    }
-    // The game's own reader decides, so the editor sees exactly what the game would take.
-    ByteSource source = MemorySource(bytes.data(), bytes.size());
-    auto staging = std::make_unique<LoaderStaging>();
-    uint32_t count = 0;
-    const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
-    if (check.error != TexturePackError::None) {
-        error =
-            path + " is not a texture pack the game accepts: " + DescribeTexturePackCheck(check);
-        return false;
-    }
-
     auto bank = std::make_unique<TextureBank>();
-    GenerateTextures(*bank);
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        std::copy(std::begin(staging->texturePackStaging[slot]),
-                  std::end(staging->texturePackStaging[slot]), std::begin(bank->slots[slot]));
-    }
+    uint32_t count = 0;
+    if (!LoadTexturePackFile(path, *bank, count, error)) return false;
     scene.textures.assign(&bank->slots[0][0],
                           &bank->slots[0][0] + kTextureSlots * kTexelsPerTexture);
     return true;
