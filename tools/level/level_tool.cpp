@@ -1,6 +1,6 @@
 // taruk-level: builds level files from their text source, prints a level file as
-// that source, and checks a file with the game's own loader, naming the first rule
-// it breaks.
+// that source, and checks a file (or a source) against the game's rules, listing every
+// problem with its line, and the warnings about what the game will not show or play.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/level_diagnostic.h"
 #include "common/level_document.h"
+#include "common/level_rules.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "common/level_warnings.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
@@ -24,9 +27,13 @@ namespace {
 constexpr uint64_t kLargestLevelBytes = kLevelFixedBytes + uint64_t{65535} * (24 + 42 + 16 + 96);
 
 int Usage() {
-    std::fprintf(stderr, "usage: taruk-level build SOURCE -o FILE.dat [--no-check]\n"
-                         "       taruk-level dump FILE.dat\n"
-                         "       taruk-level check FILE.dat\n");
+    std::fprintf(stderr,
+                 "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
+                 "       taruk-level dump FILE.dat\n"
+                 "       taruk-level check FILE.dat|SOURCE [--strict]\n"
+                 "--strict: warnings (a sound or destination not under assets/, walls of pack\n"
+                 "slots with no pack, captions cut or broken inside a word) fail too.\n"
+                 "--no-check: write the level even when the game would reject it.\n");
     return 1;
 }
 
@@ -94,15 +101,70 @@ LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     return ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
 }
 
+// Prints the list, at most kMaxListedProblems errors, and says how many there were.
+void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnostic>& list) {
+    size_t errors = 0;
+    size_t hidden = 0;
+    for (const LevelDiagnostic& d : list) {
+        const bool error = d.severity == DiagnosticSeverity::Error;
+        if (error && ++errors > kMaxListedProblems) {
+            ++hidden;
+            continue;
+        }
+        std::fprintf(to, "%s\n", FormatDiagnostic(where, d).c_str());
+    }
+    if (hidden > 0) {
+        std::fprintf(to, "%s: ... and %zu more error%s\n", where.empty() ? "level" : where.c_str(),
+                     hidden, hidden == 1 ? "" : "s");
+    }
+}
+
+std::string Plural(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A level source rather than a level file: text that begins (after a byte-order mark
+// and blank or comment lines) with the version statement, or with a comment.
+bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
+    size_t i =
+        bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
+        ++i;
+    }
+    if (i < bytes.size() && bytes[i] == '#') return true;
+    static constexpr char kVersion[] = "version";
+    return bytes.size() - i >= sizeof(kVersion) - 1 &&
+           std::memcmp(bytes.data() + i, kVersion, sizeof(kVersion) - 1) == 0;
+}
+
+// The source's problems: its syntax, then (when that is sound) the rules and the
+// warnings. Returns the number of errors.
+size_t DiagnoseSource(const std::string& text, const std::string& levelPath, LevelDocument& doc,
+                      std::vector<LevelDiagnostic>& list) {
+    LevelSourceLines lines;
+    if (!ParseLevelSource(text, doc, lines, list)) return CountErrors(list);
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(levelPath));
+    list.insert(list.end(), rules.begin(), rules.end());
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    SortDiagnostics(list);
+    return CountErrors(list);
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
     bool check = true;
+    bool strict = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--no-check") == 0) {
             check = false;
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
         } else if (source == nullptr && argv[i][0] != '-') {
             source = argv[i];
         } else {
@@ -128,22 +190,39 @@ int Build(int argc, char** argv) {
         return 1;
     }
     LevelDocument doc;
-    std::string error;
-    if (!ParseLevelText(text.str(), doc, error)) {
-        std::fprintf(stderr, "%s:%s\n", source, error.c_str());
+    LevelSourceLines lines;
+    std::vector<LevelDiagnostic> list;
+    if (!ParseLevelSource(text.str(), doc, lines, list)) {
+        Report(stderr, source, list);
+        std::fprintf(stderr, "%s: %s; %s not written\n", source,
+                     Plural(CountErrors(list), "error").c_str(), output);
         return 1;
     }
-    const std::vector<uint8_t> bytes = EncodeLevel(doc);
-    if (check) {
-        LevelCheck c = CheckBytes(bytes);
-        if (c.error != LevelError::None) {
-            std::fprintf(stderr,
-                         "%s: the game would reject this level: %s\n"
-                         "(--no-check writes it anyway)\n",
-                         source, DescribeLevelCheck(c).c_str());
-            return 1;
-        }
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(output));
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    if (check) list.insert(list.end(), rules.begin(), rules.end());
+    SortDiagnostics(list);
+    Report(stderr, source, list);
+    const size_t errors = CountErrors(list);
+    const size_t warned = list.size() - errors;
+    if (errors > 0) {
+        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n", source,
+                     Plural(errors, "error").c_str(), output);
+        return 1;
     }
+    if (strict && warned > 0) {
+        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n", source,
+                     Plural(warned, "warning").c_str(), output);
+        return 1;
+    }
+    if (!check && CountErrors(rules) > 0) {
+        std::fprintf(stderr, "%s: note: written although the game rejects it (--no-check): %s\n",
+                     source, FormatDiagnostic("", rules.front()).c_str());
+    }
+    const std::vector<uint8_t> bytes = EncodeLevel(doc);
+    std::string error;
     if (!WriteFileAtomically(output, bytes, error)) {
         std::fprintf(stderr, "%s: %s\n", output, error.c_str());
         return 1;
@@ -170,21 +249,68 @@ int Dump(const char* path) {
     return 0;
 }
 
-int Check(const char* path) {
-    auto staging = std::make_unique<LoaderStaging>();
-    StagedLevel staged;
-    errno = 0;
-    LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
-    if (c.error == LevelError::None) {
-        std::printf("ok\n");
-        return 0;
+int Check(int argc, char** argv) {
+    const char* path = nullptr;
+    bool strict = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
+        } else if (path == nullptr && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
     }
-    if (c.error == LevelError::OpenFailed) {
-        std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+    if (path == nullptr) return Usage();
+    std::vector<uint8_t> bytes;
+    std::string readError;
+    const bool readable = ReadWholeFile(path, bytes, readError);
+    std::vector<LevelDiagnostic> list;
+    std::string where; // a source's problems name their lines
+    if (readable && LooksLikeSource(bytes)) {
+        std::printf("%s is a level source, not a level file: it is checked as a source here; "
+                    "taruk-level build %s -o LEVEL.dat makes the level file\n",
+                    path, path);
+        LevelDocument doc;
+        DiagnoseSource(std::string(bytes.begin(), bytes.end()), path, doc, list);
+        where = path;
     } else {
-        std::printf("%s\n", DescribeLevelCheck(c).c_str());
+        auto staging = std::make_unique<LoaderStaging>();
+        StagedLevel staged;
+        errno = 0;
+        const LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
+        if (c.error == LevelError::OpenFailed) {
+            std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+            return 1;
+        }
+        LevelDocument doc;
+        std::string decodeError;
+        if (!readable || !DecodeLevel(bytes.data(), bytes.size(), doc, decodeError)) {
+            // Only the loader can say what is wrong with a file that is not a level's layout.
+            if (c.error != LevelError::None) {
+                std::printf("%s\n", DescribeLevelCheck(c).c_str());
+                return 1;
+            }
+        } else {
+            list = CheckLevelRules(doc, nullptr);
+            const std::vector<LevelDiagnostic> warnings =
+                CheckLevelWarnings(doc, nullptr, FindLevelAssets(path));
+            list.insert(list.end(), warnings.begin(), warnings.end());
+        }
+        if (c.error != LevelError::None && CountErrors(list) == 0) {
+            std::printf("%s\n", DescribeLevelCheck(c).c_str());
+            return 1;
+        }
     }
-    return 1;
+    Report(stdout, where, list);
+    const size_t errors = CountErrors(list);
+    if (errors > 0) return 1;
+    if (strict && !list.empty()) {
+        std::printf("%s, and --strict fails on warnings\n", Plural(list.size(), "warning").c_str());
+        return 1;
+    }
+    std::printf("ok\n");
+    return 0;
 }
 
 } // namespace
@@ -194,6 +320,6 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
-    if (command == "check" && argc == 3) return Check(argv[2]);
+    if (command == "check") return Check(argc, argv);
     return Usage();
 }
