@@ -418,7 +418,10 @@ struct Parser {
                 }
                 next = 3 + positional;
             }
-        } else if (!Number(t[2], "opcode", 0, 255, ev.opcode)) {
+        } else if (int64_t code = 0; ParseNumber(t[2], 0, 255, code)) {
+            ev.opcode = static_cast<uint8_t>(code);
+        } else {
+            failColumn = t[2].column;
             return Fail("unknown opcode \"" + t[2].text +
                         "\" (end, wait, move, turn, caption, hidecaption, sound, fade, portal, "
                         "or a number)");
