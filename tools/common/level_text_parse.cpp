@@ -476,10 +476,14 @@ struct Parser {
         for (const auto& [at, column] : t[2].placeholders) {
             const auto code = static_cast<uint8_t>(t[2].text[at]);
             uint32_t character = 0;
-            const std::string shown =
-                Cp1251ToUnicode(code, character)
-                    ? "'" + Cp1251ToUtf8(std::string(1, static_cast<char>(code))) + "' is"
-                    : "byte";
+            std::string shown;
+            if (Cp1251ToUnicode(code, character)) {
+                shown.push_back('\'');
+                AppendUtf8(character, shown);
+                shown.append("' is");
+            } else {
+                shown.append("byte");
+            }
             Warn(column, DiagnosticSubject::Message, index,
                  Format("message %d: %s code 0x%02X of code page 1251, which the font draws as "
                         "its placeholder '?'",

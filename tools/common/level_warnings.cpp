@@ -117,10 +117,9 @@ void CaptionWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
             message += "\n    |" + Cp1251ToUtf8(layout.shown[k]) + "|";
         }
         if (!layout.lost.empty()) {
-            std::string lost = Cp1251ToUtf8(layout.lost);
-            for (size_t p = lost.find('\n'); p != std::string::npos; p = lost.find('\n', p + 2)) {
-                lost.replace(p, 1, "\\n");
-            }
+            std::string lost;
+            for (char c : Cp1251ToUtf8(layout.lost))
+                lost += c == '\n' ? std::string("\\n") : std::string(1, c);
             message += "\n  without \"" + lost + "\"";
         }
         message += Format("\n  (%u lines of %u characters; start a line yourself with \\n)",
