@@ -42,7 +42,7 @@ const char kUsage[] =
     "                      .png) chooses the format; with several poses FILE gets -000,\n"
     "                      -001, ... before its extension\n"
     "  --caption TEXT      caption over the scene overlay (UTF-8 or code page 1251, at most\n"
-    "                      95 bytes; \\n starts a new line)\n"
+    "                      95 characters and the terminating zero; \\n starts a new line)\n"
     "  --fade N            scene fade 0 (none) .. 16 (black)\n"
     "  --overlay           letterbox bars and skip hint, also without caption or fade\n"
     "  --textures PACK     texture pack (TKTX) whose slots replace the generated ones\n"
@@ -136,7 +136,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--caption") {
             if (!value(v)) return UsageError("--caption needs a text");
             std::string error;
-            if (!ConvertCaption(v, o.caption, error)) return UsageError(error);
+            std::vector<std::string> warnings;
+            if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
+            for (const std::string& w : warnings) {
+                std::fprintf(stderr, "taruk-preview: warning: %s\n", w.c_str());
+            }
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
