@@ -124,7 +124,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--camera") {
             CameraPose pose;
             if (!value(v) || !ParsePose(v, pose)) {
-                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0..2047");
+                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0.." +
+                                  std::to_string(kPreviewPositionLimit - 1));
             }
             o.poses.push_back(pose);
         } else if (arg == "--out") {
@@ -144,7 +145,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
-                return UsageError("--fade needs a level 0..16");
+                return UsageError("--fade needs a level 0.." + std::to_string(kPreviewMaxFade));
             }
             o.fade = static_cast<uint32_t>(n);
             o.fadeGiven = true;
