@@ -638,7 +638,8 @@ struct Parser {
                     Fail("\"map\" is given twice");
                     continue;
                 }
-                if (t.size() != 1) Fail("\"map\" stands alone; its 32 rows follow");
+                if (t.size() != 1)
+                    Fail(Format("\"map\" stands alone; its %d rows follow", kMapSize));
                 mapSeen = true;
                 lines.map = line;
                 const int mapLine = line;
@@ -682,7 +683,7 @@ struct Parser {
         line = rows.empty() ? 1 : static_cast<int>(rows.size());
         if (!versionSeen) return Fail("the source is empty: it begins with \"version N\"");
         if (!startSeen) Fail("\"start COLUMN ROW ANGLE\" is missing");
-        if (!mapSeen) Fail("\"map\" with its 32 rows is missing");
+        if (!mapSeen) Fail(Format("\"map\" with its %d rows is missing", kMapSize));
         for (int32_t i = 0; i < kTileCount; ++i) {
             if (questionTiles[i] && !tileLine[i]) {
                 line = questionLine[i];

@@ -123,19 +123,16 @@ std::string Plural(size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-// A level source rather than a level file: text that begins (after a byte-order mark
-// and blank or comment lines) with the version statement, or with a comment.
+// A level source rather than a level file: not the level magic, and text (no zero or
+// control bytes but blanks and line ends) as far as its first line goes.
 bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
-    size_t i =
-        bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-    while (i < bytes.size() &&
-           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
-        ++i;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kLevelMagic, 4) == 0) return false;
+    constexpr size_t kLooked = 256;
+    for (size_t i = 0; i < bytes.size() && i < kLooked; ++i) {
+        const uint8_t b = bytes[i];
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
     }
-    if (i < bytes.size() && bytes[i] == '#') return true;
-    static constexpr char kVersion[] = "version";
-    return bytes.size() - i >= sizeof(kVersion) - 1 &&
-           std::memcmp(bytes.data() + i, kVersion, sizeof(kVersion) - 1) == 0;
+    return !bytes.empty();
 }
 
 // The source's problems: its syntax, then (when that is sound) the rules and the
