@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "platform/platform.h"
 #include "world/loader_staging.h"
 
@@ -17,19 +18,13 @@ constexpr uint32_t kLevelMaxVersion = 4;
 constexpr uint32_t kLevelPortalVersion = 2;                  // first version that carries portals
 constexpr uint32_t kLevelSceneVersion = 4;                   // first version that carries a scene
 constexpr uint32_t kMaxPosition = kMapSize * kTileUnits - 1; // 2047
-constexpr uint32_t kMaxAngle = 511;
+constexpr uint32_t kMaxAngle = kAngles - 1;
 constexpr uint32_t kMaxTileCode = 15;
 constexpr int32_t kMaxScale = 0x100000; // 16.0 in Fixed16
 constexpr int32_t kMaxResolvedPathChars = 258;
 constexpr int32_t kSoundNameBytes = 64;   // a sound name is examined over at most 64 bytes
 constexpr int32_t kMinAssetNameChars = 5; // the shortest level or sound name: "a.dat"
-
-// Limits of the scene script's events.
-constexpr uint32_t kMaxSceneTicks = 3600;    // longest wait, move, turn, caption or fade
-constexpr uint32_t kLastSceneTick = 65535;   // an event and its duration end by this tick
-constexpr uint32_t kMaxSceneFade = 16;       // fade level of a black picture
-constexpr uint32_t kStopSound = 0xFFFFFFFFu; // OpSound p1 that stops the sound
-constexpr uint32_t kMaxPortalFade = 1;       // a portal's fade flag: 0 at once, 1 faded
+constexpr uint32_t kMaxPortalFade = 1;    // a portal's fade flag: 0 at once, 1 faded
 
 constexpr char kTexturePackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexturePackVersion = 1;
@@ -191,12 +186,6 @@ void EncodeLevelHeader(const LevelHeader& header, uint8_t (&bytes)[kLevelHeaderB
 // positions already shifted); nothing else is written.
 LevelCheck ParseLevel(ByteSource& source, LoaderStaging& staging, uint32_t destX, uint32_t destY,
                       uint32_t destAngle, StagedLevel& level);
-
-// The scene rules with the first one broken; ValidateScene is its yes/no form.
-// Defined beside ValidateScene (scene/scene_validate.cpp).
-LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,
-                      uint32_t messageCount, uint32_t sceneFlags, const uint8_t* tiles,
-                      uint32_t portalCount);
 
 // The rule shared by level and sound names: printable single-byte characters without
 // \ / : * ? " < > |, at least 5 of them, ending in `extension` (".dat") in any letter

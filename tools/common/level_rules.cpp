@@ -9,9 +9,9 @@
 #include "common/level_rules_text.h"
 #include "common/level_text_shared.h"
 #include "common/text_cp1251.h"
-#include "scene/scene_state.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 #include "world/texture_bank.h"
 
 using level_text::Format;
@@ -304,7 +304,7 @@ struct Checker {
                 duration = ev.p2;
                 break;
             case OpSound:
-                if (ev.p1 != kStopSound && Slot(i, ev.p1, "sound")) {
+                if (ev.p1 != kStopSoundSlot && Slot(i, ev.p1, "sound")) {
                     const char* text = doc.messages[ev.p1].text;
                     if (!IsValidAssetName(text, kSoundNameBytes, ".wav")) {
                         add(Format("message %u, %s, is not a sound file name: it %s; write a "
@@ -317,9 +317,10 @@ struct Checker {
                 }
                 break;
             case OpFade:
-                if (ev.p1 > kMaxSceneFade) {
+                if (ev.p1 > static_cast<uint32_t>(kFadeBlack)) {
                     add(Format("level %u is above %u; a fade runs from 0 (none) to %u (black)",
-                               ev.p1, kMaxSceneFade, kMaxSceneFade));
+                               ev.p1, static_cast<uint32_t>(kFadeBlack),
+                               static_cast<uint32_t>(kFadeBlack)));
                 }
                 Ticks(i, ev.p2, "a fade");
                 duration = ev.p2;

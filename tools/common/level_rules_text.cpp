@@ -7,6 +7,7 @@
 
 #include "common/level_text_shared.h"
 #include "engine/fixed.h"
+#include "world/scene_script.h"
 #include "world/texture_bank.h"
 
 using level_text::Format;
@@ -90,7 +91,8 @@ std::string SceneText(const LevelCheck& c) {
                       "characters ending in .wav, no path)",
                       n, v, kMinAssetNameChars, kSoundNameBytes - 1);
     case SceneError::FadeLevel:
-        return Format("event %d (fade): level %u is above %u", n, v, kMaxSceneFade);
+        return Format("event %d (fade): level %u is above %u", n, v,
+                      static_cast<uint32_t>(kFadeBlack));
     case SceneError::FadeTicks:
         return Format("event %d (fade): %u ticks is above %u", n, v, kMaxSceneTicks);
     case SceneError::PortalIndex:

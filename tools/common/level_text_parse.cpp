@@ -11,7 +11,7 @@
 
 #include "common/level_text_shared.h"
 #include "common/text_cp1251.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 using level_text::Format;
 using level_text::HasPortals;
@@ -394,7 +394,7 @@ struct Parser {
             if (op == OpSound) {
                 if (t.size() < 4) return Fail("sound needs a message slot or \"stop\"");
                 if (t[3].text == "stop" && !t[3].quoted) {
-                    params[0] = kStopSound;
+                    params[0] = kStopSoundSlot;
                 } else if (!Number(t[3], "sound slot", 0, UINT32_MAX, params[0])) {
                     return false;
                 }

@@ -6,7 +6,7 @@
 
 #include "common/level_text_shared.h"
 #include "common/text_cp1251.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 using level_text::Format;
 using level_text::HasPortals;
@@ -132,7 +132,7 @@ std::string PrintLevelText(const LevelDocument& doc) {
             s += kOpNames[ev.opcode];
             positional = kOpShapes[ev.opcode].positional;
             if (ev.opcode == OpSound) {
-                s += ev.p1 == kStopSound ? " stop" : Format(" %u", ev.p1);
+                s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
                 if (ev.flag == 1) s += " loop";
                 flagShown = ev.flag <= 1;
             } else {

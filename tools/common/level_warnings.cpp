@@ -11,8 +11,8 @@
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
 #include "scene/scene_overlay.h"
-#include "scene/scene_state.h"
 #include "world/level_file.h"
+#include "world/scene_script.h"
 
 using level_text::Format;
 using level_text::HasPortals;
@@ -195,8 +195,8 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
             std::set<uint32_t> seen;
             for (size_t i = 0; i < doc.events.size(); ++i) {
                 const SceneEvent& ev = doc.events[i];
-                if (ev.opcode != OpSound || ev.p1 == kStopSound || ev.p1 >= doc.messages.size() ||
-                    !seen.insert(ev.p1).second) {
+                if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot ||
+                    ev.p1 >= doc.messages.size() || !seen.insert(ev.p1).second) {
                     continue;
                 }
                 const char* name = doc.messages[ev.p1].text;
