@@ -23,7 +23,6 @@ using level_text::kOpNames;
 namespace {
 
 constexpr int32_t kVersion1PositionShift = 16; // version 1 stores sprite positions as Fixed16
-constexpr uint32_t kFirstShownByte = 32; // message bytes below it, but the line feed, are refused
 constexpr char kLineFeed = '\n';
 
 bool IsStandingTile(uint32_t code) {
@@ -186,11 +185,11 @@ struct Checker {
                 continue;
             }
             for (size_t i = 0; i < length; ++i) {
-                if (text[i] != kLineFeed && text[i] < kFirstShownByte) {
+                if (text[i] != kLineFeed && text[i] < kFirstMessageByte) {
                     Add(line, DiagnosticSubject::Message, n,
                         Format("message %d: character %zu is the control byte 0x%02X; a message "
                                "holds line feeds (\\n) and characters from code %u up",
-                               n, i + 1, text[i], kFirstShownByte));
+                               n, i + 1, text[i], kFirstMessageByte));
                     break;
                 }
             }

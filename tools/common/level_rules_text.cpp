@@ -56,8 +56,8 @@ std::string SceneText(const LevelCheck& c) {
                       n, kMessageBytes, kMessageBytes - 1);
     case SceneError::MessageByte:
         return Format("message %d: byte %u at offset %u is a control character (only line feed "
-                      "and bytes 32..255 are allowed)",
-                      n, v, static_cast<unsigned>(c.expected));
+                      "and bytes %u..255 are allowed)",
+                      n, v, static_cast<unsigned>(c.expected), kFirstMessageByte);
     case SceneError::TickOrder:
         return Format("event %d: tick %u is below the previous event's tick %u", n, v,
                       static_cast<unsigned>(c.expected));
