@@ -95,8 +95,6 @@ uint64_t AsSigned(int32_t v) {
     return static_cast<uint64_t>(static_cast<int64_t>(v));
 }
 
-constexpr int32_t kVersion1PositionShift = 16; // version 1 stores positions as Fixed16
-
 } // namespace
 
 LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uint32_t destY,

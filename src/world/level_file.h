@@ -22,9 +22,10 @@ constexpr uint32_t kMaxAngle = kAngles - 1;
 constexpr uint32_t kMaxTileCode = 15;
 constexpr int32_t kMaxScale = 0x100000; // 16.0 in Fixed16
 constexpr int32_t kMaxResolvedPathChars = 258;
-constexpr int32_t kSoundNameBytes = 64;   // a sound name is examined over at most 64 bytes
-constexpr int32_t kMinAssetNameChars = 5; // the shortest level or sound name: "a.dat"
-constexpr uint32_t kMaxPortalFade = 1;    // a portal's fade flag: 0 at once, 1 faded
+constexpr int32_t kSoundNameBytes = 64;        // a sound name is examined over at most 64 bytes
+constexpr int32_t kMinAssetNameChars = 5;      // the shortest level or sound name: "a.dat"
+constexpr int32_t kVersion1PositionShift = 16; // version 1 stores sprite positions as Fixed16
+constexpr uint32_t kMaxPortalFade = 1;         // a portal's fade flag: 0 at once, 1 faded
 
 constexpr char kTexturePackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexturePackVersion = 1;

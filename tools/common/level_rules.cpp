@@ -13,6 +13,7 @@
 #include "world/level_loader.h"
 #include "world/scene_script.h"
 #include "world/texture_bank.h"
+#include "world/textures.h"
 
 using level_text::Format;
 using level_text::HasPortals;
@@ -22,7 +23,6 @@ using level_text::kOpNames;
 
 namespace {
 
-constexpr int32_t kVersion1PositionShift = 16; // version 1 stores sprite positions as Fixed16
 constexpr char kLineFeed = '\n';
 
 bool IsStandingTile(uint32_t code) {
@@ -385,8 +385,8 @@ struct Checker {
             }
             if (s.texture > kMaxTileCode) {
                 add(Format("texture %u is not a texture slot; write 0..%d (the generated "
-                           "pictures: 10 lamp, 11 barrel, 12 pillar)",
-                           s.texture, kTextureSlots - 1));
+                           "pictures: %d lamp, %d barrel, %d pillar)",
+                           s.texture, kTextureSlots - 1, kLampSlot, kBarrelSlot, kPillarSlot));
             }
             if (s.scale < 0 || s.scale > kMaxScale) {
                 add(Format("scale %s is outside 0..0x%X (0x10000 is 1.0; 0 is drawn as 1.0)",

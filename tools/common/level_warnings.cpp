@@ -13,6 +13,7 @@
 #include "scene/scene_overlay.h"
 #include "world/level_file.h"
 #include "world/scene_script.h"
+#include "world/textures.h"
 
 using level_text::Format;
 using level_text::HasPortals;
@@ -22,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kFirstPackWall = 11; // wall codes 11..15 take slots the game generates
-                                        // only as sprite pictures or see-through magenta
+// Wall codes after the portal's take slots the game generates only as sprite pictures or
+// see-through magenta.
+constexpr uint32_t kFirstPackWall = TilePortal + 1;
 constexpr char kPackPath[] = "textures/texturepack.bin";
 
 std::string Lower(std::string s) {
@@ -57,8 +59,8 @@ LevelDiagnostic Warning(int32_t line, DiagnosticSubject subject, int32_t index,
 
 // What the generated slot shows on a wall when no pack replaces it.
 const char* GeneratedPicture(uint32_t slot) {
-    if (slot == 11) return "the barrel sprite's picture on magenta";
-    if (slot == 12) return "the pillar sprite's picture on magenta";
+    if (slot == kBarrelSlot) return "the barrel sprite's picture on magenta";
+    if (slot == kPillarSlot) return "the pillar sprite's picture on magenta";
     return "plain magenta";
 }
 

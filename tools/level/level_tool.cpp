@@ -24,7 +24,9 @@
 namespace {
 
 // Larger than any level the header's 16-bit counts can describe.
-constexpr uint64_t kLargestLevelBytes = kLevelFixedBytes + uint64_t{65535} * (24 + 42 + 16 + 96);
+constexpr uint64_t kLargestLevelBytes =
+    kLevelFixedBytes + uint64_t{UINT16_MAX} * (sizeof(SpriteRecord) + sizeof(PortalRecord) +
+                                               sizeof(SceneEvent) + sizeof(SceneMessage));
 
 int Usage() {
     std::fprintf(stderr,

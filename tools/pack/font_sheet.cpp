@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kGlyphSize = 8;
 constexpr int32_t kCellPitch = kGlyphSize + 2; // a one-pixel gutter on each side
 constexpr int32_t kGrid = 16;                  // 16 x 16 = 256 codes
 // One extra row and column of cells carry the hexadecimal labels.

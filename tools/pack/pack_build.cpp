@@ -13,6 +13,7 @@
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
+#include "render/screenshot.h"
 #include "world/texture_bank.h"
 #include "world/textures.h"
 
@@ -22,12 +23,11 @@ namespace {
 constexpr uint64_t kMaxImageFileBytes = uint64_t{64} << 20;
 constexpr uint32_t kOpaque = 0xFF;
 constexpr uint32_t kHalfAlpha = 0x80; // alpha below it is see-through in a sprite slot
-// The slots the generated bank keeps for sprite pictures (10 lamp, 11 barrel, 12 pillar)
-// and see-through fill (13..15): here alpha becomes the transparent key.
-constexpr uint32_t kFirstSpriteSlot = 10;
+// In the slots the generated bank keeps for sprite pictures and see-through fill
+// (kFirstSpriteSlot on) alpha becomes the transparent key.
 // An opaque texel this close to magenta in every channel looks see-through but is drawn.
 constexpr uint32_t kNearMagenta = 24;
-constexpr uint32_t kBmpBitsOffset = 14 + 14; // file header, then the info header's bit count
+constexpr uint32_t kBmpBitsOffset = kBmpFileHeaderBytes + 14; // the info header's bit count
 
 // Where the top byte of a decoded pixel came from.
 enum class AlphaSource : uint8_t {
@@ -229,7 +229,7 @@ int RunBuild(int argc, char** argv) {
             failed = true;
             continue;
         }
-        if (k >= kFirstSpriteSlot && HasAlpha(source)) {
+        if (k >= static_cast<size_t>(kFirstSpriteSlot) && HasAlpha(source)) {
             const uint32_t keyed = KeyOutAlpha(source.image);
             if (keyed > 0) {
                 std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
@@ -240,11 +240,11 @@ int RunBuild(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack build: note: %s (slot %zu) has %u transparent or "
                          "translucent texels; slot %zu is a wall's, so the pack keeps their "
-                         "colour only (alpha makes texels see-through in sprite slots %u..%d)\n",
+                         "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
                          path.c_str(), k, seeThrough, k, kFirstSpriteSlot, kTextureSlots - 1);
         }
         uint32_t near = 0;
-        if (k >= kFirstSpriteSlot) {
+        if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
             for (uint32_t pixel : source.image.pixels) near += NearlyMagenta(pixel) ? 1 : 0;
         }
         if (near > 0) {

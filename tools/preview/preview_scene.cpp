@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr size_t kLoaderPathLimit = 258; // the longest path the level loader takes
-constexpr uint32_t kPackRevision = 1;    // any value but the initial one makes the program copy
+constexpr size_t kLoaderPathLimit = kMaxResolvedPathChars; // the longest path the loader takes
+constexpr uint32_t kPackRevision = 1; // any value but the initial one makes the program copy
 constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial revision
 
 void PutWord(uint8_t* block, size_t offset, uint32_t v) {
