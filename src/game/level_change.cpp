@@ -98,7 +98,8 @@ void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t de
 
 uint32_t PerformLevelChange(Engine& e) {
     WorldState& w = e.world;
-    const uint32_t loaded = LoadLevel(e, w.pendingName, w.pendingX, w.pendingY, w.pendingAngle);
+    const uint32_t loaded = LoadLevelReporting(e, "destination level", w.pendingName, w.pendingX,
+                                               w.pendingY, w.pendingAngle, "");
     // A successful load has cleared the countdown itself.
     if (loaded == 0) w.loadErrorFrames = kLoadErrorFrames;
     return loaded;

@@ -12,6 +12,11 @@ constexpr uint32_t UseStartPose = 0xFFFFFFFFu; // destX meaning "use the header'
 
 uint32_t LoadLevel(Engine& e, const char* name, uint32_t destX, uint32_t destY, uint32_t destAngle);
 void LoadStartupLevel(Engine& e);
+// LoadLevel that tells the user, in one line through platform::Report, which level did
+// not load and why: "cannot load <what> NAME: <why><consequence>". The game goes on
+// exactly as after LoadLevel.
+uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint32_t destX,
+                            uint32_t destY, uint32_t destAngle, const char* consequence);
 uint32_t IsValidLevelName(const char* name); // examines at most 32 bytes
 
 // LoadLevel with the rule that stopped it (LevelError::None when the level is in place).

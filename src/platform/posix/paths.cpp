@@ -40,16 +40,34 @@ bool MatchIgnoringCase(const char* dir, char* name, size_t nameLength) {
     return found;
 }
 
+// Writes the data directory and a '/' in front when the path starts in assets\ and a
+// data directory is set; returns how many bytes it wrote (0 when it fits nothing).
+size_t DataDirectoryPrefix(const char* enginePath, char* out, size_t outSize) {
+    const char* dir = DataDirectory();
+    if (dir[0] == 0 || strncasecmp(enginePath, "assets", 6) != 0 ||
+        (enginePath[6] != '\\' && enginePath[6] != '/')) {
+        return 0;
+    }
+    const size_t n = std::strlen(dir);
+    if (n + 2 > outSize) return 0;
+    std::memcpy(out, dir, n);
+    out[n] = '/';
+    return n + 1;
+}
+
 } // namespace
 
 bool ResolveEnginePath(const char* enginePath, char* out, size_t outSize) {
     if (outSize == 0) return false;
-    size_t length = std::strlen(enginePath);
+    const size_t prefix = DataDirectoryPrefix(enginePath, out, outSize);
+    size_t length = prefix + std::strlen(enginePath);
     if (length + 1 > outSize) {
         out[0] = 0;
         return false;
     }
-    for (size_t i = 0; i <= length; ++i) out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+    for (size_t i = 0; i + prefix <= length; ++i) {
+        out[prefix + i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+    }
     if (Exists(out)) return true;
 
     // Walk the components; out[0..start) is the directory resolved so far. Once a
