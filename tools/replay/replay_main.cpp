@@ -15,13 +15,16 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
+#include "platform/posix/posix_paths.h"
 #include "replay/replay_args.h"
 #include "shell/shell.h"
+#include "shell/version.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
+constexpr int kExitUnknownOption = 2;
 
 // The screenshot file layout: a 54-byte header, then the framebuffer top row first.
 constexpr uint32_t kBmpHeaderBytes = 14 + 40; // file header + BITMAPINFOHEADER
@@ -182,10 +185,14 @@ int main(int argc, char** argv) {
     if (!ParseReplayArguments(argc, argv, options, error)) {
         Fail(error);
         std::fputs(kReplayUsage, stderr);
-        return kExitError;
+        return options.unknownOption ? kExitUnknownOption : kExitError;
     }
     if (options.help) {
         std::fputs(kReplayUsage, stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        PrintVersion("taruk-replay");
         return kExitOk;
     }
     if (options.timedemo && options.frames < 2) {
@@ -235,7 +242,11 @@ int main(int argc, char** argv) {
     TakeFirstArgument(options.level.empty() ? nullptr : options.level.c_str(),
                       engine->commandArgument);
 
+    // The same start as the program's: the data found where it would find it, and its
+    // messages on standard error (the trace and the frames are not touched).
+    taruk_posix::UseInstalledDataWhenNeeded();
     headless::Reset();
+    headless::SetReportsToStderr(true);
     for (const ScriptLine& line : script) {
         headless::AddInput(line.frames.first, line.frames.last, line.keyMask, line.unfocused);
     }
