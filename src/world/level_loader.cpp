@@ -126,13 +126,14 @@ uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint3
     char path[kResolvedPathBytes] = {};
     uint32_t length = 0;
     ResolveLevelPath(name, path, length);
+    const bool nameIsPath = name == nullptr || name[0] == 0 || std::strcmp(name, path) == 0;
     for (char& ch : path) {
         if (ch == '\\') ch = '/'; // the way the file system spells it
     }
     char reason[160];
     DescribeLevelFailure(c, openError, reason, sizeof reason);
     char line[2 * kResolvedPathBytes + 256];
-    if (name == nullptr || name[0] == 0 || std::strcmp(name, path) == 0) {
+    if (nameIsPath) {
         std::snprintf(line, sizeof line, "cannot load %s %s: %s%s", what, path, reason,
                       consequence);
     } else {
