@@ -82,7 +82,7 @@ void RecorderAddFrame(KeyRecorder& r, uint32_t keyMask, bool unfocused) {
     r.runUnfocused = unfocused;
 }
 
-bool RecorderClose(KeyRecorder& r) {
+bool RecorderClose(KeyRecorder& r, const char* lastState) {
     if (r.file == nullptr) return true;
     if (r.frames > 0) {
         const uint32_t last = r.frames - 1;
@@ -99,6 +99,7 @@ bool RecorderClose(KeyRecorder& r) {
     }
     Put(r, "# " + std::to_string(r.frames) + " frames; replay with --frames " +
                std::to_string(r.frames) + "\n");
+    if (lastState != nullptr) Put(r, std::string("# last frame: ") + lastState + "\n");
     const bool closed = std::fclose(r.file) == 0;
     r.file = nullptr;
     return closed && !r.writeFailed;

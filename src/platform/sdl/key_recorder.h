@@ -24,8 +24,8 @@ bool RecorderOpen(KeyRecorder& r, const char* path, const char* level, std::stri
 void RecorderAddFrame(KeyRecorder& r, uint32_t keyMask, bool unfocused);
 // Writes the last run, an ESC in the last frame (so the replay ends where the
 // session ended) and the closing comment, and closes the file. False when any write
-// failed.
-bool RecorderClose(KeyRecorder& r);
+// failed. `lastState`, when given, becomes a closing comment "# last frame: ...".
+bool RecorderClose(KeyRecorder& r, const char* lastState);
 
 // "W+UP+SHIFT" for a mask, "UNFOCUS" for a frame without focus; empty for no key.
 std::string ScriptKeys(uint32_t keyMask, bool unfocused);

@@ -12,12 +12,15 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/sdl/key_bindings.h"
+#include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
 #include "shell/program_options.h"
 #include "shell/shell.h"
+#include "shell/state_line.h"
 #include "shell/version.h"
 
 static Engine g_engine;
+static StateLine g_lastFrame; // for the closing line of a recording
 
 namespace {
 
@@ -40,6 +43,10 @@ KeyBindings ReadKeyBindings() {
         platform::Report(line.c_str());
     }
     return bindings;
+}
+
+void KeepLastFrame(uint32_t frameNumber) {
+    g_lastFrame = TakeStateLine(g_engine, frameNumber, sdl_sound::LastSoundCall());
 }
 
 } // namespace
@@ -79,10 +86,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "taruk: %s\n", why.c_str());
             return kExitCannotRecord;
         }
+        sdl_window::SetPresentObserver(KeepLastFrame);
     }
 
     const int code = Main(g_engine);
-    if (recording && !sdl_window::StopRecording()) {
+    char lastState[sizeof(StateLine) + 256];
+    FormatStateLine(g_lastFrame, g_engine.shell.fps, lastState, sizeof lastState);
+    if (recording && !sdl_window::StopRecording(lastState)) {
         const std::string line =
             std::string("the recording '") + options.recordPath + "' could not be written in full";
         platform::Report(line.c_str());

@@ -62,6 +62,8 @@ KeyBindings g_bindings = DefaultKeyBindings();
 FrameSample g_sample;
 Mouse g_mouse;
 KeyRecorder g_recorder;
+sdl_window::PresentObserver g_presentObserver = nullptr;
+uint32_t g_framesPresented = 0;
 
 // The key slots of each action: the first gets the action's keys; for the default
 // keys of a pair (W and Up) the second key has a slot of its own.
@@ -343,6 +345,8 @@ void Present(const Framebuffer& frame) {
     // The frame's keyboard sample is over: record it and start the next.
     RecorderAddFrame(g_recorder, g_sample.keys, g_sample.unfocused);
     g_sample = FrameSample{};
+    if (g_presentObserver != nullptr) g_presentObserver(g_framesPresented);
+    g_framesPresented += 1;
     if (g_video.renderer == nullptr) return;
     if (g_video.shown && !g_video.repaint &&
         std::memcmp(g_video.last.pixels, frame.pixels, sizeof frame.pixels) == 0) {
@@ -401,8 +405,12 @@ bool StartRecording(const char* path, const char* level, std::string& error) {
     return RecorderOpen(g_recorder, path, level, error);
 }
 
-bool StopRecording() {
-    return RecorderClose(g_recorder);
+bool StopRecording(const char* lastState) {
+    return RecorderClose(g_recorder, lastState);
+}
+
+void SetPresentObserver(PresentObserver observer) {
+    g_presentObserver = observer;
 }
 
 } // namespace sdl_window

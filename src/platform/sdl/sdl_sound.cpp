@@ -26,7 +26,8 @@ constexpr size_t kLocalPathBytes = 4096;
 
 bool g_open = false;
 Mix_Chunk* g_chunk = nullptr;
-std::vector<std::string> g_reportedSounds; // names already told about, to tell each once
+char g_lastCall[sizeof("loop:") + 128] = "-"; // as the engine asked, played or not
+std::vector<std::string> g_reportedSounds;    // names already told about, to tell each once
 
 void ReportSoundOnce(const char* enginePath, const char* why) {
     for (const std::string& name : g_reportedSounds) {
@@ -65,6 +66,10 @@ bool PlainTranslation(const char* enginePath, char* out, size_t outSize) {
 
 namespace sdl_sound {
 
+const char* LastSoundCall() {
+    return g_lastCall;
+}
+
 void Open() {
     if (g_open) return;
     bool opened = false;
@@ -100,6 +105,8 @@ void Close() {
 namespace platform {
 
 void PlaySoundFile(const char* enginePath, bool loop) {
+    std::snprintf(g_lastCall, sizeof g_lastCall, "%s:%s", loop ? "loop" : "once",
+                  enginePath != nullptr ? enginePath : "");
     HaltAndFree();
     if (!g_open || enginePath == nullptr) return;
     char local[kLocalPathBytes];
@@ -122,6 +129,7 @@ void PlaySoundFile(const char* enginePath, bool loop) {
 }
 
 void StopSound() {
+    std::snprintf(g_lastCall, sizeof g_lastCall, "-");
     HaltAndFree();
 }
 

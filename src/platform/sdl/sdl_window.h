@@ -28,7 +28,13 @@ void SetKeyBindings(const KeyBindings& bindings);
 // From now on every frame's keys go to the file. False with `error` when it cannot be
 // written; StopRecording finishes it (false when a write failed).
 bool StartRecording(const char* path, const char* level, std::string& error);
-bool StopRecording();
+// `lastState` (may be nullptr) closes the file as a comment: the state after the last
+// frame, which a replay of the file reaches too.
+bool StopRecording(const char* lastState);
+
+// Called in every Present with the number of frames presented before it.
+using PresentObserver = void (*)(uint32_t frameNumber);
+void SetPresentObserver(PresentObserver observer);
 
 // The window's scale: the one asked for, else the default 4 or the largest whole
 // multiple of 320x240 that fits, with the window's frame, into the usable desktop;
