@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh viewer
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DTARUK_TESTS=OFF -DTARUK_BENCH=OFF \
-    -DTARUK_TOOLS=OFF
+    -DTARUK_BUILD_TOOLS=OFF
 cmake --build build-demo -j "$(nproc)" --target taruk
 exec ./build-demo/taruk "$@"

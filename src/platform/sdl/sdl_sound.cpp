@@ -7,7 +7,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,12 @@ void PlaySoundFile(const char* enginePath, bool loop) {
     if (!taruk_posix::ResolveEnginePath(enginePath, local, sizeof local) &&
         !PlainTranslation(enginePath, local, sizeof local)) {
         ReportSoundOnce(enginePath, "the path is too long");
+        return;
+    }
+    // The system's words for a file that is not there or not readable; the mixer's
+    // for one it cannot decode.
+    if (access(local, R_OK) != 0) {
+        ReportSoundOnce(enginePath, std::strerror(errno));
         return;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(local);
