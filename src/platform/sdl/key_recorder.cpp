@@ -99,7 +99,9 @@ bool RecorderClose(KeyRecorder& r, const char* lastState) {
     }
     Put(r, "# " + std::to_string(r.frames) + " frames; replay with --frames " +
                std::to_string(r.frames) + "\n");
-    if (lastState != nullptr) Put(r, std::string("# last frame: ") + lastState + "\n");
+    if (lastState != nullptr && r.frames > 0) {
+        Put(r, std::string("# last frame: ") + lastState + "\n");
+    }
     const bool closed = std::fclose(r.file) == 0;
     r.file = nullptr;
     return closed && !r.writeFailed;
