@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace taruk_posix {
@@ -50,7 +51,8 @@ size_t DataDirectoryPrefix(const char* enginePath, char* out, size_t outSize) {
     }
     const size_t n = std::strlen(dir);
     if (n + 2 > outSize) return 0;
-    std::memcpy(out, dir, n);
+    // Only the front of the path: the rest is written after it.
+    std::copy(dir, dir + n, out);
     out[n] = '/';
     return n + 1;
 }

@@ -39,7 +39,10 @@ KeyBindings ReadKeyBindings() {
     std::vector<std::string> errors;
     ParseKeyBindings(text.str(), bindings, errors);
     for (const std::string& e : errors) {
-        const std::string line = path + ":" + e + "; the line is ignored";
+        std::string line = path;
+        line += ":";
+        line += e;
+        line += "; the line is ignored";
         platform::Report(line.c_str());
     }
     return bindings;
