@@ -19,7 +19,7 @@ fail() {
 for f in share/taruk/assets/map.dat share/man/man6/taruk.6 share/man/man1/taruk-replay.1 \
     share/man/man1/taruk-level.1 share/man/man1/taruk-pack.1 share/man/man1/taruk-preview.1 \
     share/applications/taruk.desktop share/icons/hicolor/256x256/apps/taruk.png \
-    share/doc/taruk/README.md bin/taruk-replay; do
+    share/doc/taruk/README.md share/doc/taruk/docs/level-format.md bin/taruk-replay; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
