@@ -42,28 +42,32 @@ bool MatchIgnoringCase(const char* dir, char* name, size_t nameLength) {
 }
 
 // Writes the data directory and a '/' in front when the path starts in assets\ and a
-// data directory is set; returns how many bytes it wrote (0 when it fits nothing).
-size_t DataDirectoryPrefix(const char* enginePath, char* out, size_t outSize) {
+// data directory is set, and sets `written` to their length (0 otherwise). False when
+// they do not fit: the path must then fail, not be looked up elsewhere.
+bool DataDirectoryPrefix(const char* enginePath, char* out, size_t outSize, size_t& written) {
+    written = 0;
     const char* dir = DataDirectory();
     if (dir[0] == 0 || strncasecmp(enginePath, "assets", 6) != 0 ||
         (enginePath[6] != '\\' && enginePath[6] != '/')) {
-        return 0;
+        return true;
     }
     const size_t n = std::strlen(dir);
-    if (n + 2 > outSize) return 0;
+    if (n + 2 > outSize) return false;
     // Only the front of the path: the rest is written after it.
     std::copy(dir, dir + n, out);
     out[n] = '/';
-    return n + 1;
+    written = n + 1;
+    return true;
 }
 
 } // namespace
 
 bool ResolveEnginePath(const char* enginePath, char* out, size_t outSize) {
     if (outSize == 0) return false;
-    const size_t prefix = DataDirectoryPrefix(enginePath, out, outSize);
+    size_t prefix = 0;
+    const bool prefixFits = DataDirectoryPrefix(enginePath, out, outSize, prefix);
     size_t length = prefix + std::strlen(enginePath);
-    if (length + 1 > outSize) {
+    if (!prefixFits || length + 1 > outSize) {
         out[0] = 0;
         return false;
     }
