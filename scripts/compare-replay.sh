@@ -81,7 +81,7 @@ for level in "${levels[@]}"; do
         # a difference there is shown, not counted.
         if ! cmp -s "$work/before/stderr" "$work/after/stderr"; then
             echo "note: standard error differs for $level with $(basename "$input"):"
-            diff "$work/before/stderr" "$work/after/stderr" | head -4 | sed 's/^/    /'
+            diff "$work/before/stderr" "$work/after/stderr" | head -4 | sed 's/^/    /' || true
         fi
         if ! diff -rq --exclude=stderr "$work/before" "$work/after" > /dev/null; then
             failures=$((failures + 1))
