@@ -3,7 +3,10 @@
 #include "render/screenshot.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "render/frame.h"
@@ -42,8 +45,14 @@ void EncodeBmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t* o
 }
 
 void SaveScreenshot(const Framebuffer& frame) {
-    // A screenshot that cannot be written changes nothing visible; the replacement
-    // keeps the previous file whole when anything fails.
-    platform::FileReplace(kScreenshotPath, kHeader.bytes, kBmpHeaderBytes, frame.pixels,
-                          kPixelBytes);
+    // A screenshot that cannot be written changes nothing visible, only a line on
+    // standard error; the replacement keeps the previous file whole when anything fails.
+    errno = 0;
+    if (!platform::FileReplace(kScreenshotPath, kHeader.bytes, kBmpHeaderBytes, frame.pixels,
+                               kPixelBytes)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "cannot write %s: %s", kScreenshotPath,
+                      errno != 0 ? std::strerror(errno) : "the file could not be replaced");
+        platform::Report(line);
+    }
 }

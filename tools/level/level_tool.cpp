@@ -18,6 +18,7 @@
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
 #include "common/level_warnings.h"
+#include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
@@ -28,15 +29,36 @@ constexpr uint64_t kLargestLevelBytes =
     kLevelFixedBytes + uint64_t{UINT16_MAX} * (sizeof(SpriteRecord) + sizeof(PortalRecord) +
                                                sizeof(SceneEvent) + sizeof(SceneMessage));
 
+constexpr int kExitUsage = 1;
+constexpr int kExitUnknownOption = 2;
+
+constexpr char kUsage[] =
+    "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
+    "       taruk-level dump FILE.dat\n"
+    "       taruk-level check FILE.dat|SOURCE [--strict]\n"
+    "       taruk-level --help | --version\n"
+    "build turns a level source (UTF-8 text) into a level file, checked with the game's\n"
+    "own rules unless --no-check; dump prints a level file as source; check loads a file\n"
+    "as the game does (or reads a source) and prints ok or every rule it breaks. Both\n"
+    "list each problem with its source line and what would be accepted, and warn about\n"
+    "what the game takes but will not show or play as meant (a sound or destination not\n"
+    "under assets/, walls of pack slots with no pack, captions cut or broken inside a\n"
+    "word); --strict makes warnings fail too.\n"
+    "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
-                 "       taruk-level dump FILE.dat\n"
-                 "       taruk-level check FILE.dat|SOURCE [--strict]\n"
-                 "--strict: warnings (a sound or destination not under assets/, walls of pack\n"
-                 "slots with no pack, captions cut or broken inside a word) fail too.\n"
-                 "--no-check: write the level even when the game would reject it.\n");
-    return 1;
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int UnknownOption(const char* arg) {
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", arg);
+    std::fputs(kUsage, stderr);
+    return kExitUnknownOption;
+}
+
+bool IsOption(const char* arg) {
+    return arg[0] == '-' && arg[1] != 0;
 }
 
 // Why a path cannot be read as a level, in words.
@@ -164,8 +186,10 @@ int Build(int argc, char** argv) {
             check = false;
         } else if (std::strcmp(argv[i], "--strict") == 0) {
             strict = true;
-        } else if (source == nullptr && argv[i][0] != '-') {
+        } else if (source == nullptr && !IsOption(argv[i])) {
             source = argv[i];
+        } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
+            return UnknownOption(argv[i]);
         } else {
             return Usage();
         }
@@ -254,7 +278,7 @@ int Check(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--strict") == 0) {
             strict = true;
-        } else if (path == nullptr && argv[i][0] != '-') {
+        } else if (path == nullptr && !IsOption(argv[i])) {
             path = argv[i];
         } else {
             return Usage();
@@ -317,6 +341,18 @@ int Check(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        PrintVersion("taruk-level");
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const bool strict = command == "check" && std::strcmp(argv[i], "--strict") == 0;
+        if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
+    }
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "check") return Check(argc, argv);

@@ -157,8 +157,11 @@ int RunBuild(int argc, char** argv) {
             placed[slot] = {path, true};
             anyPlaced = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack build: unknown option '%s'\n", argv[i]);
-            return 1;
+            std::fprintf(stderr,
+                         "taruk-pack build: unknown option '%s'\n"
+                         "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
+                         argv[i]);
+            return kExitUnknownOption;
         } else if (out.empty()) {
             out = argv[i];
         } else {
