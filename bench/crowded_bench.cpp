@@ -114,13 +114,15 @@ void SpriteAndGlassPasses(benchmark::State& state) {
     e->tables.SineTable[0] = 0;
     e->tables.CosineTable[0] = 65536;
     FillStandInTextures(e->textures);
+    UpdateTextureColumns(e->textures);
     BuildCrowdedLevel(*e);
     FillViewRecords(*e);
     for (uint32_t& p : e->frame.pixels) p = 0x383838;
     for (auto _ : state) {
-        DrawSprites(*e, 1);
+        PrepareSprites(*e);
+        DrawSprites(*e, SpritePass::BehindGlass);
         DrawGlass(*e);
-        DrawSprites(*e, 2);
+        DrawSprites(*e, SpritePass::InFrontOfGlass);
         benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
     }
 }

@@ -1,5 +1,7 @@
 // The texture bank: 16 slots of 128x128 texels and the portal texture, each texel
-// 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture.
+// 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture. Beside them
+// the same pictures column by column, which the renderer walks down a screen column
+// at a time; whoever changes texels calls UpdateTextureColumns afterwards.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,19 @@ constexpr int32_t kTexelsPerTexture = kTextureSize * kTextureSize; // 16384
 constexpr int32_t kTextureSlots = 16;
 constexpr uint32_t TransparentKey = 0x00FF00FF; // sprites skip texels of exactly this value
 
+// A texture column is 128 texels top to bottom and a copy of its first texel, so a
+// walk whose position reaches row 128 (the end of a slice) wraps without a mask.
+constexpr int32_t kTextureColumnPitch = kTextureSize + 1;
+constexpr int32_t kTexelsPerColumnTexture = kTextureSize * kTextureColumnPitch;
+constexpr int32_t kPortalColumns = kTextureSlots; // the portal's index in `columns`
+
 struct TextureBank {
     uint32_t slots[kTextureSlots][kTexelsPerTexture] = {};
     uint32_t portalTexture[kTexelsPerTexture] = {};
+    // columns[s][u * kTextureColumnPitch + v] is texel (v, u) of slot s; entry 16 is
+    // the portal texture.
+    uint32_t columns[kTextureSlots + 1][kTexelsPerColumnTexture] = {};
 };
+
+// Rebuilds `columns` from the slots and the portal texture.
+void UpdateTextureColumns(TextureBank& bank);
