@@ -202,18 +202,12 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     }
 }
 
-// Fills n pixels from p; eight at a time so the compiler writes them as wide stores.
+// Fills n pixels from p; 32 at a time so the compiler writes them as wide stores.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
+    constexpr int32_t kBlock = 32;
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        p[i] = value;
-        p[i + 1] = value;
-        p[i + 2] = value;
-        p[i + 3] = value;
-        p[i + 4] = value;
-        p[i + 5] = value;
-        p[i + 6] = value;
-        p[i + 7] = value;
+    for (; i + kBlock <= n; i += kBlock) {
+        for (int32_t k = 0; k < kBlock; ++k) p[i + k] = value;
     }
     for (; i < n; ++i) p[i] = value;
 }
