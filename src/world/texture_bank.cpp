@@ -3,11 +3,15 @@
 
 namespace {
 
+// Row by row, so the reads run through memory in order; the writes stride by a
+// column, which the padding of kTextureColumnPitch spreads over the cache.
 void Transpose(const uint32_t* rows, uint32_t* columns) {
+    for (int32_t v = 0; v < kTextureSize; ++v) {
+        const uint32_t* row = rows + v * kTextureSize;
+        for (int32_t u = 0; u < kTextureSize; ++u) columns[u * kTextureColumnPitch + v] = row[u];
+    }
     for (int32_t u = 0; u < kTextureSize; ++u) {
-        uint32_t* column = columns + u * kTextureColumnPitch;
-        for (int32_t v = 0; v < kTextureSize; ++v) column[v] = rows[v * kTextureSize + u];
-        column[kTextureSize] = column[0];
+        columns[u * kTextureColumnPitch + kTextureSize] = columns[u * kTextureColumnPitch];
     }
 }
 
