@@ -71,7 +71,7 @@ void SpriteAndGlassPasses(benchmark::State& state) {
     e->tables.SineTable[0] = 0;
     e->tables.CosineTable[0] = 65536;
     FillStandInTextures(e->textures);
-    UpdateTextureColumns(e->textures);
+    UpdateDerivedTextures(e->textures);
     views::BuildCrowdedLevel(*e);
     FillViewRecords(*e);
     for (uint32_t& p : e->frame.pixels) p = 0x383838;

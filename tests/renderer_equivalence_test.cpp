@@ -154,12 +154,20 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
         if (pick(0, 2) == 0) {
             const int32_t slots = pick(1, kTextureSlots);
             for (int32_t s = 0; s < slots; ++s) {
-                const bool keyed = pick(0, 1) == 0;
-                for (uint32_t& t : e.textures.slots[s]) {
-                    t = keyed && pick(0, 3) == 0 ? TransparentKey : any();
+                // Plain pictures, pictures speckled with the key, and sprite-like ones:
+                // an opaque span of any width in each row (none in some), holes inside.
+                const int32_t kind = pick(0, 2);
+                for (int32_t v = 0; v < kTextureSize; ++v) {
+                    const int32_t a = pick(0, 140), b = pick(0, 127);
+                    for (int32_t u = 0; u < kTextureSize; ++u) {
+                        const bool key = kind == 1   ? pick(0, 3) == 0
+                                         : kind == 2 ? u < a || u > b || pick(0, 15) == 0
+                                                     : false;
+                        e.textures.slots[s][v * kTextureSize + u] = key ? TransparentKey : any();
+                    }
                 }
             }
-            UpdateTextureColumns(e.textures);
+            UpdateDerivedTextures(e.textures);
         }
 
         level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));

@@ -32,6 +32,7 @@ constexpr uint32_t PatternTexel(uint32_t v, uint32_t u) {
 
 void FillSlot(Engine& e, int slot, uint32_t texel) {
     for (uint32_t& t : e.textures.slots[slot]) t = texel;
+    UpdateDerivedTextures(e.textures);
 }
 
 // Camera at (1024, 1024) looking along +x: the inverse rotation reads angle 0, so
@@ -49,6 +50,7 @@ std::unique_ptr<Engine> MakeEngine() {
     FillSlot(*e, 3, kRed);
     FillSlot(*e, 4, kBlue);
     FillSlot(*e, 13, TransparentKey);
+    UpdateDerivedTextures(e->textures);
     return e;
 }
 
@@ -414,6 +416,7 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
             t = pick(0, 9) < 4 ? TransparentKey : static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
         }
     }
+    UpdateDerivedTextures(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     for (int scene = 0; scene < 100; ++scene) {
         e->world.camera = Camera{pick(0, 2047), pick(0, 2047), pick(0, 511)};

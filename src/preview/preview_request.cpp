@@ -65,7 +65,7 @@ uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
         e.preview.lastTextureRevision = revision;
         static_assert(sizeof(e.textures.slots) == kPreviewTexturesBytes);
         std::memcpy(e.textures.slots, block + kPreviewTexturesOffset, kPreviewTexturesBytes);
-        UpdateTextureColumns(e.textures);
+        UpdateDerivedTextures(e.textures);
     }
 
     RenderView(e);

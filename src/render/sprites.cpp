@@ -33,13 +33,16 @@ inline TexelShade ShadeAt(int32_t depth) {
     return {0, 0, white};
 }
 
-// One screen row of a sprite over its visible column runs. Transparent texels keep
-// the pixel; the select is branch-free, as the key comes and goes at every edge.
+// One screen row of a sprite over its visible column runs, within the screen columns
+// lo..hi that show the row's opaque span. Transparent texels keep the pixel; the
+// select is branch-free, as the key comes and goes inside the span.
 inline void DrawRow(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
-                    const int32_t* runFirst, const int32_t* runLast, int32_t runs,
-                    TexelShade shade) {
+                    const int32_t* runFirst, const int32_t* runLast, int32_t runs, int32_t lo,
+                    int32_t hi, TexelShade shade) {
     for (int32_t r = 0; r < runs; ++r) {
-        for (int32_t col = runFirst[r]; col <= runLast[r]; ++col) {
+        const int32_t from = runFirst[r] > lo ? runFirst[r] : lo;
+        const int32_t to = runLast[r] < hi ? runLast[r] : hi;
+        for (int32_t col = from; col <= to; ++col) {
             const uint32_t texel = texels[textureColumn[col]];
             const uint32_t shaded = ((texel & shade.mask) >> shade.shift) | shade.constant;
             out[col] = texel == TransparentKey ? out[col] : shaded;
@@ -126,23 +129,24 @@ void DrawSprites(Engine& e, SpritePass pass) {
     uint8_t textureColumn[kScreenWidth];
     int32_t runFirst[kScreenWidth / 2 + 1];
     int32_t runLast[kScreenWidth / 2 + 1];
+    // colStart[u]: the first screen column of the sprite whose texture column is u or
+    // more (lastCol + 1 when there is none).
+    int32_t colStart[kTextureSize + 1];
 
     for (uint32_t n = 0; n < r.spriteCount; ++n) {
         const ProjectedSprite& p = r.sprites[n];
         if (!p.drawn) continue;
         const int32_t depth = p.depth;
 
-        // The runs of columns this pass draws, and the texture column of each screen
-        // column. Drawing then goes row by row over the runs, reading texture rows and
-        // writing the picture in memory order; every pixel gets the texel it would
-        // get column by column, since a sprite never writes a pixel twice.
+        // The runs of columns this pass draws. Drawing then goes row by row over the
+        // runs, reading texture rows and writing the picture in memory order; every
+        // pixel gets the texel it would get column by column, since a sprite never
+        // writes a pixel twice.
         int32_t runs = 0;
         for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
             const int32_t g = e.glassSpan.distance[col];
             const bool inFrontOfGlass = g != 0 && depth < g;
             if (inFrontOfGlass != frontPass || depth >= e.columnDepth.depth[col]) continue;
-            textureColumn[col] = static_cast<uint8_t>(
-                (static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step >> 16) & 127u);
             if (runs > 0 && runLast[runs - 1] == col - 1) {
                 runLast[runs - 1] = col;
             } else {
@@ -153,13 +157,30 @@ void DrawSprites(Engine& e, SpritePass pass) {
         }
         if (runs == 0) continue;
 
+        // Texture columns grow with the screen column (the sprite spans 128 texels at
+        // most), so the opaque span of a texture row is one range of screen columns.
+        for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
+            textureColumn[col] = static_cast<uint8_t>(
+                (static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step >> 16) & 127u);
+        }
+        int32_t col = p.firstCol;
+        for (int32_t u = 0; u <= kTextureSize; ++u) {
+            while (col <= p.lastCol && textureColumn[col] < u) ++col;
+            colStart[u] = col;
+        }
+
         const uint32_t* texture = e.textures.slots[p.slot];
+        const uint8_t* opaqueFirst = e.textures.opaqueFirst[p.slot];
+        const uint8_t* opaqueLast = e.textures.opaqueLast[p.slot];
         const TexelShade shade = ShadeAt(depth);
         uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * p.step;
         for (int32_t row = p.firstRow; row <= p.lastRow; ++row, pos += p.step) {
-            const uint32_t* texels = texture + ((pos >> 16) & 127u) * kTextureSize;
-            DrawRow(e.frame.pixels + row * kScreenWidth, texels, textureColumn, runFirst, runLast,
-                    runs, shade);
+            const uint32_t v = (pos >> 16) & 127u;
+            const int32_t first = opaqueFirst[v];
+            const int32_t last = opaqueLast[v];
+            if (first > last) continue;
+            DrawRow(e.frame.pixels + row * kScreenWidth, texture + v * kTextureSize, textureColumn,
+                    runFirst, runLast, runs, colStart[first], colStart[last + 1] - 1, shade);
         }
     }
 }

@@ -1,4 +1,5 @@
-// The column-by-column copy of the texture bank, rebuilt whenever texels change.
+// What the renderer derives from the texture bank (the column-by-column copies and the
+// opaque spans of the rows), rebuilt whenever texels change.
 #include "world/texture_bank.h"
 
 namespace {
@@ -15,9 +16,25 @@ void Transpose(const uint32_t* rows, uint32_t* columns) {
     }
 }
 
+void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
+    for (int32_t v = 0; v < kTextureSize; ++v) {
+        const uint32_t* row = rows + v * kTextureSize;
+        int32_t a = 0;
+        while (a < kTextureSize && row[a] == TransparentKey) ++a;
+        int32_t b = kTextureSize - 1;
+        while (b > a && row[b] == TransparentKey) --b;
+        const bool empty = a == kTextureSize;
+        first[v] = static_cast<uint8_t>(empty ? 1 : a);
+        last[v] = static_cast<uint8_t>(empty ? 0 : b);
+    }
+}
+
 } // namespace
 
-void UpdateTextureColumns(TextureBank& bank) {
-    for (int32_t s = 0; s < kTextureSlots; ++s) Transpose(bank.slots[s], bank.columns[s]);
+void UpdateDerivedTextures(TextureBank& bank) {
+    for (int32_t s = 0; s < kTextureSlots; ++s) {
+        Transpose(bank.slots[s], bank.columns[s]);
+        FindOpaqueSpans(bank.slots[s], bank.opaqueFirst[s], bank.opaqueLast[s]);
+    }
     Transpose(bank.portalTexture, bank.columns[kPortalColumns]);
 }

@@ -1,7 +1,9 @@
 // The texture bank: 16 slots of 128x128 texels and the portal texture, each texel
 // 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture. Beside them
-// the same pictures column by column, which the renderer walks down a screen column
-// at a time; whoever changes texels calls UpdateTextureColumns afterwards.
+// what the renderer derives from them: the pictures column by column, which it walks
+// down a screen column at a time, and the opaque span of every texture row, which
+// bounds the sprite rows it visits. Whoever changes texels calls UpdateDerivedTextures
+// afterwards.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,12 @@ struct TextureBank {
     // columns[s][u * kTextureColumnPitch + v] is texel (v, u) of slot s; entry 16 is
     // the portal texture.
     uint32_t columns[kTextureSlots + 1][kTexelsPerColumnTexture] = {};
+    // The first and last texture column of row v of slot s that is not TransparentKey;
+    // first > last when the whole row is.
+    uint8_t opaqueFirst[kTextureSlots][kTextureSize] = {};
+    uint8_t opaqueLast[kTextureSlots][kTextureSize] = {};
 };
 
-// Rebuilds `columns` from the slots and the portal texture.
-void UpdateTextureColumns(TextureBank& bank);
+// Rebuilds `columns`, `opaqueFirst` and `opaqueLast` from the slots and the portal
+// texture.
+void UpdateDerivedTextures(TextureBank& bank);

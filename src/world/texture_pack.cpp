@@ -21,6 +21,6 @@ uint32_t LoadTexturePack(Engine& e) {
     if (c.error != TexturePackError::None) return 0;
     std::memcpy(e.textures.slots, e.staging.texturePackStaging,
                 sizeof(e.textures.slots[0]) * count);
-    UpdateTextureColumns(e.textures);
+    UpdateDerivedTextures(e.textures);
     return 1;
 }

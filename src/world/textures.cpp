@@ -177,7 +177,7 @@ void PaintSprites(TextureBank& bank) {
 
 void GenerateSpriteTextures(TextureBank& bank) {
     PaintSprites(bank);
-    UpdateTextureColumns(bank);
+    UpdateDerivedTextures(bank);
 }
 
 void GenerateTextures(TextureBank& bank) {
@@ -192,5 +192,5 @@ void GenerateTextures(TextureBank& bank) {
     Paint(bank.slots[8], Glass);
     Paint(bank.slots[9], Marble);
     Paint(bank.portalTexture, Portal);
-    UpdateTextureColumns(bank);
+    UpdateDerivedTextures(bank);
 }
