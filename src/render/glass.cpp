@@ -48,7 +48,7 @@ inline ColumnShade ShadeOf(bool side1, int32_t distance) {
 } // namespace
 
 void DrawGlass(Engine& e) {
-    const uint32_t* texture = e.textures.columns[kGlassSlot];
+    const uint32_t* texture = e.textures.columns[ColumnsAsTheyAre][kGlassSlot];
     const GlassSpan& glass = e.glassSpan;
     uint32_t* pixels = e.frame.pixels;
     for (int32_t x = 0; x < kScreenWidth; ++x) {

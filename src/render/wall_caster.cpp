@@ -186,19 +186,21 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     out.step = kTextureSpan / static_cast<uint32_t>(s.height);
     out.pos = static_cast<uint32_t>(
         fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
-    out.texels = texture * kTexelsPerColumnTexture + s.texColumn * kTextureColumnPitch;
-    // Side 1 halves the texel before the distance rule; two halvings are one shift by
-    // two of the bits that survive both.
+    // Side 1 halves the texel before the distance rule, which halves it again from
+    // depth 350 on: the halved copy serves one halving, halved once more two.
     const int32_t halvings = side + (s.depth < 350 ? 0 : 1);
+    const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
+    out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
+                 s.texColumn * kTextureColumnPitch;
     if (s.depth >= 700) {
         out.shade = SliceShade::Fill;
         out.mask = kFarShade;
-    } else if (halvings == 0) {
+    } else if (halvings < 2) {
         out.shade = SliceShade::Keep;
     } else {
         out.shade = SliceShade::Shift;
-        out.mask = halvings == 1 ? 0xFEFEFEu : 0xFCFCFCu;
-        out.shift = static_cast<uint32_t>(halvings);
+        out.mask = 0xFEFEFEu;
+        out.shift = 1;
     }
 }
 
@@ -297,15 +299,22 @@ void CastColumns(Engine& e) {
 
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
 // in the framebuffer directly; the band between is drawn in the scratch picture,
-// whose pitch suits column walks, and copied out row by row.
+// whose pitch suits column walks, and copied out row by row. In the band only the
+// rows where some column shows ceiling or floor are filled first.
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
-    int32_t bandTop = kLastRow;
-    int32_t bandBottom = 0;
+    int32_t bandTop = kHorizonRow;
+    int32_t bandBottom = kHorizonRow;
+    int32_t wallTop = 0; // rows wallTop..wallBottom are wall in every column
+    int32_t wallBottom = kLastRow;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
-        if (slices[x].top < bandTop) bandTop = slices[x].top;
-        if (slices[x].bottom > bandBottom) bandBottom = slices[x].bottom;
+        const int32_t top = slices[x].top;
+        const int32_t bottom = slices[x].bottom;
+        bandTop = top < bandTop ? top : bandTop;
+        bandBottom = bottom > bandBottom ? bottom : bandBottom;
+        wallTop = top > wallTop ? top : wallTop;
+        wallBottom = bottom < wallBottom ? bottom : wallBottom;
     }
 
     uint32_t* frame = e.frame.pixels;
@@ -314,10 +323,10 @@ void DrawColumns(Engine& e) {
                level.floorColour);
 
     uint32_t* scratch = e.render.pixels;
-    FillPixels(scratch + bandTop * P, (kHorizonRow - bandTop) * P, level.ceilingColour);
-    FillPixels(scratch + kHorizonRow * P, (bandBottom + 1 - kHorizonRow) * P, level.floorColour);
+    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
+    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
 
-    const uint32_t* columns = &e.textures.columns[0][0];
+    const uint32_t* columns = &e.textures.columns[0][0][0];
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const ColumnSlice& s = slices[x];
         uint32_t* o = scratch + s.top * P + x;

@@ -6,13 +6,17 @@ namespace {
 
 // Row by row, so the reads run through memory in order; the writes stride by a
 // column, which the padding of kTextureColumnPitch spreads over the cache.
-void Transpose(const uint32_t* rows, uint32_t* columns) {
+void Transpose(const uint32_t* rows, uint32_t* columns, uint32_t* halved) {
     for (int32_t v = 0; v < kTextureSize; ++v) {
         const uint32_t* row = rows + v * kTextureSize;
-        for (int32_t u = 0; u < kTextureSize; ++u) columns[u * kTextureColumnPitch + v] = row[u];
+        for (int32_t u = 0; u < kTextureSize; ++u) {
+            columns[u * kTextureColumnPitch + v] = row[u];
+            halved[u * kTextureColumnPitch + v] = (row[u] & 0xFEFEFEu) >> 1;
+        }
     }
     for (int32_t u = 0; u < kTextureSize; ++u) {
         columns[u * kTextureColumnPitch + kTextureSize] = columns[u * kTextureColumnPitch];
+        halved[u * kTextureColumnPitch + kTextureSize] = halved[u * kTextureColumnPitch];
     }
 }
 
@@ -33,8 +37,9 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
 
 void UpdateDerivedTextures(TextureBank& bank) {
     for (int32_t s = 0; s < kTextureSlots; ++s) {
-        Transpose(bank.slots[s], bank.columns[s]);
+        Transpose(bank.slots[s], bank.columns[ColumnsAsTheyAre][s], bank.columns[ColumnsHalved][s]);
         FindOpaqueSpans(bank.slots[s], bank.opaqueFirst[s], bank.opaqueLast[s]);
     }
-    Transpose(bank.portalTexture, bank.columns[kPortalColumns]);
+    Transpose(bank.portalTexture, bank.columns[ColumnsAsTheyAre][kPortalColumns],
+              bank.columns[ColumnsHalved][kPortalColumns]);
 }
