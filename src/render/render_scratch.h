@@ -16,9 +16,9 @@ constexpr int32_t kScratchPitch = 336;
 constexpr int32_t kPaddedMapSize = kMapSize + 2;
 constexpr int32_t kPaddedTileCount = kPaddedMapSize * kPaddedMapSize;
 
-// How a column's wall texels are shaded: kept, masked and shifted (halved once or
-// twice), or replaced by one value.
-enum class SliceShade : uint8_t { Keep, Shift, Fill };
+// How a column's wall texels reach the picture: as read from their column copy, that
+// copy's texel halved once more, or one value in place of them all.
+enum class SliceShade : uint8_t { Keep, Halve, Fill };
 
 // A wall slice as the column loop draws it.
 struct ColumnSlice {
@@ -26,8 +26,7 @@ struct ColumnSlice {
     int32_t bottom;
     uint32_t pos;
     uint32_t step;
-    uint32_t mask; // Shift: (texel AND mask) >> shift; Fill: mask is the value
-    uint32_t shift;
+    uint32_t fill;  // the value of a Fill slice
     int32_t texels; // offset of the texture column in TextureBank::columns
     SliceShade shade;
 };

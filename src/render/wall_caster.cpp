@@ -194,13 +194,9 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
                  s.texColumn * kTextureColumnPitch;
     if (s.depth >= 700) {
         out.shade = SliceShade::Fill;
-        out.mask = kFarShade;
-    } else if (halvings < 2) {
-        out.shade = SliceShade::Keep;
+        out.fill = kFarShade;
     } else {
-        out.shade = SliceShade::Shift;
-        out.mask = 0xFEFEFEu;
-        out.shift = 1;
+        out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
     }
 }
 
@@ -236,20 +232,19 @@ inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, ui
     }
 }
 
-inline void DrawShifted(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
-                        uint32_t mask, uint32_t shift) {
+inline void DrawHalved(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
     for (; n >= 4; n -= 4, o += 4 * P) {
-        o[0] = (t[pos >> 16] & mask) >> shift;
+        o[0] = fx::HalvePixel(t[pos >> 16]);
         pos += step;
-        o[P] = (t[pos >> 16] & mask) >> shift;
+        o[P] = fx::HalvePixel(t[pos >> 16]);
         pos += step;
-        o[2 * P] = (t[pos >> 16] & mask) >> shift;
+        o[2 * P] = fx::HalvePixel(t[pos >> 16]);
         pos += step;
-        o[3 * P] = (t[pos >> 16] & mask) >> shift;
+        o[3 * P] = fx::HalvePixel(t[pos >> 16]);
         pos += step;
     }
     for (; n > 0; --n, o += P) {
-        *o = (t[pos >> 16] & mask) >> shift;
+        *o = fx::HalvePixel(t[pos >> 16]);
         pos += step;
     }
 }
@@ -333,10 +328,8 @@ void DrawColumns(Engine& e) {
         const int32_t n = s.bottom - s.top + 1;
         switch (s.shade) {
         case SliceShade::Keep: DrawKept(o, n, columns + s.texels, s.pos, s.step); break;
-        case SliceShade::Shift:
-            DrawShifted(o, n, columns + s.texels, s.pos, s.step, s.mask, s.shift);
-            break;
-        case SliceShade::Fill: DrawFilled(o, n, s.mask); break;
+        case SliceShade::Halve: DrawHalved(o, n, columns + s.texels, s.pos, s.step); break;
+        case SliceShade::Fill: DrawFilled(o, n, s.fill); break;
         }
     }
 
