@@ -4,20 +4,20 @@
 
 namespace {
 
-// Row by row, so the reads run through memory in order; the writes stride by a
-// column, which the padding of kTextureColumnPitch spreads over the cache.
+// Eight rows at a time, so both the reads and the writes go eight texels to a cache
+// line; the halved copy is then one pass in memory order.
 void Transpose(const uint32_t* rows, uint32_t* columns, uint32_t* halved) {
-    for (int32_t v = 0; v < kTextureSize; ++v) {
-        const uint32_t* row = rows + v * kTextureSize;
+    constexpr int32_t kBand = 8;
+    for (int32_t v0 = 0; v0 < kTextureSize; v0 += kBand) {
         for (int32_t u = 0; u < kTextureSize; ++u) {
-            columns[u * kTextureColumnPitch + v] = row[u];
-            halved[u * kTextureColumnPitch + v] = (row[u] & 0xFEFEFEu) >> 1;
+            uint32_t* column = columns + u * kTextureColumnPitch + v0;
+            for (int32_t k = 0; k < kBand; ++k) column[k] = rows[(v0 + k) * kTextureSize + u];
         }
     }
     for (int32_t u = 0; u < kTextureSize; ++u) {
         columns[u * kTextureColumnPitch + kTextureSize] = columns[u * kTextureColumnPitch];
-        halved[u * kTextureColumnPitch + kTextureSize] = halved[u * kTextureColumnPitch];
     }
+    for (int32_t i = 0; i < kTexelsPerColumnTexture; ++i) halved[i] = (columns[i] & 0xFEFEFEu) >> 1;
 }
 
 void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
