@@ -17,36 +17,60 @@ constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over 
 constexpr int32_t kLastColumn = kScreenWidth - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 
-// ShadeByDistance at one depth keeps a texel, halves it or replaces it by a
-// constant; which of the three shows in what it makes of white. Fixed for a whole
-// sprite, it is applied as ((texel AND mask) >> shift) OR constant.
-struct TexelShade {
-    uint32_t mask;
-    uint32_t shift;
-    uint32_t constant;
-};
-
-inline TexelShade ShadeAt(int32_t depth) {
-    const uint32_t white = ShadeByDistance(0xFFFFFFu, depth);
-    if (white == 0xFFFFFFu) return {0xFFFFFFFFu, 0, 0};
-    if (white == fx::HalvePixel(0xFFFFFFu)) return {0xFEFEFEu, 1, 0};
-    return {0, 0, white};
-}
-
 // One screen row of a sprite over its visible column runs, within the screen columns
 // lo..hi that show the row's opaque span. Transparent texels keep the pixel; the
 // select is branch-free, as the key comes and goes inside the span.
+template <typename Shade>
 inline void DrawRow(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
                     const int32_t* runFirst, const int32_t* runLast, int32_t runs, int32_t lo,
-                    int32_t hi, TexelShade shade) {
+                    int32_t hi, Shade shade) {
     for (int32_t r = 0; r < runs; ++r) {
         const int32_t from = runFirst[r] > lo ? runFirst[r] : lo;
         const int32_t to = runLast[r] < hi ? runLast[r] : hi;
         for (int32_t col = from; col <= to; ++col) {
             const uint32_t texel = texels[textureColumn[col]];
-            const uint32_t shaded = ((texel & shade.mask) >> shade.shift) | shade.constant;
-            out[col] = texel == TransparentKey ? out[col] : shaded;
+            out[col] = texel == TransparentKey ? out[col] : shade(texel);
         }
+    }
+}
+
+// The column runs, texture columns and opaque spans of one sprite in one pass.
+struct SpriteSpans {
+    const uint8_t* textureColumn;
+    const int32_t* runFirst;
+    const int32_t* runLast;
+    int32_t runs;
+    const int32_t* colStart;
+    const uint8_t* opaqueFirst;
+    const uint8_t* opaqueLast;
+};
+
+template <typename Shade>
+void DrawSpriteRows(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+                    const SpriteSpans& s, Shade shade) {
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * p.step;
+    for (int32_t row = p.firstRow; row <= p.lastRow; ++row, pos += p.step) {
+        const uint32_t v = (pos >> 16) & 127u;
+        const int32_t first = s.opaqueFirst[v];
+        const int32_t last = s.opaqueLast[v];
+        if (first > last) continue;
+        DrawRow(pixels + row * kScreenWidth, texture + v * kTextureSize, s.textureColumn,
+                s.runFirst, s.runLast, s.runs, s.colStart[first], s.colStart[last + 1] - 1, shade);
+    }
+}
+
+// ShadeByDistance at one depth keeps a texel, halves it or replaces it by a
+// constant; which of the three shows in what it makes of white. The rows are drawn
+// with that one rule.
+void DrawSpritePixels(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+                      const SpriteSpans& s) {
+    const uint32_t white = ShadeByDistance(0xFFFFFFu, p.depth);
+    if (white == 0xFFFFFFu) {
+        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return t; });
+    } else if (white == fx::HalvePixel(0xFFFFFFu)) {
+        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return fx::HalvePixel(t); });
+    } else {
+        DrawSpriteRows(pixels, p, texture, s, [white](uint32_t) { return white; });
     }
 }
 
@@ -169,18 +193,13 @@ void DrawSprites(Engine& e, SpritePass pass) {
             colStart[u] = col;
         }
 
-        const uint32_t* texture = e.textures.slots[p.slot];
-        const uint8_t* opaqueFirst = e.textures.opaqueFirst[p.slot];
-        const uint8_t* opaqueLast = e.textures.opaqueLast[p.slot];
-        const TexelShade shade = ShadeAt(depth);
-        uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * p.step;
-        for (int32_t row = p.firstRow; row <= p.lastRow; ++row, pos += p.step) {
-            const uint32_t v = (pos >> 16) & 127u;
-            const int32_t first = opaqueFirst[v];
-            const int32_t last = opaqueLast[v];
-            if (first > last) continue;
-            DrawRow(e.frame.pixels + row * kScreenWidth, texture + v * kTextureSize, textureColumn,
-                    runFirst, runLast, runs, colStart[first], colStart[last + 1] - 1, shade);
-        }
+        const SpriteSpans spans{textureColumn,
+                                runFirst,
+                                runLast,
+                                runs,
+                                colStart,
+                                e.textures.opaqueFirst[p.slot],
+                                e.textures.opaqueLast[p.slot]};
+        DrawSpritePixels(e.frame.pixels, p, e.textures.slots[p.slot], spans);
     }
 }

@@ -215,38 +215,28 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
 // texel covers.
 constexpr int32_t P = kScratchPitch;
 
-inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    for (; n >= 4; n -= 4, o += 4 * P) {
-        o[0] = t[pos >> 16];
-        pos += step;
-        o[P] = t[pos >> 16];
-        pos += step;
-        o[2 * P] = t[pos >> 16];
-        pos += step;
-        o[3 * P] = t[pos >> 16];
-        pos += step;
+// Eight rows per round: the loop's own bookkeeping is then a small part of each pixel.
+template <typename Texel>
+inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
+                     Texel texel) {
+    for (; n >= 8; n -= 8, o += 8 * P) {
+        for (int32_t k = 0; k < 8; ++k) {
+            o[k * P] = texel(t[pos >> 16]);
+            pos += step;
+        }
     }
     for (; n > 0; --n, o += P) {
-        *o = t[pos >> 16];
+        *o = texel(t[pos >> 16]);
         pos += step;
     }
 }
 
+inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
+    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return texel; });
+}
+
 inline void DrawHalved(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    for (; n >= 4; n -= 4, o += 4 * P) {
-        o[0] = fx::HalvePixel(t[pos >> 16]);
-        pos += step;
-        o[P] = fx::HalvePixel(t[pos >> 16]);
-        pos += step;
-        o[2 * P] = fx::HalvePixel(t[pos >> 16]);
-        pos += step;
-        o[3 * P] = fx::HalvePixel(t[pos >> 16]);
-        pos += step;
-    }
-    for (; n > 0; --n, o += P) {
-        *o = fx::HalvePixel(t[pos >> 16]);
-        pos += step;
-    }
+    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return fx::HalvePixel(texel); });
 }
 
 inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
