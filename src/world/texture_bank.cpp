@@ -35,11 +35,14 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
 
 } // namespace
 
+void UpdateDerivedTexture(TextureBank& bank, int32_t slot) {
+    Transpose(bank.slots[slot], bank.columns[ColumnsAsTheyAre][slot],
+              bank.columns[ColumnsHalved][slot]);
+    FindOpaqueSpans(bank.slots[slot], bank.opaqueFirst[slot], bank.opaqueLast[slot]);
+}
+
 void UpdateDerivedTextures(TextureBank& bank) {
-    for (int32_t s = 0; s < kTextureSlots; ++s) {
-        Transpose(bank.slots[s], bank.columns[ColumnsAsTheyAre][s], bank.columns[ColumnsHalved][s]);
-        FindOpaqueSpans(bank.slots[s], bank.opaqueFirst[s], bank.opaqueLast[s]);
-    }
+    for (int32_t s = 0; s < kTextureSlots; ++s) UpdateDerivedTexture(bank, s);
     Transpose(bank.portalTexture, bank.columns[ColumnsAsTheyAre][kPortalColumns],
               bank.columns[ColumnsHalved][kPortalColumns]);
 }

@@ -35,5 +35,6 @@ struct TextureBank {
 };
 
 // Rebuilds `columns`, `opaqueFirst` and `opaqueLast` from the slots and the portal
-// texture.
+// texture, or from one slot.
 void UpdateDerivedTextures(TextureBank& bank);
+void UpdateDerivedTexture(TextureBank& bank, int32_t slot);
