@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the fuzzers and the windowed
-# checks need. Does nothing when every package is already present.
+# Installs the Debian packages the build, the tests, the fuzzers, the windowed checks
+# and the renderer's instruction counts (valgrind) need. Does nothing when every
+# package is already present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     libpng-dev
     clang libclang-rt-dev clang-format
     xvfb xdotool imagemagick
+    valgrind
 )
 
 missing=()
