@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "game/level_load.h"
 #include "render/angle_tables.h"
-#include "world/builtin_level.h"
 #include "world/textures.h"
 
 namespace views {

@@ -13,9 +13,9 @@
 
 #include "engine/engine.h"
 #include "engine_fixture.h"
+#include "game/level_load.h"
 #include "reference/reference_renderer.h"
 #include "render/wall_caster.h"
-#include "world/builtin_level.h"
 
 namespace {
 

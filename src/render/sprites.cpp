@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/projection.h"
 #include "render/wall_caster.h"
 
 namespace {
@@ -82,8 +81,9 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     const int32_t lateral = fx::Add(fx::MulFixed16(dx, s), fx::MulFixed16(dy, c));
     if (depth <= kNearestDepth) return p;
 
-    const int32_t centre = fx::Add(fx::Mul(lateral, kFocalLength) / depth, kCentreColumn);
-    const int32_t size = static_cast<int32_t>(kTileProjection / static_cast<uint32_t>(depth));
+    const int32_t centre = fx::Add(fx::Mul(lateral, kFocalPixels) / depth, kCentreColumn);
+    const int32_t size =
+        static_cast<int32_t>(kTileHeightAtUnitDepth / static_cast<uint32_t>(depth));
     const int32_t k = sprite.scale != 0 ? sprite.scale : kUnitScale;
     int32_t spriteSize = fx::MulFixed16(size, k);
     if (spriteSize <= 0) spriteSize = 1;

@@ -9,13 +9,10 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "render/glass.h"
-#include "render/projection.h"
 #include "render/sprites.h"
 
 namespace {
 
-// Focal length x tile height x ray-distance units: the slice height is this / perp.
-constexpr uint32_t kWallScale = kTileProjection << 8;
 // 128 texels over the slice height, in 16.16.
 constexpr uint32_t kTextureSpan = static_cast<uint32_t>(kTextureSize) << 16;
 constexpr int32_t kTileShift = 6; // world units to tiles
@@ -79,7 +76,7 @@ inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t d
     s.perp = perp;
     const uint32_t rounded = (static_cast<uint32_t>(perp) + kHalfWorldUnit) >> 8;
     s.depth = rounded == 0 ? 1 : static_cast<int32_t>(rounded);
-    const uint32_t height = kWallScale / static_cast<uint32_t>(perp);
+    const uint32_t height = kWallHeightScale / static_cast<uint32_t>(perp);
     s.height = height < 1 ? 1 : static_cast<int32_t>(height);
     s.half = s.height >> 1;
     s.top = kHorizonRow - s.half;
