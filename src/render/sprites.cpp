@@ -183,15 +183,14 @@ void DrawSprites(Engine& e, SpritePass pass) {
 
         // Texture columns grow with the screen column (the sprite spans 128 texels at
         // most), so the opaque span of a texture row is one range of screen columns.
+        int32_t u = 0;
         for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-            textureColumn[col] = static_cast<uint8_t>(
+            const int32_t tc = static_cast<int32_t>(
                 (static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step >> 16) & 127u);
+            textureColumn[col] = static_cast<uint8_t>(tc);
+            for (; u <= tc; ++u) colStart[u] = col;
         }
-        int32_t col = p.firstCol;
-        for (int32_t u = 0; u <= kTextureSize; ++u) {
-            while (col <= p.lastCol && textureColumn[col] < u) ++col;
-            colStart[u] = col;
-        }
+        for (; u <= kTextureSize; ++u) colStart[u] = p.lastCol + 1;
 
         const SpriteSpans spans{textureColumn,
                                 runFirst,
