@@ -43,7 +43,13 @@ uint32_t LoadTexturePack(Engine& e) {
         platform::Report(line);
         return 0;
     }
+<<<<<<< HEAD
     ApplyTexturePack(e.staging.texturePackStaging, count, e.textures);
+=======
+    std::memcpy(e.textures.slots, e.staging.texturePackStaging,
+                sizeof(e.textures.slots[0]) * count);
+    UpdateDerivedTextures(e.textures);
+>>>>>>> render
     return 1;
 }
 
