@@ -43,13 +43,7 @@ uint32_t LoadTexturePack(Engine& e) {
         platform::Report(line);
         return 0;
     }
-<<<<<<< HEAD
     ApplyTexturePack(e.staging.texturePackStaging, count, e.textures);
-=======
-    std::memcpy(e.textures.slots, e.staging.texturePackStaging,
-                sizeof(e.textures.slots[0]) * count);
-    UpdateDerivedTextures(e.textures);
->>>>>>> render
     return 1;
 }
 
@@ -57,4 +51,5 @@ void ApplyTexturePack(const uint32_t (&pack)[kTextureSlots][kTexelsPerTexture], 
                       TextureBank& bank) {
     if (count > static_cast<uint32_t>(kTextureSlots)) count = kTextureSlots;
     std::memcpy(bank.slots, pack, sizeof(bank.slots[0]) * count);
+    UpdateDerivedTextures(bank);
 }
