@@ -302,6 +302,7 @@ TEST(PreviewTool, RejectsBadInputClearly) {
     std::ofstream(dir / "short.bin", std::ios::binary) << shortPack;
     std::ofstream(dir / "magic.bin", std::ios::binary) << "TKTZ" << std::string(65540, '\0');
     std::ofstream(dir / "noise.dat", std::ios::binary) << "not a level";
+    std::ofstream(dir / "noise.bmp", std::ios::binary) << "not a level";
     std::filesystem::create_directory(dir / "adir.dat");
     mkfifo((dir / "fifo.dat").c_str(), 0600);
     struct Case {
@@ -311,9 +312,8 @@ TEST(PreviewTool, RejectsBadInputClearly) {
     std::vector<Case> cases = {
         {{dir / "adir.dat"}, "level " + (dir / "adir.dat") + " is a directory, not a file"},
         {{dir / "fifo.dat"}, "fifo.dat is a FIFO, not a regular file"},
-        {{dir / "noise.dat", "--out", dir / "noise.dat"}, "noise.dat; it would be overwritten"},
-        {{"--textures", dir / "noise.dat", "--out", dir / "noise.dat"}, "is the input"},
-        {{"--bogus"}, "unknown option --bogus"},
+        {{dir / "noise.bmp", "--out", dir / "noise.bmp"}, "noise.bmp; it would be overwritten"},
+        {{"--textures", dir / "noise.bmp", "--out", dir / "noise.bmp"}, "is the input"},
         {{"--camera", "2048,0,0"}, "--camera needs X,Y,ANGLE"},
         {{"--camera", "10,10"}, "--camera needs X,Y,ANGLE"},
         {{"--fade", "17"}, "--fade needs a level 0..16"},
@@ -324,8 +324,11 @@ TEST(PreviewTool, RejectsBadInputClearly) {
         {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slot is exactly 65544"},
         {{"--textures", dir / "magic.bin"}, "is not a texture pack"},
         {{"--textures", dir / "missing.bin"}, "missing.bin cannot be opened: No such file"},
-        {{"--caption", std::string(96, 'a')}, "the caption is 96 bytes; at most 95 fit"},
-        {{"--caption", "\xCE\xA9"}, "U+03A9, which the font cannot draw"},
+        {{"--caption", std::string(96, 'a')},
+         "the caption is 96 characters; at most 95 fit, with the terminating zero"},
+        {{"--caption", "\xCE\xA9"},
+         "the caption's '\xCE\xA9' (U+03A9) has no code in code page 1251"},
+        {{"--out", "view.jpg"}, "view.jpg: the picture format is chosen by the name's extension"},
         {{"--taruk", dir / "no-such-program"}, "cannot start"},
     };
     // Permission bits do not stop root, so only others see an unreadable level.

@@ -1,11 +1,7 @@
-// Text from outside (file names, level sources, key scripts, pack contents) as it may be
-// shown in a message: bytes a terminal would act on (control bytes, line breaks, DEL,
-// the C1 controls) and bytes that are not UTF-8 are written as \xHH, so quoting input can
-// never move the cursor, retitle the window or fake another line. Printable UTF-8
-// (accented names, Cyrillic) stays as it is.
+// Input text as the tools show it in messages: the program's own helper (control bytes,
+// C1 controls and bytes that are not UTF-8 become \xHH), under the tools' short name.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/posix/posix_printable.h"
 
-std::string Printable(std::string_view text);
+using taruk_posix::Printable;

@@ -1,8 +1,9 @@
 // taruk-level: builds level files from their text source, prints a level file as
-// that source, and checks a file with the game's own loader, naming the first rule
-// it breaks.
+// that source, and checks a file (or a source) against the game's rules, listing every
+// problem with its line, and the warnings about what the game will not show or play.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +12,55 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/level_diagnostic.h"
 #include "common/level_document.h"
+#include "common/level_rules.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "common/level_warnings.h"
 #include "common/printable.h"
 #include "common/scene_walls.h"
+#include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
 namespace {
 
 // Larger than any level the header's 16-bit counts can describe.
-constexpr uint64_t kLargestLevelBytes = kLevelFixedBytes + uint64_t{65535} * (24 + 42 + 16 + 96);
+constexpr uint64_t kLargestLevelBytes =
+    kLevelFixedBytes + uint64_t{UINT16_MAX} * (sizeof(SpriteRecord) + sizeof(PortalRecord) +
+                                               sizeof(SceneEvent) + sizeof(SceneMessage));
+
+constexpr int kExitUsage = 1;
+constexpr int kExitUnknownOption = 2;
+
+constexpr char kUsage[] =
+    "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
+    "       taruk-level dump FILE.dat\n"
+    "       taruk-level check FILE.dat|SOURCE [--strict]\n"
+    "       taruk-level --help | --version\n"
+    "build turns a level source (UTF-8 text) into a level file, checked with the game's\n"
+    "own rules unless --no-check; dump prints a level file as source; check loads a file\n"
+    "as the game does (or reads a source) and prints ok or every rule it breaks. Both\n"
+    "list each problem with its source line and what would be accepted, and warn about\n"
+    "what the game takes but will not show or play as meant (a sound or destination not\n"
+    "under assets/, walls of pack slots with no pack, captions cut or broken inside a\n"
+    "word); --strict makes warnings fail too.\n"
+    "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
 
 int Usage() {
-    std::fprintf(stderr, "usage: taruk-level build SOURCE -o FILE.dat [--no-check]\n"
-                         "       taruk-level dump FILE.dat\n"
-                         "       taruk-level check FILE.dat\n");
-    return 1;
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int UnknownOption(const char* arg) {
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", Printable(arg).c_str());
+    std::fputs(kUsage, stderr);
+    return kExitUnknownOption;
+}
+
+bool IsOption(const char* arg) {
+    return arg[0] == '-' && arg[1] != 0;
 }
 
 // Why a path cannot be read as a level, in words.
@@ -40,6 +72,10 @@ std::string OpenFailure(const char* path, int openErrno) {
     }
     return std::strerror(openErrno);
 }
+
+// A level file, or for check a source: whichever may be larger.
+constexpr uint64_t kLargestCheckedFileBytes =
+    kLargestLevelBytes > kMaxTextFileBytes ? kLargestLevelBytes : kMaxTextFileBytes;
 
 // Played by the game's scene player once the file is written; a warning only.
 void WarnAboutSceneInsideWall(const char* source, const char* output) {
@@ -57,17 +93,78 @@ LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     return ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
 }
 
+// Prints the list, at most kMaxListedProblems errors, and says how many there were.
+void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnostic>& list) {
+    size_t errors = 0;
+    size_t hidden = 0;
+    for (const LevelDiagnostic& d : list) {
+        const bool error = d.severity == DiagnosticSeverity::Error;
+        if (error && ++errors > kMaxListedProblems) {
+            ++hidden;
+            continue;
+        }
+        // Diagnostics quote the source; each of their lines is shown escaped.
+        const std::string text = FormatDiagnostic(where, d);
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            std::fprintf(to, "%s\n", Printable(text.substr(at, end - at)).c_str());
+            at = end + 1;
+        }
+    }
+    if (hidden > 0) {
+        std::fprintf(to, "%s: ... and %zu more error%s\n",
+                     where.empty() ? "level" : Printable(where).c_str(), hidden,
+                     hidden == 1 ? "" : "s");
+    }
+}
+
+std::string Plural(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A level source rather than a level file: not the level magic, and text (no zero or
+// control bytes but blanks and line ends) as far as its first line goes.
+bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kLevelMagic, 4) == 0) return false;
+    constexpr size_t kLooked = 256;
+    for (size_t i = 0; i < bytes.size() && i < kLooked; ++i) {
+        const uint8_t b = bytes[i];
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
+    }
+    return !bytes.empty();
+}
+
+// The source's problems: its syntax, then (when that is sound) the rules and the
+// warnings. Returns the number of errors.
+size_t DiagnoseSource(const std::string& text, const std::string& levelPath, LevelDocument& doc,
+                      std::vector<LevelDiagnostic>& list) {
+    LevelSourceLines lines;
+    if (!ParseLevelSource(text, doc, lines, list)) return CountErrors(list);
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(levelPath));
+    list.insert(list.end(), rules.begin(), rules.end());
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    SortDiagnostics(list);
+    return CountErrors(list);
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
     bool check = true;
+    bool strict = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--no-check") == 0) {
             check = false;
-        } else if (source == nullptr && argv[i][0] != '-') {
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
+        } else if (source == nullptr && !IsOption(argv[i])) {
             source = argv[i];
+        } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
+            return UnknownOption(argv[i]);
         } else {
             return Usage();
         }
@@ -76,25 +173,45 @@ int Build(int argc, char** argv) {
     std::string text;
     std::string error;
     if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), Printable(error).c_str());
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
         return 1;
     }
     LevelDocument doc;
-    if (!ParseLevelText(text, doc, error)) {
-        std::fprintf(stderr, "%s:%s\n", Printable(source).c_str(), Printable(error).c_str());
+    LevelSourceLines lines;
+    std::vector<LevelDiagnostic> list;
+    if (!ParseLevelSource(text, doc, lines, list)) {
+        Report(stderr, source, list);
+        std::fprintf(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
+                     Plural(CountErrors(list), "error").c_str(), Printable(output).c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes = EncodeLevel(doc);
-    if (check) {
-        LevelCheck c = CheckBytes(bytes);
-        if (c.error != LevelError::None) {
-            std::fprintf(stderr,
-                         "%s: the game would reject this level: %s\n"
-                         "(--no-check writes it anyway)\n",
-                         Printable(source).c_str(), Printable(DescribeLevelCheck(c)).c_str());
-            return 1;
-        }
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(output));
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    if (check) list.insert(list.end(), rules.begin(), rules.end());
+    SortDiagnostics(list);
+    Report(stderr, source, list);
+    const size_t errors = CountErrors(list);
+    const size_t warned = list.size() - errors;
+    if (errors > 0) {
+        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n",
+                     Printable(source).c_str(), Plural(errors, "error").c_str(),
+                     Printable(output).c_str());
+        return 1;
     }
+    if (strict && warned > 0) {
+        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n",
+                     Printable(source).c_str(), Plural(warned, "warning").c_str(),
+                     Printable(output).c_str());
+        return 1;
+    }
+    if (!check && CountErrors(rules) > 0) {
+        std::fprintf(stderr, "%s: note: written although the game rejects it (--no-check): %s\n",
+                     Printable(source).c_str(),
+                     Printable(FormatDiagnostic("", rules.front())).c_str());
+    }
+    const std::vector<uint8_t> bytes = EncodeLevel(doc);
     if (!WriteWholeFile(output, bytes, error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
         return 1;
@@ -122,40 +239,95 @@ int Dump(const char* path) {
     return 0;
 }
 
-int Check(const char* path) {
-    auto staging = std::make_unique<LoaderStaging>();
-    StagedLevel staged;
-    errno = 0;
-    LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
-    if (c.error == LevelError::None) {
-        std::printf("ok\n");
-        return 0;
+int Check(int argc, char** argv) {
+    const char* path = nullptr;
+    bool strict = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
+        } else if (path == nullptr && !IsOption(argv[i])) {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
     }
-    if (c.error == LevelError::OpenFailed) {
-        std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+    if (path == nullptr) return Usage();
+    std::vector<uint8_t> bytes;
+    std::string readError;
+    const bool readable = ReadWholeFile(path, kLargestCheckedFileBytes,
+                                        "bytes a level file or source can have", bytes, readError);
+    std::vector<LevelDiagnostic> list;
+    std::string where; // a source's problems name their lines
+    if (readable && LooksLikeSource(bytes)) {
+        std::printf("%s is a level source, not a level file: it is checked as a source here; "
+                    "taruk-level build %s -o LEVEL.dat makes the level file\n",
+                    Printable(path).c_str(), Printable(path).c_str());
+        LevelDocument doc;
+        DiagnoseSource(std::string(bytes.begin(), bytes.end()), path, doc, list);
+        where = path;
     } else {
-        std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
+        auto staging = std::make_unique<LoaderStaging>();
+        StagedLevel staged;
+        errno = 0;
+        const LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
+        if (c.error == LevelError::OpenFailed) {
+            std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+            return 1;
+        }
+        LevelDocument doc;
+        std::string decodeError;
+        if (!readable || !DecodeLevel(bytes.data(), bytes.size(), doc, decodeError)) {
+            // Only the loader can say what is wrong with a file that is not a level's layout.
+            if (c.error != LevelError::None) {
+                std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
+                return 1;
+            }
+        } else {
+            list = CheckLevelRules(doc, nullptr);
+            const std::vector<LevelDiagnostic> warnings =
+                CheckLevelWarnings(doc, nullptr, FindLevelAssets(path));
+            list.insert(list.end(), warnings.begin(), warnings.end());
+        }
+        if (c.error != LevelError::None && CountErrors(list) == 0) {
+            std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
+            return 1;
+        }
     }
-    return 1;
+    Report(stdout, where, list);
+    const size_t errors = CountErrors(list);
+    if (errors > 0) return 1;
+    if (strict && !list.empty()) {
+        std::printf("%s, and --strict fails on warnings\n", Plural(list.size(), "warning").c_str());
+        return 1;
+    }
+    std::printf("ok\n");
+    return 0;
 }
 
 int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        PrintVersion("taruk-level");
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const bool strict = command == "check" && std::strcmp(argv[i], "--strict") == 0;
+        if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
+    }
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
-    if (command == "check" && argc == 3) return Check(argv[2]);
+    if (command == "check") return Check(argc, argv);
     return Usage();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int code = Run(argc, argv);
-    std::string error;
-    if (!FinishStandardOutput(error)) {
-        std::fprintf(stderr, "taruk-level: cannot write the standard output: %s\n", error.c_str());
-        return 1;
-    }
-    return code;
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-level", Run(argc, argv));
 }

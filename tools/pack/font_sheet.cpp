@@ -3,6 +3,7 @@
 // rest. Ink is drawn without the drop shadow, to show the bits themselves.
 #include "pack/font_sheet.h"
 #include "common/printable.h"
+#include "pack/pack_verbs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kGlyphSize = 8;
 constexpr int32_t kCellPitch = kGlyphSize + 2; // a one-pixel gutter on each side
 constexpr int32_t kGrid = 16;                  // 16 x 16 = 256 codes
 // One extra row and column of cells carry the hexadecimal labels.
@@ -91,9 +91,11 @@ int RunFontSheet(int argc, char** argv) {
             }
             scale = static_cast<int32_t>(value);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack font-sheet: unknown option '%s'\n",
+            std::fprintf(stderr,
+                         "taruk-pack font-sheet: unknown option '%s'\n"
+                         "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
                          Printable(argv[i]).c_str());
-            return 1;
+            return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];
         } else {
@@ -106,7 +108,7 @@ int RunFontSheet(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!WriteBmp(out, RenderFontSheet(scale), error)) {
+    if (!WriteImage(out, RenderFontSheet(scale), error)) {
         std::fprintf(stderr, "taruk-pack font-sheet: %s\n", Printable(error).c_str());
         return 1;
     }

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/image_io.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
-#include "picture_files.h"
 #include "preview/preview_block.h"
 #include "preview_scene.h"
 #include "preview_session.h"
 #include "render/frame.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;         // bad option, unreadable input, unwritable picture
 constexpr int kExitProgram = 2;       // the program failed, ended early or stopped answering
+constexpr int kExitUnknownOption = 2; // as for every program of the viewer
 constexpr int kExitInterrupted = 130; // 128 + SIGINT, as shells report it
 
 constexpr uint32_t kDefaultTimeoutMs = 5000;
@@ -42,11 +44,11 @@ const char kUsage[] =
     "\n"
     "  --camera X,Y,ANGLE  camera pose in world and angle units (X, Y 0..2047; repeat the\n"
     "                      option for several frames); default: the level's start pose\n"
-    "  --out FILE          picture to write, default preview.bmp; a name ending in .png\n"
-    "                      writes PNG; with several poses FILE gets -000, -001, ... before\n"
-    "                      its extension\n"
+    "  --out FILE          picture to write, default preview.bmp; its extension (.bmp or\n"
+    "                      .png) chooses the format; with several poses FILE gets -000,\n"
+    "                      -001, ... before its extension\n"
     "  --caption TEXT      caption over the scene overlay (UTF-8 or code page 1251, at most\n"
-    "                      95 bytes; \\n starts a new line)\n"
+    "                      95 characters and the terminating zero; \\n starts a new line)\n"
     "  --fade N            scene fade 0 (none) .. 16 (black)\n"
     "  --overlay           letterbox bars and skip hint, also without caption or fade\n"
     "  --textures PACK     texture pack (TKTX) whose slots replace the generated ones\n"
@@ -56,10 +58,12 @@ const char kUsage[] =
     "                      program and N requests back to back, and print the figures\n"
     "  --no-wake           post requests without waking the program, which then sees\n"
     "                      them at its next 1 ms poll\n"
+    "  --help, --version\n"
     "\n"
     "Exit code: 0 when every frame was written and the program exited with 0; 1 for a bad\n"
-    "option or input, or a picture that could not be written; 2 when the program failed,\n"
-    "ended early or stopped answering; 130 when interrupted.\n";
+    "option value or input, or a picture that could not be written; 2 for an unknown\n"
+    "option, or when the program failed, ended early or stopped answering; 130 when\n"
+    "interrupted.\n";
 
 struct Options {
     std::string level;
@@ -128,20 +132,28 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--camera") {
             CameraPose pose;
             if (!value(v) || !ParsePose(v, pose)) {
-                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0..2047");
+                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0.." +
+                                  std::to_string(kPreviewPositionLimit - 1));
             }
             o.poses.push_back(pose);
         } else if (arg == "--out") {
             if (!value(v) || *v == 0) return UsageError("--out needs a file name");
+            ImageFormat format = ImageFormat::Bmp;
+            std::string error;
+            if (!ImageFormatForPath(v, format, error)) return UsageError(error);
             o.out = v;
         } else if (arg == "--caption") {
             if (!value(v)) return UsageError("--caption needs a text");
             std::string error;
-            if (!ConvertCaption(v, o.caption, error)) return UsageError(error);
+            std::vector<std::string> warnings;
+            if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
+            for (const std::string& w : warnings) {
+                std::fprintf(stderr, "taruk-preview: warning: %s\n", w.c_str());
+            }
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
-                return UsageError("--fade needs a level 0..16");
+                return UsageError("--fade needs a level 0.." + std::to_string(kPreviewMaxFade));
             }
             o.fade = static_cast<uint32_t>(n);
             o.fadeGiven = true;
@@ -165,8 +177,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
             o.benchCount = static_cast<uint32_t>(n);
         } else if (arg == "--no-wake") {
             o.wake = false;
+        } else if (arg == "--version") {
+            PrintVersion("taruk-preview");
+            return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option " + arg);
+            std::fprintf(stderr, "taruk-preview: unknown option %s\n", Printable(arg).c_str());
+            std::fputs(kUsage, stderr);
+            return kExitUnknownOption;
         } else if (o.level.empty()) {
             o.level = arg;
         } else {
@@ -344,7 +361,10 @@ int Run(const Options& o) {
     } else {
         // Every picture, or none: each is written beside its name as it comes, and all
         // take their names once the last is complete.
-        std::vector<uint32_t> frame(kScreenPixels);
+        Image frame;
+        frame.width = kScreenWidth;
+        frame.height = kScreenHeight;
+        frame.pixels.resize(kScreenPixels);
         FileBatch pictures;
         std::string failed;
         for (size_t i = 0; i < poses.size() && code == kExitOk; ++i) {
@@ -354,9 +374,11 @@ int Run(const Options& o) {
                 outcome = session.WaitForFrame(o.timeoutMs);
                 if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
             }
-            std::memcpy(frame.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
+            std::memcpy(frame.pixels.data(), session.block() + kPreviewFrameOffset,
+                        kPreviewFrameBytes);
             failed = PictureName(o.out, i, poses.size());
-            if (!pictures.Add(failed, EncodePicture(failed, frame.data()), error)) {
+            std::vector<uint8_t> bytes;
+            if (!EncodeImage(failed, frame, bytes, error) || !pictures.Add(failed, bytes, error)) {
                 code = kExitUsage;
             }
         }

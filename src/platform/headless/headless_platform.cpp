@@ -50,6 +50,8 @@ struct State {
     size_t segmentCursor = 0; // the segment of the last frame looked up
     PresentHook presentHook;
     char soundCall[kSoundCallBytes] = "-";
+    std::vector<std::string> reports;
+    bool reportsToStderr = false;
     // The input of one frame, worked out once for the many key queries of a sample.
     uint32_t cachedFrame = 0;
     bool cacheValid = false;
@@ -145,6 +147,8 @@ void Reset() {
     s.segmentsValid = false;
     s.presentHook = nullptr;
     std::snprintf(s.soundCall, sizeof s.soundCall, "-");
+    s.reports.clear();
+    s.reportsToStderr = false;
     s.cacheValid = false;
 }
 
@@ -186,6 +190,12 @@ bool TimerPeriodActive() {
 }
 const char* LastSoundCall() {
     return S().soundCall;
+}
+const std::vector<std::string>& Reports() {
+    return S().reports;
+}
+void SetReportsToStderr(bool on) {
+    S().reportsToStderr = on;
 }
 
 } // namespace headless
@@ -252,6 +262,16 @@ void PlaySoundFile(const char* enginePath, bool loop) {
 
 void StopSound() {
     std::snprintf(headless::S().soundCall, sizeof headless::S().soundCall, "-");
+}
+
+} // namespace platform
+
+namespace platform {
+
+void Report(const char* line) {
+    headless::State& s = headless::S();
+    s.reports.emplace_back(line);
+    if (s.reportsToStderr) std::fprintf(stderr, "taruk: %s\n", line);
 }
 
 } // namespace platform

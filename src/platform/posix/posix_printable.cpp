@@ -1,5 +1,5 @@
 // The message-safe form of input text.
-#include "common/printable.h"
+#include "platform/posix/posix_printable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +44,8 @@ size_t PrintableSequence(std::string_view text, size_t at) {
 
 } // namespace
 
+namespace taruk_posix {
+
 std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -65,3 +67,5 @@ std::string Printable(std::string_view text) {
     }
     return out;
 }
+
+} // namespace taruk_posix
