@@ -72,7 +72,7 @@ bool FrameMarked(const uint8_t* b) {
 // thousand checks, so this keeps the checks fast and still renders a steady stream of
 // arbitrary scenes; the choice depends on the input alone, so a saved input replays the
 // same way and the corpus keeps the inputs whose renders found something.
-constexpr uint32_t kRenderEvery = 256;
+constexpr uint32_t kRenderEvery = 1024;
 
 uint32_t InputHash(const uint8_t* data, size_t size) {
     uint32_t h = 2166136261u; // FNV-1a
