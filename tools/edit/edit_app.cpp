@@ -20,10 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(16); // one game frame
-constexpr int kIdleWaitMs = 250;     // looks at the children this often while idle
+constexpr int kIdleWaitMs = 250;                      // looks at the children this often while idle
 constexpr uint32_t kAnswerWaitMs = 50;
-constexpr int kSettleFrames = 3;     // ImGui settles hover and focus within a few frames
-constexpr int32_t kWalkStep = 3;     // the viewer's steps per frame, in world units
+constexpr int kSettleFrames = 3; // ImGui settles hover and focus within a few frames
+constexpr int32_t kWalkStep = 3; // the viewer's steps per frame, in world units
 constexpr int32_t kRunStep = 6;
 constexpr int32_t kTurnStep = 4; // angle units per frame
 constexpr double kAngleToRadians = 3.14159265358979323846 * 2.0 / 512.0;
@@ -88,7 +88,8 @@ void EditApp::UpdateTitle() {
 void EditApp::RefreshPictures() {
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);
-    if (packLoaded_ && packTexels_.size() == static_cast<size_t>(kTextureSlots) * kTexelsPerTexture) {
+    if (packLoaded_ &&
+        packTexels_.size() == static_cast<size_t>(kTextureSlots) * kTexelsPerTexture) {
         std::memcpy(bank->slots, packTexels_.data(), sizeof bank->slots);
     }
     auto make = [&](const uint32_t* texels, bool keyed, SDL_Texture*& out) {
@@ -194,8 +195,10 @@ bool EditApp::Frame() {
             const double a = camera_.angle * kAngleToRadians;
             const double dx = std::cos(a) * forward - std::sin(a) * side;
             const double dy = std::sin(a) * forward + std::cos(a) * side;
-            camera_.x = std::clamp(camera_.x + static_cast<int32_t>(std::lround(dx * step)), 0, 2047);
-            camera_.y = std::clamp(camera_.y + static_cast<int32_t>(std::lround(dy * step)), 0, 2047);
+            camera_.x =
+                std::clamp(camera_.x + static_cast<int32_t>(std::lround(dx * step)), 0, 2047);
+            camera_.y =
+                std::clamp(camera_.y + static_cast<int32_t>(std::lround(dy * step)), 0, 2047);
             requestDirty_ = true;
             redrawFrames_ = std::max(redrawFrames_, 1);
         }
@@ -232,7 +235,6 @@ bool EditApp::Frame() {
         lastStatus = live_.status();
         redrawFrames_ = std::max(redrawFrames_, 1);
     }
-
 
     if (redrawFrames_ > 0) {
         --redrawFrames_;

@@ -136,7 +136,8 @@ void EditApp::PlayTest() {
     // The game runs from this directory, so portals and sounds find assets/ as usual.
     std::string program = live_.program();
     char* argv[] = {program.data(), const_cast<char*>(file.c_str()), nullptr};
-    const int result = posix_spawn(&playTestChild_, program.c_str(), nullptr, nullptr, argv, environ);
+    const int result =
+        posix_spawn(&playTestChild_, program.c_str(), nullptr, nullptr, argv, environ);
     if (result != 0) {
         playTestChild_ = -1;
         SetStatus("Cannot start " + program);

@@ -6,8 +6,8 @@
 namespace {
 
 constexpr float kToolsWidth = 236;
-constexpr float kRightWidth = 676;  // the 640-pixel 3D view (2x) and its margins
-constexpr float kLiveHeight = 560;  // 480 of picture, the status line and the buttons
+constexpr float kRightWidth = 676; // the 640-pixel 3D view (2x) and its margins
+constexpr float kLiveHeight = 566; // 480 of picture, the buttons and the key hint
 constexpr float kStatusHeight = 26;
 
 } // namespace
@@ -29,18 +29,19 @@ EditLayout ComputeLayout(ImVec2 display, float menuHeight) {
     const float right = std::min(kRightWidth, std::max(300.0f, display.x - kToolsWidth - 300));
     l.tools = {{0, top}, {kToolsWidth, height}};
     l.map = {{kToolsWidth, top}, {std::max(200.0f, display.x - kToolsWidth - right), height}};
-    const float liveHeight = std::min(kLiveHeight, height * 0.62f);
+    const float liveHeight = std::min(kLiveHeight, height * 0.66f);
     l.live = {{display.x - right, top}, {right, liveHeight}};
     l.records = {{display.x - right, top + liveHeight}, {right, height - liveHeight}};
     l.status = {{0, bottom}, {display.x, kStatusHeight}};
     return l;
 }
 
-bool BeginPanel(const char* name, const PanelRect& rect) {
+bool BeginPanel(const char* name, const PanelRect& rect, bool titleBar) {
     ImGui::SetNextWindowPos(rect.pos);
     ImGui::SetNextWindowSize(rect.size);
     return ImGui::Begin(name, nullptr,
                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                            ImGuiWindowFlags_NoBringToFrontOnFocus);
+                            ImGuiWindowFlags_NoBringToFrontOnFocus |
+                            (titleBar ? 0 : ImGuiWindowFlags_NoTitleBar));
 }

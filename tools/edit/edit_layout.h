@@ -17,7 +17,7 @@ struct EditLayout {
 EditLayout ComputeLayout(ImVec2 display, float menuHeight);
 
 // Opens a fixed panel of the layout.
-bool BeginPanel(const char* name, const PanelRect& rect);
+bool BeginPanel(const char* name, const PanelRect& rect, bool titleBar = true);
 
 struct PaletteEntry {
     uint8_t code;

@@ -25,8 +25,7 @@ void Put(uint8_t* block, size_t offset, uint32_t v) {
 
 } // namespace
 
-LiveView::LiveView(std::string program)
-    : program_(std::move(program)), frame_(kScreenPixels, 0) {}
+LiveView::LiveView(std::string program) : program_(std::move(program)), frame_(kScreenPixels, 0) {}
 
 LiveView::~LiveView() {
     Stop();

@@ -51,7 +51,9 @@ void EditApp::DrawMap() {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(canvas, Add(canvas, avail), true);
 
-    auto tileMin = [&](int32_t c, int32_t r) { return ImVec2(origin.x + c * tile, origin.y + r * tile); };
+    auto tileMin = [&](int32_t c, int32_t r) {
+        return ImVec2(origin.x + c * tile, origin.y + r * tile);
+    };
     auto worldToScreen = [&](float x, float y) {
         return ImVec2(origin.x + x * tile / kTileUnits, origin.y + y * tile / kTileUnits);
     };
@@ -116,7 +118,8 @@ void EditApp::DrawMap() {
     }
     // Problems on tiles.
     for (const LevelProblem& p : problems_) {
-        if (p.target.kind == EditTarget::Tile && p.target.index >= 0 && p.target.index < kTileCount) {
+        if (p.target.kind == EditTarget::Tile && p.target.index >= 0 &&
+            p.target.index < kTileCount) {
             const ImVec2 a = tileMin(p.target.index % kMapSize, p.target.index / kMapSize);
             draw->AddRect(a, {a.x + tile, a.y + tile}, p.error ? kProblemColour : kSelectColour, 0,
                           0, 2);
@@ -176,9 +179,8 @@ void EditApp::DrawMap() {
         panX_ = mouse.x - canvas.x - (mouse.x - origin.x) * after / before;
         panY_ = mouse.y - canvas.y - (mouse.y - origin.y) * after / before;
     }
-    if (ImGui::IsItemActive() &&
-        (ImGui::IsMouseDragging(ImGuiMouseButton_Right) ||
-         ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
+    if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Right) ||
+                                  ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
         panX_ += io.MouseDelta.x;
         panY_ += io.MouseDelta.y;
     }
@@ -262,7 +264,8 @@ void EditApp::DrawMap() {
                 edit_.FillRect(dragStartColumn_, dragStartRow_, dragColumn_, dragRow_, paletteCode_,
                                rectFilled_);
             } else {
-                edit_.DrawLine(dragStartColumn_, dragStartRow_, dragColumn_, dragRow_, paletteCode_);
+                edit_.DrawLine(dragStartColumn_, dragStartRow_, dragColumn_, dragRow_,
+                               paletteCode_);
             }
         }
         break;
@@ -288,8 +291,8 @@ void EditApp::DrawMap() {
                 }
             }
             if (dragSprite_ < 0 && io.KeyCtrl) {
-                dragSprite_ = edit_.AddSprite(static_cast<int32_t>(wx), static_cast<int32_t>(wy),
-                                              10, 0);
+                dragSprite_ =
+                    edit_.AddSprite(static_cast<int32_t>(wx), static_cast<int32_t>(wy), 10, 0);
             }
             if (dragSprite_ >= 0) {
                 Select({EditTarget::Sprite, dragSprite_});
@@ -334,7 +337,8 @@ void EditApp::DrawMap() {
             } else {
                 const float dx = wx - (d.startX * kTileUnits + 32.0f);
                 const float dy = wy - (d.startY * kTileUnits + 32.0f);
-                if (dx * dx + dy * dy > 256) edit_.SetStart(d.startX, d.startY, AngleTowards(dx, dy));
+                if (dx * dx + dy * dy > 256)
+                    edit_.SetStart(d.startX, d.startY, AngleTowards(dx, dy));
             }
         }
         if (released) {

@@ -64,7 +64,9 @@ ImVec4 ColourOf(uint32_t rgb) {
     return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
 }
 uint32_t RgbOf(const float c[3], uint32_t keepTop) {
-    auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    auto channel = [](float v) {
+        return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+    };
     return (keepTop & 0xFF000000u) | (channel(c[0]) << 16) | (channel(c[1]) << 8) | channel(c[2]);
 }
 
@@ -146,8 +148,11 @@ void EditApp::DrawMenu() {
     ImGui::EndMainMenuBar();
 
     // The status line.
-    BeginPanel("##status", layout_.status);
+    BeginPanel("##status", layout_.status, false);
     ImGui::Text("%s", status_.c_str());
+    ImGui::SameLine(std::max(ImGui::GetWindowWidth() - 330, ImGui::GetCursorPosX() + 20));
+    ImGui::TextDisabled("undo %zu  redo %zu  |  preview frames %llu", edit_.undoCount(),
+                        edit_.redoCount(), static_cast<unsigned long long>(live_.frames()));
     ImGui::End();
 }
 
@@ -180,9 +185,9 @@ void EditApp::HandleShortcuts() {
     const struct {
         SDL_Scancode key;
         Tool tool;
-    } tools[] = {{SDL_SCANCODE_P, Tool::Pencil}, {SDL_SCANCODE_R, Tool::Rect},
-                 {SDL_SCANCODE_L, Tool::Line},   {SDL_SCANCODE_G, Tool::Fill},
-                 {SDL_SCANCODE_K, Tool::Pick},   {SDL_SCANCODE_E, Tool::Erase},
+    } tools[] = {{SDL_SCANCODE_P, Tool::Pencil},  {SDL_SCANCODE_R, Tool::Rect},
+                 {SDL_SCANCODE_L, Tool::Line},    {SDL_SCANCODE_G, Tool::Fill},
+                 {SDL_SCANCODE_K, Tool::Pick},    {SDL_SCANCODE_E, Tool::Erase},
                  {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
                  {SDL_SCANCODE_T, Tool::Start}};
     for (const auto& t : tools) {
@@ -232,23 +237,25 @@ void EditApp::DrawToolsPanel() {
     ImGui::Text("Palette");
     for (const PaletteEntry& p : kPalette) {
         ImGui::PushID(p.code);
-        SDL_Texture* picture = p.code == TilePortal ? pictures_.portal
-                               : p.code == TileEmpty ? nullptr
+        SDL_Texture* picture = p.code == TilePortal     ? pictures_.portal
+                               : p.code == TileEmpty    ? nullptr
                                : p.code == TileDoorOpen ? pictures_.walls[TileDoorClosed]
                                                         : pictures_.walls[p.code];
         const bool selected = paletteCode_ == p.code;
         if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(200, 160, 0, 255));
         bool clicked = false;
         if (picture != nullptr) {
-            clicked = ImGui::ImageButton(picture, {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2, {0, 0, 0, 1},
-                                         {1, 1, 1, p.code == TileDoorOpen ? 0.4f : 1.0f});
+            clicked =
+                ImGui::ImageButton(picture, {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2, {0, 0, 0, 1},
+                                   {1, 1, 1, p.code == TileDoorOpen ? 0.4f : 1.0f});
         } else {
             clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
         }
         if (selected) ImGui::PopStyleColor();
         if (clicked) {
             paletteCode_ = p.code;
-            if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill) tool_ = Tool::Pencil;
+            if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill)
+                tool_ = Tool::Pencil;
         }
         ImGui::SameLine();
         ImGui::Text("%s%s\n%s", p.name, selected ? "  <" : "", p.key);
@@ -264,8 +271,8 @@ void EditApp::DrawLiveView() {
     }
     liveFocused_ = ImGui::IsWindowFocused();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    float scale = std::max(kLiveScale, std::floor(std::min(avail.x / kScreenWidth,
-                                                           (avail.y - 60) / kScreenHeight)));
+    float scale = std::max(
+        kLiveScale, std::floor(std::min(avail.x / kScreenWidth, (avail.y - 60) / kScreenHeight)));
     const ImVec2 size = {kScreenWidth * scale, kScreenHeight * scale};
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Image(frameTexture_, size);
@@ -319,12 +326,13 @@ void EditApp::DrawLiveView() {
         ImGui::SameLine();
         ImGui::Text("camera %d, %d  angle %d", camera_.x, camera_.y, camera_.angle);
     }
-    ImGui::TextDisabled(liveFocused_ ? "W/S or Up/Down walk, A/D strafe, Left/Right turn, Shift runs"
-                                     : "Click the view to move the camera with the keys");
+    ImGui::TextDisabled(liveFocused_
+                            ? "W/S or Up/Down walk, A/D strafe, Left/Right turn, Shift runs"
+                            : "Click the view to move the camera with the keys");
     // Keys move the camera only while this panel has the focus and nothing is typed.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const SDL_Scancode moveKeys[] = {SDL_SCANCODE_W,  SDL_SCANCODE_A,    SDL_SCANCODE_S,
-                                     SDL_SCANCODE_D,  SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN,
+    const SDL_Scancode moveKeys[] = {SDL_SCANCODE_W,    SDL_SCANCODE_A,    SDL_SCANCODE_S,
+                                     SDL_SCANCODE_D,    SDL_SCANCODE_UP,   SDL_SCANCODE_DOWN,
                                      SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT};
     bool held = false;
     for (SDL_Scancode k : moveKeys) held = held || keys[k];
@@ -367,8 +375,8 @@ void EditApp::DrawChecks() {
     for (size_t i = 0; i < problems_.size(); ++i) {
         const LevelProblem& p = problems_[i];
         ImGui::PushID(static_cast<int>(i));
-        ImGui::PushStyleColor(ImGuiCol_Text, p.error ? ImVec4(1, 0.4f, 0.4f, 1)
-                                                     : ImVec4(1, 0.85f, 0.3f, 1));
+        ImGui::PushStyleColor(ImGuiCol_Text,
+                              p.error ? ImVec4(1, 0.4f, 0.4f, 1) : ImVec4(1, 0.85f, 0.3f, 1));
         const std::string line = std::string(p.error ? "error: " : "warning: ") + p.text;
         if (ImGui::Selectable(line.c_str(), selection_ == p.target)) Select(p.target);
         ImGui::PopStyleColor();
@@ -388,7 +396,8 @@ void EditApp::DrawLevelPanel() {
     floor[0] = f.x, floor[1] = f.y, floor[2] = f.z;
     ImGui::SetNextItemWidth(200);
     bool changed = ImGui::ColorEdit3("ceiling", ceiling);
-    Apply(edit_, changed, [&] { edit_.SetColours(RgbOf(ceiling, d.ceilingColour), d.floorColour); });
+    Apply(edit_, changed,
+          [&] { edit_.SetColours(RgbOf(ceiling, d.ceilingColour), d.floorColour); });
     ImGui::SameLine();
     ImGui::SetNextItemWidth(200);
     changed = ImGui::ColorEdit3("floor", floor);
@@ -417,7 +426,8 @@ void EditApp::DrawLevelPanel() {
         const bool selected = selection_ == EditTarget{EditTarget::Sprite, static_cast<int32_t>(i)};
         char label[32];
         std::snprintf(label, sizeof label, "%zu", i);
-        if (ImGui::Selectable(label, selected, 0, {24, 0})) Select({EditTarget::Sprite, static_cast<int32_t>(i)});
+        if (ImGui::Selectable(label, selected, 0, {24, 0}))
+            Select({EditTarget::Sprite, static_cast<int32_t>(i)});
         ImGui::SameLine();
         if (s.texture < 16) ImGui::Image(pictures_.sprites[s.texture], {18, 18});
         ImGui::SameLine();
@@ -462,7 +472,8 @@ void EditApp::DrawLevelPanel() {
         const bool selected = selection_ == EditTarget{EditTarget::Portal, static_cast<int32_t>(i)};
         char label[48];
         std::snprintf(label, sizeof label, "P%zu (%u, %u)", i, p.tileX, p.tileY);
-        if (ImGui::Selectable(label, selected, 0, {90, 0})) Select({EditTarget::Portal, static_cast<int32_t>(i)});
+        if (ImGui::Selectable(label, selected, 0, {90, 0}))
+            Select({EditTarget::Portal, static_cast<int32_t>(i)});
         ImGui::SameLine();
         std::string dest(p.destName, strnlen(p.destName, sizeof p.destName));
         ImGui::SetNextItemWidth(130);
@@ -494,7 +505,8 @@ void EditApp::DrawLevelPanel() {
             edit_.SetPortal(static_cast<int32_t>(i), p);
         });
         ImGui::SameLine();
-        if (ImGui::SmallButton(pickArrival_ == static_cast<int32_t>(i) ? "click the map" : "pick")) {
+        if (ImGui::SmallButton(pickArrival_ == static_cast<int32_t>(i) ? "click the map"
+                                                                       : "pick")) {
             pickArrival_ = static_cast<int32_t>(i);
         }
         ImGui::SameLine();
@@ -516,8 +528,8 @@ void EditApp::DrawScene() {
         edit_.SetAutoplay(autoplay);
     }
     ImGui::SameLine();
-    ImGui::Text("   events %zu/%d, messages %zu/%d", d.events.size(), kMaxEvents,
-                d.messages.size(), kMaxMessages);
+    ImGui::Text("   events %zu/%d, messages %zu/%d", d.events.size(), kMaxEvents, d.messages.size(),
+                kMaxMessages);
     const std::vector<std::string> sounds = ListFiles(assetsDir_ + "/sounds", ".wav");
 
     ImGui::BeginChild("events", {0, ImGui::GetContentRegionAvail().y * 0.58f}, true);
@@ -548,11 +560,12 @@ void EditApp::DrawScene() {
             e = next;
         }
         auto slotCombo = [&](const char* id, bool allowStop) {
-            std::string preview = e.p1 == kStopSound && allowStop ? "stop"
-                                  : e.p1 < d.messages.size()
-                                      ? std::to_string(e.p1) + ": " +
-                                            CaptionToUtf8(MessageBytes(d.messages[e.p1])).substr(0, 24)
-                                      : "slot " + std::to_string(e.p1) + "?";
+            std::string preview =
+                e.p1 == kStopSound && allowStop ? "stop"
+                : e.p1 < d.messages.size()
+                    ? std::to_string(e.p1) + ": " +
+                          CaptionToUtf8(MessageBytes(d.messages[e.p1])).substr(0, 24)
+                    : "slot " + std::to_string(e.p1) + "?";
             ImGui::SetNextItemWidth(180);
             if (ImGui::BeginCombo(id, preview.c_str())) {
                 if (allowStop && ImGui::Selectable("stop")) {
@@ -641,8 +654,9 @@ void EditApp::DrawScene() {
     }
     ImGui::BeginDisabled(d.events.size() >= static_cast<size_t>(kMaxEvents));
     if (ImGui::Button("Add event")) {
-        const int32_t at = selection_.kind == EditTarget::Event ? selection_.index + 1
-                                                                 : static_cast<int32_t>(d.events.size());
+        const int32_t at = selection_.kind == EditTarget::Event
+                               ? selection_.index + 1
+                               : static_cast<int32_t>(d.events.size());
         SceneEvent e{};
         e.opcode = d.events.empty() ? OpEnd : OpWait;
         e.tick = d.events.empty() ? 0 : d.events[std::max(0, at - 1)].tick;
@@ -685,7 +699,8 @@ void EditApp::DrawScene() {
         ImGui::Text("%zu/95", bytes.size());
         ImGui::SameLine();
         if (ImGui::SmallButton("x")) edit_.DeleteMessage(index);
-        if (messageErrorSlot == index) ImGui::TextColored({1, 0.4f, 0.4f, 1}, "%s", messageError.c_str());
+        if (messageErrorSlot == index)
+            ImGui::TextColored({1, 0.4f, 0.4f, 1}, "%s", messageError.c_str());
         ImGui::PopID();
     }
     ImGui::EndChild();
@@ -693,7 +708,8 @@ void EditApp::DrawScene() {
 
 void EditApp::DrawModals() {
     auto centre = [] {
-        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
+                                {0.5f, 0.5f});
     };
     if (askSave_) ImGui::OpenPopup("Unsaved changes");
     centre();
@@ -766,7 +782,8 @@ void EditApp::DrawModals() {
     };
     std::vector<std::string> levels;
     if (askOpen_ || askSaveAs_) {
-        for (const std::string& n : ListFiles(assetsDir_, ".dat")) levels.push_back(assetsDir_ + "/" + n);
+        for (const std::string& n : ListFiles(assetsDir_, ".dat"))
+            levels.push_back(assetsDir_ + "/" + n);
         for (const std::string& n : ListFiles(assetsDir_, ".txt")) {
             const std::string dat = assetsDir_ + "/" + n.substr(0, n.size() - 4) + ".dat";
             if (std::find(levels.begin(), levels.end(), dat) == levels.end()) {

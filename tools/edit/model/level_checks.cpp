@@ -11,6 +11,7 @@
 
 #include "caption_text.h"
 #include "common/level_rules_text.h"
+#include "platform/posix/posix_paths.h"
 #include "scene/scene_state.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -60,9 +61,12 @@ EditTarget TargetOf(const LevelCheck& c) {
     }
 }
 
+// Whether the game would find the file: it looks names up ignoring letter case.
 bool FileExists(const std::string& path) {
+    char local[4096];
+    if (!taruk_posix::ResolveEnginePath(path.c_str(), local, sizeof local)) return false;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(local, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string MessageText(const LevelDocument& doc, uint32_t slot) {
