@@ -23,6 +23,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
+        import -window root "${TMPDIR:-/tmp}/edit-smoke-failure.png" 2> /dev/null &&
+            echo "the screen at the failure: ${TMPDIR:-/tmp}/edit-smoke-failure.png" >&2
+    fi
     exit 1
 }
 # Waits up to $1 tenths of a second for the command after it to succeed.
@@ -75,10 +79,10 @@ sys.exit(1)
 PY
 )
 # The map's layout in a 1600x900 window: its canvas starts below the menu and the
-# panel title, right of the 236-pixel tools column, and shows 21-pixel tiles.
+# panel title, right of the 250-pixel tools column, and shows 20-pixel tiles (658 pixels of canvas / 32).
 eval "$(xdotool getwindowgeometry --shell "$window")"
-tile=21
-x=$((X + 236 + 8 + column * tile + tile / 2))
+tile=20
+x=$((X + 250 + 8 + column * tile + tile / 2))
 y=$((Y + 52 + row * tile + tile / 2))
 sleep 0.5
 xdotool mousemove "$x" "$y"

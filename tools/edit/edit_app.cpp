@@ -157,6 +157,7 @@ int EditApp::WaitMs() const {
 void EditApp::HandleEvent(const SDL_Event& event) {
     redrawFrames_ = kSettleFrames;
     if (event.type == SDL_QUIT) AskThen(Pending::Quit);
+    if (event.type == SDL_KEYDOWN) HandleShortcuts(event.key);
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         AskThen(Pending::Quit);
     }

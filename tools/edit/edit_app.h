@@ -61,7 +61,7 @@ public:
     void DrawScene();
     void DrawLevelPanel();
     void DrawModals();
-    void HandleShortcuts();
+    void HandleShortcuts(const SDL_KeyboardEvent& key);
     void DeleteSelection();
 
     // Files (edit_files.cpp).

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kToolsWidth = 236;
+constexpr float kToolsWidth = 250;
 constexpr float kRightWidth = 676; // the 640-pixel 3D view (2x) and its margins
 constexpr float kLiveHeight = 566; // 480 of picture, the buttons and the key hint
 constexpr float kStatusHeight = 26;

@@ -105,7 +105,6 @@ void EditApp::DrawMenu() {
         }
     }
     layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
-    HandleShortcuts();
     if (!ImGui::BeginMainMenuBar()) return;
     if (ImGui::BeginMenu("File")) {
         if (ImGui::MenuItem("New", "Ctrl+N")) AskThen(Pending::New);
@@ -156,30 +155,35 @@ void EditApp::DrawMenu() {
     ImGui::End();
 }
 
-void EditApp::HandleShortcuts() {
+// Keys act on their SDL events: a press and its release can arrive between two frames,
+// and a frame-by-frame look at the keys would miss it.
+void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) return;
     ImGuiIO& io = ImGui::GetIO();
     if (askSave_ || askOpen_ || askSaveAs_ || askPack_) return;
-    auto pressed = [](SDL_Scancode k) { return ImGui::IsKeyPressed(k, false); };
-    if (io.KeyCtrl) {
-        if (pressed(SDL_SCANCODE_Z)) io.KeyShift ? edit_.Redo() : edit_.Undo();
-        if (pressed(SDL_SCANCODE_Y)) edit_.Redo();
-        if (pressed(SDL_SCANCODE_S)) {
-            if (io.KeyShift) {
+    const SDL_Scancode k = key.keysym.scancode;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    if (ctrl) {
+        if (k == SDL_SCANCODE_Z) shift ? edit_.Redo() : edit_.Undo();
+        if (k == SDL_SCANCODE_Y) edit_.Redo();
+        if (k == SDL_SCANCODE_S) {
+            if (shift) {
                 askSaveAs_ = true;
                 pathInput_ = untitled_ ? assetsDir_ + "/untitled.dat" : paths_.dat;
             } else {
                 Save();
             }
         }
-        if (pressed(SDL_SCANCODE_O)) {
+        if (k == SDL_SCANCODE_O) {
             askOpen_ = true;
             pathInput_ = assetsDir_ + "/";
         }
-        if (pressed(SDL_SCANCODE_N)) AskThen(Pending::New);
-        if (pressed(SDL_SCANCODE_Q)) AskThen(Pending::Quit);
+        if (k == SDL_SCANCODE_N) AskThen(Pending::New);
+        if (k == SDL_SCANCODE_Q) AskThen(Pending::Quit);
         return;
     }
-    if (pressed(SDL_SCANCODE_F5)) PlayTest();
+    if (k == SDL_SCANCODE_F5) PlayTest();
     if (io.WantTextInput || liveFocused_) return;
     // Over the map: tools and palette.
     const struct {
@@ -191,25 +195,23 @@ void EditApp::HandleShortcuts() {
                  {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
                  {SDL_SCANCODE_T, Tool::Start}};
     for (const auto& t : tools) {
-        if (pressed(t.key)) tool_ = t.tool;
+        if (k == t.key) tool_ = t.tool;
     }
-    const SDL_Scancode digits[10] = {SDL_SCANCODE_0, SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3,
-                                     SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7,
-                                     SDL_SCANCODE_8, SDL_SCANCODE_9};
-    for (int i = 0; i < 10; ++i) {
-        if (!pressed(digits[i])) continue;
-        if (io.KeyShift) {
-            if (i <= 5) paletteCode_ = static_cast<uint8_t>(10 + i);
+    // SDL numbers the digit keys 1..9 then 0.
+    if (k >= SDL_SCANCODE_1 && k <= SDL_SCANCODE_0) {
+        const int digit = k == SDL_SCANCODE_0 ? 0 : 1 + (k - SDL_SCANCODE_1);
+        if (shift) {
+            if (digit <= 5) paletteCode_ = static_cast<uint8_t>(10 + digit);
         } else {
-            paletteCode_ = static_cast<uint8_t>(i);
+            paletteCode_ = static_cast<uint8_t>(digit);
         }
         if (tool_ == Tool::Erase || tool_ == Tool::Pick || tool_ == Tool::Records ||
             tool_ == Tool::Camera || tool_ == Tool::Start) {
             tool_ = Tool::Pencil;
         }
     }
-    if (pressed(SDL_SCANCODE_DELETE)) DeleteSelection();
-    if (pressed(SDL_SCANCODE_ESCAPE)) {
+    if (k == SDL_SCANCODE_DELETE) DeleteSelection();
+    if (k == SDL_SCANCODE_ESCAPE) {
         selection_ = {};
         pickArrival_ = -1;
     }
@@ -235,32 +237,45 @@ void EditApp::DrawToolsPanel() {
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
     ImGui::Separator();
     ImGui::Text("Palette");
-    for (const PaletteEntry& p : kPalette) {
-        ImGui::PushID(p.code);
-        SDL_Texture* picture = p.code == TilePortal     ? pictures_.portal
-                               : p.code == TileEmpty    ? nullptr
-                               : p.code == TileDoorOpen ? pictures_.walls[TileDoorClosed]
-                                                        : pictures_.walls[p.code];
-        const bool selected = paletteCode_ == p.code;
-        if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(200, 160, 0, 255));
-        bool clicked = false;
-        if (picture != nullptr) {
-            clicked =
-                ImGui::ImageButton(picture, {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2, {0, 0, 0, 1},
-                                   {1, 1, 1, p.code == TileDoorOpen ? 0.4f : 1.0f});
-        } else {
-            clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
+    if (ImGui::BeginTable("palette", 2)) {
+        for (const PaletteEntry& p : kPalette) {
+            ImGui::TableNextColumn();
+            ImGui::PushID(p.code);
+            SDL_Texture* picture = p.code == TilePortal     ? pictures_.portal
+                                   : p.code == TileEmpty    ? nullptr
+                                   : p.code == TileDoorOpen ? pictures_.walls[TileDoorClosed]
+                                                            : pictures_.walls[p.code];
+            const bool selected = paletteCode_ == p.code;
+            if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(230, 190, 0, 255));
+            bool clicked = false;
+            if (picture != nullptr) {
+                clicked =
+                    ImGui::ImageButton(picture, {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2, {0, 0, 0, 1},
+                                       {1, 1, 1, p.code == TileDoorOpen ? 0.4f : 1.0f});
+            } else {
+                clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
+            }
+            if (selected) ImGui::PopStyleColor();
+            if (clicked) {
+                paletteCode_ = p.code;
+                if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill) {
+                    tool_ = Tool::Pencil;
+                }
+            }
+            ImGui::SameLine();
+            ImGui::Text("%s\n%s", p.name, p.key);
+            ImGui::PopID();
         }
-        if (selected) ImGui::PopStyleColor();
-        if (clicked) {
-            paletteCode_ = p.code;
-            if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill)
-                tool_ = Tool::Pencil;
-        }
-        ImGui::SameLine();
-        ImGui::Text("%s%s\n%s", p.name, selected ? "  <" : "", p.key);
-        ImGui::PopID();
+        ImGui::EndTable();
     }
+    ImGui::Separator();
+    int errors = 0;
+    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
+    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
+                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
+    ImGui::BeginChild("checks", {0, 0}, true);
+    DrawChecks();
+    ImGui::EndChild();
     ImGui::End();
 }
 
@@ -346,14 +361,6 @@ void EditApp::DrawRecords() {
         return;
     }
     if (ImGui::BeginTabBar("records")) {
-        int errors = 0;
-        for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
-        char checks[64];
-        std::snprintf(checks, sizeof checks, "Checks (%d/%zu)###checks", errors, problems_.size());
-        if (ImGui::BeginTabItem(checks)) {
-            DrawChecks();
-            ImGui::EndTabItem();
-        }
         if (ImGui::BeginTabItem("Scene")) {
             DrawScene();
             ImGui::EndTabItem();
@@ -369,7 +376,7 @@ void EditApp::DrawRecords() {
 
 void EditApp::DrawChecks() {
     if (problems_.empty()) {
-        ImGui::TextColored({0.4f, 0.9f, 0.4f, 1}, "ok: the viewer accepts this level");
+        ImGui::TextColored({0.4f, 0.9f, 0.4f, 1}, "ok: the viewer accepts\nthis level");
         return;
     }
     for (size_t i = 0; i < problems_.size(); ++i) {
@@ -377,13 +384,16 @@ void EditApp::DrawChecks() {
         ImGui::PushID(static_cast<int>(i));
         ImGui::PushStyleColor(ImGuiCol_Text,
                               p.error ? ImVec4(1, 0.4f, 0.4f, 1) : ImVec4(1, 0.85f, 0.3f, 1));
-        const std::string line = std::string(p.error ? "error: " : "warning: ") + p.text;
-        if (ImGui::Selectable(line.c_str(), selection_ == p.target)) Select(p.target);
+        // Wrapped, so a long rule reads whole in the narrow column; a click selects.
+        const bool selected = selection_ == p.target;
+        ImGui::TextWrapped("%s %s", selected ? ">" : "-", p.text.c_str());
+        if (ImGui::IsItemClicked()) Select(p.target);
+        if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::PopStyleColor();
         ImGui::PopID();
     }
     if (HasErrors(problems_)) {
-        ImGui::TextDisabled("Until the errors are fixed, Save writes only the .txt source.");
+        ImGui::TextWrapped("Until the errors are fixed, Save writes only the .txt source.");
     }
 }
 
@@ -532,7 +542,7 @@ void EditApp::DrawScene() {
                 kMaxMessages);
     const std::vector<std::string> sounds = ListFiles(assetsDir_ + "/sounds", ".wav");
 
-    ImGui::BeginChild("events", {0, ImGui::GetContentRegionAvail().y * 0.58f}, true);
+    ImGui::BeginChild("events", {0, ImGui::GetContentRegionAvail().y * 0.62f}, true);
     for (size_t i = 0; i < d.events.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         SceneEvent e = d.events[i];
