@@ -158,6 +158,15 @@ void EditApp::HandleEvent(const SDL_Event& event) {
     redrawFrames_ = kSettleFrames;
     if (event.type == SDL_QUIT) AskThen(Pending::Quit);
     if (event.type == SDL_KEYDOWN) HandleShortcuts(event.key);
+    // The mouse as its events last placed it (see Frame).
+    if (event.type == SDL_MOUSEMOTION) {
+        mouseX_ = static_cast<float>(event.motion.x);
+        mouseY_ = static_cast<float>(event.motion.y);
+        mouseInside_ = true;
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        mouseInside_ = false;
+    }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         AskThen(Pending::Quit);
     }
@@ -241,6 +250,9 @@ bool EditApp::Frame() {
         --redrawFrames_;
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        // While a button is held the backend may read a stale pointer position (it asks
+        // for the global one under a mouse capture); the motion events are always right.
+        if (mouseInside_) ImGui::GetIO().MousePos = {mouseX_, mouseY_};
         ImGui::NewFrame();
         DrawMenu();
         DrawToolsPanel();

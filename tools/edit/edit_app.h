@@ -143,4 +143,6 @@ public:
     pid_t playTestChild_ = -1;
     std::string playTestDir_;
     int redrawFrames_ = 2;
+    float mouseX_ = 0, mouseY_ = 0;
+    bool mouseInside_ = false;
 };

@@ -162,7 +162,10 @@ void EditApp::DrawMap() {
     ImGui::InvisibleButton("map-canvas", avail,
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                                ImGuiButtonFlags_MouseButtonMiddle);
+    // The tooltip below becomes the last item, so the canvas's state is taken now.
     mapHovered_ = ImGui::IsItemHovered();
+    const bool canvasActive = ImGui::IsItemActive();
+    const bool pressed = ImGui::IsItemClicked(ImGuiMouseButton_Left);
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 mouse = io.MousePos;
     const float wx = (mouse.x - origin.x) * kTileUnits / tile;
@@ -179,8 +182,8 @@ void EditApp::DrawMap() {
         panX_ = mouse.x - canvas.x - (mouse.x - origin.x) * after / before;
         panY_ = mouse.y - canvas.y - (mouse.y - origin.y) * after / before;
     }
-    if (ImGui::IsItemActive() && (ImGui::IsMouseDragging(ImGuiMouseButton_Right) ||
-                                  ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
+    if (canvasActive && (ImGui::IsMouseDragging(ImGuiMouseButton_Right) ||
+                         ImGui::IsMouseDragging(ImGuiMouseButton_Middle))) {
         panX_ += io.MouseDelta.x;
         panY_ += io.MouseDelta.y;
     }
@@ -198,8 +201,7 @@ void EditApp::DrawMap() {
         ImGui::EndTooltip();
     }
 
-    const bool pressed = ImGui::IsItemClicked(ImGuiMouseButton_Left);
-    const bool held = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    const bool held = canvasActive && ImGui::IsMouseDown(ImGuiMouseButton_Left);
     const bool released = dragging_ && !ImGui::IsMouseDown(ImGuiMouseButton_Left);
     const int32_t cColumn = std::clamp(column, 0, kMapSize - 1);
     const int32_t cRow = std::clamp(row, 0, kMapSize - 1);
