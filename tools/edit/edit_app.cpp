@@ -240,9 +240,8 @@ bool EditApp::Frame() {
         }
         redrawFrames_ = std::max(redrawFrames_, 1);
     }
-    static LiveView::Status lastStatus = LiveView::Status::Starting;
-    if (live_.status() != lastStatus) {
-        lastStatus = live_.status();
+    if (live_.status() != shownStatus_) {
+        shownStatus_ = live_.status();
         redrawFrames_ = std::max(redrawFrames_, 1);
     }
 

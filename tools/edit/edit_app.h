@@ -97,7 +97,7 @@ public:
 
     LiveView live_;
     SDL_Texture* frameTexture_ = nullptr;
-    uint64_t shownFrames_ = 0;
+    LiveView::Status shownStatus_ = LiveView::Status::Starting;
     EditCamera camera_;
     uint64_t sentRevision_ = ~0ull;
     bool requestDirty_ = true;

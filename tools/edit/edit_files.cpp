@@ -160,6 +160,11 @@ void EditApp::ReapPlayTest(bool wait) {
     playTestChild_ = -1;
     std::error_code ignored;
     std::filesystem::remove_all(playTestDir_, ignored);
+    // Back to editing: the editor takes the keyboard again.
+    if (!quit_) {
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_); // also where no window manager hands it back
+    }
 }
 
 bool EditApp::LoadPack(const std::string& path) {

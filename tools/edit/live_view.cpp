@@ -137,8 +137,12 @@ void LiveView::Post() {
 
 bool LiveView::Poll(uint32_t waitMs) {
     if (!session_) return false;
-    const WaitOutcome outcome = session_->WaitForFrame(pending_ ? waitMs : 0);
+    // An idle block still says "frame ready" from the last answer, so the child is
+    // looked at on its own as well.
+    const WaitOutcome outcome =
+        session_->CheckEnded() ? WaitOutcome::Ended : session_->WaitForFrame(pending_ ? waitMs : 0);
     if (outcome == WaitOutcome::Ended) {
+        if (status_ == Status::Ended) return false;
         status_ = Status::Ended;
         statusText_ = "the preview program " + session_->EndDescription();
         pending_ = false;
