@@ -10,6 +10,7 @@ packages=(
     libpng-dev
     clang libclang-rt-dev clang-format
     xvfb xdotool imagemagick
+    libimgui-dev libstb-dev fonts-dejavu-core
 )
 
 missing=()
