@@ -101,9 +101,12 @@ int main(int argc, char** argv) {
         for (;;) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, app.WaitMs())) {
+                // A press ends the batch: this ImGui samples keys and buttons once a
+                // frame, so a press and its release must not fall into the same frame.
                 do {
                     ImGui_ImplSDL2_ProcessEvent(&event);
                     app.HandleEvent(event);
+                    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) break;
                 } while (SDL_PollEvent(&event));
             }
             if (!app.Frame()) break;
