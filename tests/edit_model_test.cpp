@@ -21,7 +21,7 @@
 #include "edit/model/level_files.h"
 #include "edit/model/scene_playback.h"
 #include "level_fixture.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -290,6 +290,14 @@ TEST(EditModel, PlaySceneRunsTheEnginesScene) {
     }
     EXPECT_GE(ticks, 29);
     EXPECT_LE(ticks, 32);
+    EXPECT_EQ(-1, play.view().portal);
+
+    // A scene that ends through a portal says which one; the level stays.
+    d.events = {Event(5, OpPortal, 0), Event(6, OpEnd)};
+    ASSERT_TRUE(play.Start(d));
+    while (play.Step()) ASSERT_LT(play.view().tick, 100u);
+    EXPECT_EQ(0, play.view().portal);
+
     d.events.clear();
     EXPECT_FALSE(play.Start(d));
 }

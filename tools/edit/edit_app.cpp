@@ -179,7 +179,9 @@ bool EditApp::Frame() {
         if (now > nextTick_ + kTick * 10) nextTick_ = now + kTick; // after a stall
         if (!playback_.Step()) {
             playing_ = false;
-            SetStatus("the scene has ended");
+            const int32_t portal = playback_.view().portal;
+            SetStatus(portal >= 0 ? "The scene has ended through portal " + std::to_string(portal)
+                                  : std::string("The scene has ended"));
         } else {
             playView_ = playback_.view();
         }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "edit_app.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "imgui_stdlib.h"
 #include "model/caption_text.h"
 #include "render/frame.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 namespace {
 

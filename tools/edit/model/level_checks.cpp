@@ -12,10 +12,10 @@
 #include "caption_text.h"
 #include "common/level_rules_text.h"
 #include "platform/posix/posix_paths.h"
-#include "scene/scene_state.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 #include "world/loader_staging.h"
+#include "world/scene_script.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 namespace {
 

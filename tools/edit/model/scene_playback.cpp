@@ -35,12 +35,16 @@ bool ScenePlayback::Start(const LevelDocument& doc) {
     e.world.camera.y = doc.startY * kTileUnits + kTileUnits / 2;
     e.world.camera.angle = doc.startAngle;
     e.world.lastTileIndex = doc.startY * kMapSize + doc.startX;
+    portal_ = -1;
     return StartScene(e) != 0;
 }
 
 bool ScenePlayback::Step() {
     if (!running()) return false;
-    StepScene(*engine_);
+    // A scene that ends through a portal asks for the level change; the editor stays
+    // on its level and only reports it.
+    const SceneRequest request = StepScene(*engine_);
+    if (request.enterPortal) portal_ = static_cast<int32_t>(request.portal);
     return running();
 }
 
@@ -65,6 +69,7 @@ SceneView ScenePlayback::view() const {
         const SceneMessage& m = e.world.level.messages[slot];
         v.caption.assign(m.text, strnlen(m.text, sizeof m.text));
     }
+    v.portal = portal_;
     v.sound.assign(e.scene.soundPath, strnlen(e.scene.soundPath, sizeof e.scene.soundPath));
     return v;
 }

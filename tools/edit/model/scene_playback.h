@@ -16,7 +16,8 @@ struct SceneView {
     std::string caption; // the caption's bytes in the font's code page, empty for none
     uint32_t fade = 0;   // 0..16
     uint32_t tick = 0;
-    std::string sound; // the sound file last started, empty for none or stopped
+    std::string sound;   // the sound file last started, empty for none or stopped
+    int32_t portal = -1; // the portal record the scene ended through, -1 for none
 };
 
 class ScenePlayback {
@@ -34,4 +35,5 @@ public:
 
 private:
     std::unique_ptr<Engine> engine_;
+    int32_t portal_ = -1;
 };
