@@ -92,7 +92,9 @@ sleep 1
 xdotool mousemove "$x" "$y"
 sleep 0.2
 xdotool click 1
-sleep 0.3
+# The title names the file and marks the change until it is saved.
+wait_for 50 sh -c "xdotool getwindowname $window | grep -q '^taruk-edit.*assets/map.dat \*\$'" ||
+    fail "the title does not mark the change: $(xdotool getwindowname "$window")"
 xdotool key ctrl+s
 wait_for 50 sh -c "! cmp -s '$original' assets/map.dat" || fail "Ctrl+S did not save the level"
 
@@ -109,6 +111,8 @@ expected=$((38 + row * 32 + column + 1)) # cmp counts from 1
 "$build/taruk-level" build assets/map.txt -o rebuilt.dat || fail "the saved source does not build"
 cmp -s rebuilt.dat assets/map.dat || fail "the saved source does not build to the saved level"
 
+wait_for 50 sh -c "xdotool getwindowname $window | grep -q 'map.dat\$'" ||
+    fail "the title still marks a change after saving: $(xdotool getwindowname "$window")"
 kill -0 "$child" 2> /dev/null || fail "the preview program ended while the editor ran"
 xdotool key ctrl+q
 wait_for 100 sh -c "! kill -0 $editor_pid 2> /dev/null" || fail "the editor did not quit"
