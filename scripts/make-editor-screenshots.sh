@@ -50,8 +50,7 @@ click() {
     sleep 0.3
 }
 
-# The map, the 3D view from the camera (moved into the first hall and turned a little
-# with the camera tool), the checks and the scene's event list.
+# The camera moved into the first hall and turned a little with the camera tool.
 xdotool key c
 sleep 0.2
 xdotool mousemove 520 250 mousedown 1
@@ -62,13 +61,21 @@ xdotool mouseup 1
 sleep 0.2
 xdotool key p
 click 955 622 # the Scene tab
-shot editor
 
-# Play scene: the scene as the viewer shows it, with its caption.
+# Play scene: the demo's opening as the viewer shows it, with its caption.
 click 969 544
 sleep 1.6
 shot editor-scene
+click 969 544 # Stop scene
 
-kill "$editor_pid"
-wait "$editor_pid" || true
+# A wall painted over the start tile: the checks name the broken rule, and a click on
+# it selects the start pose on the map.
+click 308 122
+sleep 0.3
+click 60 650
+shot editor
+
+# The level is changed and unsaved, so the editor would ask; it is simply stopped.
+kill -9 "$editor_pid"
+wait "$editor_pid" 2> /dev/null || true
 editor_pid=""

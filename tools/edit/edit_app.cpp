@@ -67,12 +67,16 @@ void EditApp::SetStatus(std::string text) {
     status_ = std::move(text);
 }
 
-void EditApp::Select(const EditTarget& target) {
+void EditApp::Select(const EditTarget& target, bool reveal) {
     selection_ = target;
-    // A problem about a tile or a record brings it into the camera's reach on the map.
-    if (target.kind == EditTarget::Tile) {
-        dragColumn_ = target.index % kMapSize;
-        dragRow_ = target.index / kMapSize;
+    scrollToSelection_ = reveal;
+    // The record tabs follow what was selected; the map shows tiles, sprites, portals
+    // and the start pose highlighted whatever the tab.
+    if (target.kind == EditTarget::Event || target.kind == EditTarget::Message) {
+        showTab_ = RecordTab::Scene;
+    } else if (target.kind == EditTarget::Sprite || target.kind == EditTarget::Portal ||
+               target.kind == EditTarget::Start || target.kind == EditTarget::Header) {
+        showTab_ = RecordTab::Records;
     }
 }
 

@@ -24,6 +24,9 @@ enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Came
 // What waits for the answer to "save the changes?".
 enum class Pending : uint8_t { None, Quit, New, Open };
 
+// A tab of the records panel to bring to the front.
+enum class RecordTab : uint8_t { None, Scene, Records };
+
 struct EditCamera {
     int32_t x = 160, y = 160, angle = 0;
 };
@@ -77,7 +80,8 @@ public:
     void UnloadPack();
 
     void SetStatus(std::string text);
-    void Select(const EditTarget& target);
+    // `reveal` brings the entry into view in its list (not for a click in that list).
+    void Select(const EditTarget& target, bool reveal = true);
     void UpdateTitle();
     void RefreshPictures();
     void SendRequest();
@@ -117,7 +121,9 @@ public:
     int32_t dragColumn_ = 0, dragRow_ = 0;
     int32_t dragSprite_ = -1;
     EditTarget selection_;
-    int32_t pickArrival_ = -1; // a portal whose arrival tile the next map click sets
+    RecordTab showTab_ = RecordTab::None;
+    bool scrollToSelection_ = false; // the lists bring the selected entry into view
+    int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets
     EditLayout layout_;
     bool mapHovered_ = false;
     bool liveFocused_ = false;

@@ -129,6 +129,16 @@ void EditApp::DrawMap() {
         const ImVec2 a = tileMin(selection_.index % kMapSize, selection_.index / kMapSize);
         draw->AddRect(a, {a.x + tile, a.y + tile}, kSelectColour, 0, 0, 3);
     }
+    // A selected camera move shows where it goes.
+    if (selection_.kind == EditTarget::Event && selection_.index >= 0 &&
+        selection_.index < static_cast<int32_t>(d.events.size()) &&
+        d.events[selection_.index].opcode == OpMove) {
+        const SceneEvent& e = d.events[selection_.index];
+        const ImVec2 c = worldToScreen(static_cast<float>(e.p1), static_cast<float>(e.p2));
+        draw->AddCircle(c, std::max(5.0f, tile * 0.3f), kSelectColour, 0, 2);
+        draw->AddLine({c.x - tile * 0.4f, c.y}, {c.x + tile * 0.4f, c.y}, kSelectColour);
+        draw->AddLine({c.x, c.y - tile * 0.4f}, {c.x, c.y + tile * 0.4f}, kSelectColour);
+    }
     // The start pose as an arrow.
     {
         const ImVec2 c = Add(tileMin(d.startX, d.startY), {tile / 2, tile / 2});

@@ -361,11 +361,16 @@ void EditApp::DrawRecords() {
         return;
     }
     if (ImGui::BeginTabBar("records")) {
-        if (ImGui::BeginTabItem("Scene")) {
+        const RecordTab show = showTab_;
+        showTab_ = RecordTab::None;
+        auto flags = [&](RecordTab tab) {
+            return show == tab ? ImGuiTabItemFlags_SetSelected : ImGuiTabItemFlags_None;
+        };
+        if (ImGui::BeginTabItem("Scene", nullptr, flags(RecordTab::Scene))) {
             DrawScene();
             ImGui::EndTabItem();
         }
-        if (ImGui::BeginTabItem("Sprites and portals")) {
+        if (ImGui::BeginTabItem("Colours, sprites, portals", nullptr, flags(RecordTab::Records))) {
             DrawLevelPanel();
             ImGui::EndTabItem();
         }
@@ -437,7 +442,11 @@ void EditApp::DrawLevelPanel() {
         char label[32];
         std::snprintf(label, sizeof label, "%zu", i);
         if (ImGui::Selectable(label, selected, 0, {24, 0}))
-            Select({EditTarget::Sprite, static_cast<int32_t>(i)});
+            Select({EditTarget::Sprite, static_cast<int32_t>(i)}, false);
+        if (selected && scrollToSelection_) {
+            ImGui::SetScrollHereY(0.3f);
+            scrollToSelection_ = false;
+        }
         ImGui::SameLine();
         if (s.texture < 16) ImGui::Image(pictures_.sprites[s.texture], {18, 18});
         ImGui::SameLine();
@@ -483,7 +492,11 @@ void EditApp::DrawLevelPanel() {
         char label[48];
         std::snprintf(label, sizeof label, "P%zu (%u, %u)", i, p.tileX, p.tileY);
         if (ImGui::Selectable(label, selected, 0, {90, 0}))
-            Select({EditTarget::Portal, static_cast<int32_t>(i)});
+            Select({EditTarget::Portal, static_cast<int32_t>(i)}, false);
+        if (selected && scrollToSelection_) {
+            ImGui::SetScrollHereY(0.3f);
+            scrollToSelection_ = false;
+        }
         ImGui::SameLine();
         std::string dest(p.destName, strnlen(p.destName, sizeof p.destName));
         ImGui::SetNextItemWidth(130);
@@ -550,7 +563,12 @@ void EditApp::DrawScene() {
         const bool selected = selection_ == EditTarget{EditTarget::Event, index};
         char label[32];
         std::snprintf(label, sizeof label, "%zu", i);
-        if (ImGui::Selectable(label, selected, 0, {22, 0})) Select({EditTarget::Event, index});
+        if (ImGui::Selectable(label, selected, 0, {22, 0}))
+            Select({EditTarget::Event, index}, false);
+        if (selected && scrollToSelection_) {
+            ImGui::SetScrollHereY(0.3f);
+            scrollToSelection_ = false;
+        }
         ImGui::SameLine();
         int tick = e.tick;
         ImGui::SetNextItemWidth(70);
@@ -690,7 +708,12 @@ void EditApp::DrawScene() {
         const bool selected = selection_ == EditTarget{EditTarget::Message, index};
         char label[32];
         std::snprintf(label, sizeof label, "%zu", m);
-        if (ImGui::Selectable(label, selected, 0, {22, 0})) Select({EditTarget::Message, index});
+        if (ImGui::Selectable(label, selected, 0, {22, 0}))
+            Select({EditTarget::Message, index}, false);
+        if (selected && scrollToSelection_) {
+            ImGui::SetScrollHereY(0.3f);
+            scrollToSelection_ = false;
+        }
         ImGui::SameLine();
         const std::string bytes = MessageBytes(d.messages[m]);
         std::string text = CaptionToUtf8(bytes);
