@@ -12,12 +12,12 @@
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
+#include "shell/version.h"
 
 namespace {
 
 constexpr int kWindowWidth = 1600;
 constexpr int kWindowHeight = 900;
-constexpr char kVersion[] = "taruk-edit 1.0\n";
 
 const char kUsage[] =
     "usage: taruk-edit [LEVEL]\n"
@@ -48,10 +48,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--version") {
-            std::fputs(kVersion, stdout);
+            PrintVersion("taruk-edit");
             return 0;
         }
         if (a.rfind("--", 0) == 0 || !level.empty()) {
+            if (a.rfind("--", 0) == 0) {
+                std::fprintf(stderr, "taruk-edit: unknown option '%s'\n", a.c_str());
+            } else {
+                std::fprintf(stderr, "taruk-edit: one level at a time ('%s' and '%s')\n",
+                             level.c_str(), a.c_str());
+            }
             std::fputs(kUsage, stderr);
             return 2;
         }
