@@ -327,6 +327,25 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     EXPECT_EQ(OpenResult::New, OpenLevel(PathsForLevel("fresh", "assets"), back, error));
     EXPECT_EQ("assets/fresh.dat", PathsForLevel("fresh", "assets").dat);
 
+    // A level the game rejects keeps its source only; the old level file stays.
+    ASSERT_TRUE(SaveLevel(d, paths, false, error)) << error;
+    const std::vector<uint8_t> good = Slurp("room.dat");
+    LevelDocument broken = d;
+    broken.sprites[0].texture = 16;
+    bool written = true;
+    std::string rejection;
+    ASSERT_TRUE(SaveCheckedLevel(broken, paths, written, rejection, error)) << error;
+    EXPECT_FALSE(written);
+    EXPECT_EQ("sprite 0: texture 16 is above 15", rejection.substr(0, 32));
+    EXPECT_EQ(good, Slurp("room.dat"));
+    LevelDocument fromSource;
+    const std::vector<uint8_t> source = Slurp("room.txt");
+    ASSERT_TRUE(ParseLevelText(std::string(source.begin(), source.end()), fromSource, error));
+    EXPECT_TRUE(SameDocument(broken, fromSource));
+    ASSERT_TRUE(SaveCheckedLevel(d, paths, written, rejection, error));
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(rejection.empty());
+
     WriteFileBytes("bad.dat", {'T', 'K', 'L', 'V', 9, 0});
     EXPECT_EQ(OpenResult::Failed, OpenLevel(PathsForLevel("bad.dat", "assets"), back, error));
     EXPECT_NE(std::string::npos, error.find("bad.dat"));

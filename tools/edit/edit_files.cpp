@@ -22,17 +22,17 @@ bool EditApp::Save() {
     }
     // A level the game would reject is kept as its source only, so no .dat the viewer
     // refuses ever replaces a working one.
-    const bool rejected = HasErrors(problems_);
-    std::string error;
+    bool written = false;
+    std::string rejection, error;
     lastError_.clear();
-    if (!SaveLevel(edit_.doc(), paths_, rejected, error)) {
+    if (!SaveCheckedLevel(edit_.doc(), paths_, written, rejection, error)) {
         lastError_ = "Cannot save: " + error;
         SetStatus(lastError_);
         return false;
     }
-    if (rejected) {
+    if (!written) {
         SetStatus("Saved the source " + paths_.txt + " only: the game would reject this level (" +
-                  problems_[0].text + ")");
+                  rejection + ")");
         return false; // still unsaved as a level file
     }
     edit_.MarkSaved();

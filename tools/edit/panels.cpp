@@ -831,7 +831,11 @@ void EditApp::DrawModals() {
     });
     pathDialog("Save as", askSaveAs_, "Save", levels, [&] {
         const bool saved = SaveAs(pathInput_);
-        if (saved && pending_ != Pending::None) DoPending();
+        if (saved) {
+            DoPending();
+        } else {
+            pending_ = Pending::None; // not saved in full: quit, open or new waits
+        }
         return lastError_.empty();
     });
     pathDialog("Texture pack", askPack_, "Load", {}, [&] { return LoadPack(pathInput_); });

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "common/level_text.h"
+#include "level_checks.h"
 
 namespace {
 
@@ -114,4 +115,20 @@ bool SaveLevel(const LevelDocument& doc, const LevelPaths& paths, bool sourceOnl
     }
     if (sourceOnly) return true;
     return WriteLevelBytes(paths.dat, EncodeLevel(doc), error);
+}
+
+bool SaveCheckedLevel(const LevelDocument& doc, const LevelPaths& paths, bool& levelWritten,
+                      std::string& rejection, std::string& error) {
+    levelWritten = false;
+    rejection.clear();
+    // The warnings do not matter here, only the game's rules.
+    for (const LevelProblem& p : CheckLevelDocument(doc, CheckContext{})) {
+        if (p.error) {
+            rejection = p.text;
+            break;
+        }
+    }
+    if (!SaveLevel(doc, paths, !rejection.empty(), error)) return false;
+    levelWritten = rejection.empty();
+    return true;
 }

@@ -27,6 +27,12 @@ OpenResult OpenLevel(const LevelPaths& paths, LevelDocument& doc, std::string& e
 bool SaveLevel(const LevelDocument& doc, const LevelPaths& paths, bool sourceOnly,
                std::string& error);
 
+// Saves as the editor does: the source always, the level file only when the game would
+// accept it (`rejection` then says why not, in the words of the checks). False only when
+// a write failed.
+bool SaveCheckedLevel(const LevelDocument& doc, const LevelPaths& paths, bool& levelWritten,
+                      std::string& rejection, std::string& error);
+
 // The tools' atomic writer: the file is replaced whole or left as it was.
 bool WriteLevelBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error);
