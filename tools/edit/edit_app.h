@@ -149,6 +149,7 @@ public:
     pid_t playTestChild_ = -1;
     std::string playTestDir_;
     int redrawFrames_ = 2;
+    bool widgetGesture_ = false; // a widget held down collects its edits in one step
     float mouseX_ = 0, mouseY_ = 0;
     bool mouseInside_ = false;
 };
