@@ -8,22 +8,18 @@
 set -euo pipefail
 build=$(cd "${1:?usage: edit_smoke_test.sh BUILD_DIR}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-for tool in Xvfb xdotool; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
+# A private Xvfb display of the editor's default size, a scratch directory ($work).
+export XVFB_SCREEN=1600x900x24
+source "$source_dir/tests/scripts/xvfb_common.sh"
 editor_pid=""
-cleanup() {
+stop_editor() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-    rm -rf "$work"
+    cleanup
 }
-trap cleanup EXIT
+trap stop_editor EXIT
 fail() {
     echo "FAIL: $*" >&2
-    if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
+    if command -v import > /dev/null; then
         import -window root "${TMPDIR:-/tmp}/edit-smoke-failure.png" 2> /dev/null &&
             echo "the screen at the failure: ${TMPDIR:-/tmp}/edit-smoke-failure.png" >&2
     fi
@@ -39,16 +35,6 @@ wait_for() {
     done
     return 1
 }
-
-# A display of our own.
-display=83
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-wait_for 50 xdotool getmouselocation > /dev/null 2>&1 || fail "Xvfb did not start"
 
 cp -r "$source_dir/assets" "$work/assets"
 original="$source_dir/assets/map.dat"
