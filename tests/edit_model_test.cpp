@@ -244,6 +244,31 @@ TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
     EXPECT_TRUE(CheckLevelDocument(d, withPack).empty());
 }
 
+TEST(EditModel, EveryBrokenRuleIsListedWithTheRecordItNames) {
+    LevelDocument d = RichDocument();
+    d.messages[0].text[2] = 9;                  // a tab in a caption
+    d.events[1] = Event(10, OpFade, 17, 0);     // beyond black
+    d.sprites[1].texture = 16;                  // no such slot
+    d.tiles[TileIndex(3, 4)] = TilePortal;      // a portal tile without its record
+    d.tiles[TileIndex(d.startX, d.startY)] = 1; // the start inside a wall
+    const std::vector<LevelProblem> problems = CheckLevelDocument(d, CheckContext{});
+    const std::vector<EditTarget> expected = {{EditTarget::Message, 0},
+                                              {EditTarget::Event, 1},
+                                              {EditTarget::Sprite, 1},
+                                              {EditTarget::Tile, TileIndex(3, 4)},
+                                              {EditTarget::Start, -1}};
+    ASSERT_GE(problems.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(problems[i].error) << problems[i].text;
+        EXPECT_EQ(expected[i], problems[i].target) << i << ": " << problems[i].text;
+    }
+    EXPECT_EQ(0u, problems[2].text.rfind("sprite 1: texture 16 is above 15", 0))
+        << problems[2].text;
+    // Without those faults the game takes the level.
+    d = RichDocument();
+    EXPECT_FALSE(HasErrors(CheckLevelDocument(d, CheckContext{})));
+}
+
 TEST(EditModel, CaptionsConvertAndBreakAsTheViewerShowsThem) {
     std::string bytes, error;
     ASSERT_TRUE(CaptionFromUtf8("Привет, мир №1", bytes, error)) << error;

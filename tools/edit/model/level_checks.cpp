@@ -1,7 +1,7 @@
 // The editor's checks through the tools' rule wording: the document is encoded as the
 // level file it would be saved as and read back by the game's own parser, so the editor
-// rejects exactly what the game rejects. The warnings look at what the game takes but
-// plays oddly: missing files, pack slots without a pack, captions that are cut.
+// rejects exactly what the game rejects, and every broken rule is listed. The warnings look at what
+// the game takes but plays oddly: missing files, pack slots without a pack, captions that are cut.
 #include "level_checks.h"
 
 #include <sys/stat.h>
@@ -132,14 +132,75 @@ void AddWarnings(const LevelDocument& doc, const CheckContext& ctx,
 
 } // namespace
 
-std::vector<LevelProblem> CheckLevelDocument(const LevelDocument& doc, const CheckContext& ctx) {
-    std::vector<LevelProblem> out;
+namespace {
+
+constexpr int kMostErrors = 64;
+
+LevelCheck CheckOnce(const LevelDocument& doc, LoaderStaging& staging) {
     const std::vector<uint8_t> bytes = EncodeLevel(doc);
-    auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
-    const LevelCheck c = ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
-    if (c.error != LevelError::None) out.push_back({true, DescribeLevelCheck(c), TargetOf(c)});
+    return ParseLevel(source, staging, UseStartPose, 0, 0, staged);
+}
+
+// The game's check stops at the first broken rule. To find the next ones, the record
+// it named is replaced, in a scratch copy, by one that passes every rule without
+// touching the others (numbers and counts stay as they are, so later reports name the
+// same records as the document). Where no such stand-in exists (a header count, a
+// portal's tile, the arrival), the list ends there.
+bool StandIn(LevelDocument& d, const LevelCheck& c) {
+    const int32_t i = c.index;
+    switch (c.error) {
+    case LevelError::TileCode:
+    case LevelError::UnlinkedPortalTile:
+        if (i < 0 || i >= kTileCount) return false;
+        d.tiles[i] = 0;
+        return true;
+    case LevelError::SpriteX:
+    case LevelError::SpriteY:
+    case LevelError::SpriteTexture:
+    case LevelError::SpriteScale:
+        if (i < 0 || i >= static_cast<int32_t>(d.sprites.size())) return false;
+        d.sprites[i] = SpriteRecord{};
+        return true;
+    case LevelError::Scene: break;
+    default: return false;
+    }
+    switch (c.scene) {
+    case SceneError::MessageUnterminated:
+    case SceneError::MessageByte:
+        if (i < 0 || i >= static_cast<int32_t>(d.messages.size())) return false;
+        // A valid sound name serves both as a caption and as a sound.
+        d.messages[i] = SceneMessage{};
+        std::memcpy(d.messages[i].text, "check.wav", sizeof "check.wav");
+        return true;
+    case SceneError::TooManyEvents:
+    case SceneError::TooManyMessages:
+    case SceneError::BadFlags: return false;
+    default: break;
+    }
+    if (i < 0 || i >= static_cast<int32_t>(d.events.size())) return false;
+    SceneEvent& e = d.events[i];
+    const uint16_t previous = i > 0 ? d.events[i - 1].tick : 0;
+    const bool last = i + 1 == static_cast<int32_t>(d.events.size());
+    e = SceneEvent{};
+    e.tick = previous;
+    e.opcode = last ? OpEnd : OpHideCaption;
+    return true;
+}
+
+} // namespace
+
+std::vector<LevelProblem> CheckLevelDocument(const LevelDocument& doc, const CheckContext& ctx) {
+    std::vector<LevelProblem> out;
+    auto staging = std::make_unique<LoaderStaging>();
+    LevelDocument scratch = doc;
+    for (int n = 0; n < kMostErrors; ++n) {
+        const LevelCheck c = CheckOnce(scratch, *staging);
+        if (c.error == LevelError::None) break;
+        out.push_back({true, DescribeLevelCheck(c), TargetOf(c)});
+        if (!StandIn(scratch, c)) break;
+    }
     AddWarnings(doc, ctx, out);
     return out;
 }

@@ -1,5 +1,5 @@
-// The live checks of the editor: the game's own rules for a level (the first one a
-// document breaks, in the words `taruk-level check` uses) and the warnings for what
+// The live checks of the editor: the game's own rules for a level (each one a document
+// breaks, in the words `taruk-level check` uses) and the warnings for what
 // the game accepts but the author probably did not mean, each tied to what it is about.
 // This file and its .cpp are the one place that reaches the rule checks of the tools.
 #pragma once
