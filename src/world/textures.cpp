@@ -169,10 +169,12 @@ uint32_t Portal(int32_t r, int32_t c) {
 } // namespace
 
 void GenerateSpriteTextures(TextureBank& bank) {
-    for (int32_t slot = 10; slot < kTextureSlots; ++slot) Fill(bank.slots[slot], TransparentKey);
-    Paint(bank.slots[10], Lamp);
-    Paint(bank.slots[11], Barrel);
-    Paint(bank.slots[12], Pillar);
+    for (int32_t slot = kFirstSpriteSlot; slot < kTextureSlots; ++slot) {
+        Fill(bank.slots[slot], TransparentKey);
+    }
+    Paint(bank.slots[kLampSlot], Lamp);
+    Paint(bank.slots[kBarrelSlot], Barrel);
+    Paint(bank.slots[kPillarSlot], Pillar);
 }
 
 void GenerateTextures(TextureBank& bank) {
