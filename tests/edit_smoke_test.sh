@@ -92,7 +92,9 @@ read -r offset old new <<< "$changes"
 expected=$((38 + row * 32 + column + 1)) # cmp counts from 1
 [ "$offset" -eq "$expected" ] || fail "byte $offset changed, expected the tile ($column, $row) at $expected"
 [ "$new" -eq 1 ] || fail "the tile became $new, not 1"
-[ "$("$build/taruk-level" check assets/map.dat)" = ok ] || fail "taruk-level check rejects the saved level"
+# (Warnings the demo level has on purpose may come first.)
+"$build/taruk-level" check assets/map.dat > check.txt || fail "taruk-level check rejects the saved level"
+[ "$(tail -n 1 check.txt)" = ok ] || fail "taruk-level check says: $(cat check.txt)"
 [ -f assets/map.txt ] || fail "no source saved beside the level"
 "$build/taruk-level" build assets/map.txt -o rebuilt.dat || fail "the saved source does not build"
 cmp -s rebuilt.dat assets/map.dat || fail "the saved source does not build to the saved level"
