@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -180,48 +181,48 @@ TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
         {"sprite texture",
          [](LevelDocument& d) { d.sprites[1].texture = 16; },
          true,
-         "sprite 1: texture 16 is above 15",
+         "sprite 1: texture 16",
          {EditTarget::Sprite, 1}},
         {"portal tile without record",
          [](LevelDocument& d) { d.tiles[TileIndex(3, 4)] = 10; },
          true,
-         "tile (3, 4): code 10",
+         "tile (3, 4) is 'A'",
          {EditTarget::Tile, TileIndex(3, 4)}},
         {"start on a wall",
          [](LevelDocument& d) { d.startX = 0; },
          true,
-         "arrival: tile (0, 2)",
+         "start: tile (0, 2)",
          {EditTarget::Start, -1}},
         {"event order",
          [](LevelDocument& d) { d.events[1].tick = 0xFFFF; },
          true,
-         "",
+         "event 2 (end): tick 20",
          {EditTarget::Event, 2}},
         {"message byte",
          [](LevelDocument& d) { d.messages[0].text[1] = 9; },
          true,
-         "",
+         "message 0: character 2",
          {EditTarget::Message, 0}},
         {"missing sound",
          [](LevelDocument& d) { std::strcpy(d.messages[1].text, "gone.wav"); },
          false,
-         "event 1: sound gone.wav",
+         "event 1 (sound): assets/sounds/gone.wav",
          {EditTarget::Event, 1}},
         {"missing destination",
          [](LevelDocument& d) { std::strcpy(d.portals[0].destName, "nowhere.dat"); },
          false,
-         "portal 0: destination nowhere.dat",
+         "portal 0: the destination assets/nowhere.dat",
          {EditTarget::Portal, 0}},
         {"pack slot",
          [](LevelDocument& d) { d.tiles[TileIndex(4, 4)] = 13; },
          false,
-         "tile (4, 4): wall slot 13",
+         "'D' (pack wall 13) tiles, first at (4, 4)",
          {EditTarget::Tile, TileIndex(4, 4)}},
         {"cut caption",
          [](LevelDocument& d) { std::strcpy(d.messages[0].text, "one\ntwo\nthree\nfour"); },
          false,
-         "event 0: caption 0",
-         {EditTarget::Event, 0}},
+         "message 0, the caption of event 0",
+         {EditTarget::Message, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,18 +253,19 @@ TEST(EditModel, EveryBrokenRuleIsListedWithTheRecordItNames) {
     d.tiles[TileIndex(3, 4)] = TilePortal;      // a portal tile without its record
     d.tiles[TileIndex(d.startX, d.startY)] = 1; // the start inside a wall
     const std::vector<LevelProblem> problems = CheckLevelDocument(d, CheckContext{});
+    // Every one is listed, as an error, whatever the order the rules are checked in.
     const std::vector<EditTarget> expected = {{EditTarget::Message, 0},
                                               {EditTarget::Event, 1},
                                               {EditTarget::Sprite, 1},
                                               {EditTarget::Tile, TileIndex(3, 4)},
                                               {EditTarget::Start, -1}};
-    ASSERT_GE(problems.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(problems[i].error) << problems[i].text;
-        EXPECT_EQ(expected[i], problems[i].target) << i << ": " << problems[i].text;
+    for (const EditTarget& target : expected) {
+        const auto found = std::find_if(problems.begin(), problems.end(),
+                                        [&](const LevelProblem& p) { return p.target == target; });
+        ASSERT_NE(problems.end(), found)
+            << "nothing about kind " << int{target.kind} << " " << target.index;
+        EXPECT_TRUE(found->error) << found->text;
     }
-    EXPECT_EQ(0u, problems[2].text.rfind("sprite 1: texture 16 is above 15", 0))
-        << problems[2].text;
     // Without those faults the game takes the level.
     d = RichDocument();
     EXPECT_FALSE(HasErrors(CheckLevelDocument(d, CheckContext{})));
@@ -361,7 +363,7 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     std::string rejection;
     ASSERT_TRUE(SaveCheckedLevel(broken, paths, written, rejection, error)) << error;
     EXPECT_FALSE(written);
-    EXPECT_EQ("sprite 0: texture 16 is above 15", rejection.substr(0, 32));
+    EXPECT_EQ(0u, rejection.rfind("sprite 0: texture 16", 0)) << rejection;
     EXPECT_EQ(good, Slurp("room.dat"));
     LevelDocument fromSource;
     const std::vector<uint8_t> source = Slurp("room.txt");

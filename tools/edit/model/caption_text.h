@@ -1,6 +1,6 @@
 // Caption and message text between the editor (UTF-8) and the level file (the font's
 // single-byte code page 1251), and a caption's lines as the viewer will break and cut
-// them. The one place that converts, so the tools' shared conversion can take over here.
+// them.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@
 // UTF-8 to the file's bytes; false with a reason for a character the font cannot draw,
 // a zero byte, or more than 95 bytes.
 bool CaptionFromUtf8(const std::string& utf8, std::string& bytes, std::string& error);
-// The file's bytes to UTF-8; a byte without a character of its own shows as U+FFFD.
+// The file's bytes to UTF-8; a byte without a character shows as U+FFFD.
 std::string CaptionToUtf8(const std::string& bytes);
 
 struct CaptionLayout {
