@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev
     libgtest-dev libbenchmark-dev
     libpng-dev
-    clang libclang-rt-dev clang-format
+    clang libclang-rt-dev clang-format clang-tidy lld
     xvfb xdotool imagemagick
 )
 
