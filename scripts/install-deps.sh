@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the fuzzers and the windowed
-# checks need; with "viewer", only what building and running the viewer needs (the
-# compiler, CMake, SDL2 and SDL2_mixer). Does nothing when every package is present.
+# Installs the Debian packages the build, the tests, the fuzzers, the windowed checks
+# and the renderer's instruction counts (valgrind) need; with "viewer", only what
+# building and running the viewer needs (the compiler, CMake, SDL2 and SDL2_mixer).
+# Does nothing when every package is present.
 # usage: install-deps.sh [viewer]
 set -euo pipefail
 
@@ -14,9 +15,10 @@ if [ "${1:-}" != "viewer" ]; then
         git
         libgtest-dev libbenchmark-dev
         libpng-dev
-        clang libclang-rt-dev clang-format
+        clang libclang-rt-dev clang-format clang-tidy lld
         xvfb xdotool imagemagick
         libimgui-dev libstb-dev fonts-dejavu-core
+        valgrind
     )
 fi
 
