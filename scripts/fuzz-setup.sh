@@ -2,10 +2,10 @@
 # Shared by run-fuzzers.sh and fuzz-campaign.sh (sourced, not run): configures and builds
 # every libFuzzer target in fuzz-build/ with clang (address and undefined-behaviour
 # sanitizers) and writes the seed corpus from the test fixtures to fuzz-build/seeds.
-# JOBS caps the build's parallel jobs (default: the cores, at most 4).
+# TARUK_JOBS caps the build's parallel jobs (default: the cores, at most 8).
 build=fuzz-build
-jobs=${JOBS:-$(nproc)}
-if [ "$jobs" -gt 4 ]; then jobs=4; fi
+jobs=${TARUK_JOBS:-$(nproc)}
+if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARUK_FUZZ=ON -DTARUK_TESTS=OFF -DTARUK_BENCH=OFF -DTARUK_PROGRAM=OFF > /dev/null
