@@ -3,8 +3,10 @@
 // sounds its scenes name exist, and a scripted walk through it sees each of its parts.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,17 +94,21 @@ TEST(DemoLevels, SourcesBuildToTheCommittedFiles) {
 
 // Each level loads with the viewer's loader, and the level tool agrees.
 TEST(DemoLevels, EveryLevelLoads) {
+#ifndef _WIN32 // the tool runs through a POSIX shell; the Windows script checks it
     const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-level";
     ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
+#endif
     InRepositoryRoot root;
     auto e = MakeEngine();
     for (const auto& [stem, source] : DemoSources()) {
         const std::string name = stem + ".dat";
         EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), UseStartPose, 0, 0).error)
             << name;
+#ifndef _WIN32
         const std::string command = "'" + tool + "' check assets/" + name + " > /dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taruk-level check " << name;
+#endif
     }
     // Started without an argument the viewer opens assets/map.dat, not the built-in level.
     const LevelDocument map = ParseSource(kAssets / "map.txt");
@@ -147,6 +153,10 @@ TEST(DemoLevels, PortalsAndSoundsLeadToFiles) {
     EXPECT_EQ(1, missing) << "one portal leads to " << kMissingLevel;
     EXPECT_LE(1, foundIgnoringCase) << "no destination needs the case-blind lookup";
 }
+
+// The walk runs taruk-replay through a POSIX shell; on Windows the script replays the
+// demo with taruk-replay.exe.
+#ifndef _WIN32
 
 // One line of a taruk-replay trace, as its fields.
 using TraceLine = std::map<std::string, std::string>;
@@ -257,5 +267,6 @@ TEST(DemoLevels, WalkThroughTheDemo) {
     EXPECT_TRUE(cyrillic) << "the gallery's scene shows a Cyrillic caption";
     EXPECT_TRUE(black) << "the gallery's scene fades to black";
 }
+#endif // _WIN32
 
 } // namespace

@@ -319,6 +319,9 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
 
 // --- frames with keys, through taruk-replay ----------------------------------------------
 
+// The frames below are replayed by taruk-replay through a POSIX shell; the Windows
+// script replays such scripts with taruk-replay.exe.
+#ifndef _WIN32
 TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
     LevelFixture here = Room(kHereSky);
     here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5));
@@ -419,5 +422,6 @@ TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
     EXPECT_EQ(FirstNotDarkened(Dumped(31), after, 1), -1) << "level 1";
     EXPECT_TRUE(Dumped(33) == after);
 }
+#endif // _WIN32
 
 } // namespace

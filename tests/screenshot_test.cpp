@@ -20,7 +20,7 @@
 #include "engine/fixed.h"
 #include "level_fixture.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_write_faults.h"
+#include "platform/shared/write_faults.h"
 #include "render/frame.h"
 #include "render/screenshot.h"
 
@@ -51,7 +51,7 @@ std::unique_ptr<Framebuffer> Picture(uint32_t seed) {
 
 class ScreenshotFile : public ::testing::Test {
 protected:
-    void TearDown() override { taruk_posix::SetWriteFaults({}); }
+    void TearDown() override { taruk_platform::SetWriteFaults({}); }
     std::vector<std::string> Entries(const fs::path& where = ".") const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(where)) {
@@ -141,7 +141,7 @@ TEST_F(ScreenshotFile, NewFileFollowsTheUmask) {
 TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
     struct Case {
         const char* name;
-        taruk_posix::WriteFaults faults;
+        taruk_platform::WriteFaults faults;
     };
     const Case cases[] = {
         {"disk full before the header", {0, 0, false}},
@@ -156,14 +156,14 @@ TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
     auto next = Picture(8);
     for (const Case& c : cases) {
         SaveScreenshot(*previous);
-        taruk_posix::SetWriteFaults(c.faults);
+        taruk_platform::SetWriteFaults(c.faults);
         SaveScreenshot(*next);
         ExpectScreenshotOf(*previous, c.name);
         EXPECT_EQ(Entries(), std::vector<std::string>{"screenshot.bmp"}) << c.name;
     }
     // Without an earlier screenshot a failure leaves nothing at all.
     fs::remove("screenshot.bmp");
-    taruk_posix::SetWriteFaults({1000, 0, false});
+    taruk_platform::SetWriteFaults({1000, 0, false});
     SaveScreenshot(*next);
     EXPECT_TRUE(Entries().empty());
     // The faults last for one replacement only.
@@ -174,7 +174,7 @@ TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
 TEST_F(ScreenshotFile, ShortWritesAreContinued) {
     for (size_t piece : {size_t{7}, size_t{53}, size_t{4096}}) {
         auto f = Picture(static_cast<uint32_t>(piece));
-        taruk_posix::SetWriteFaults({-1, piece, false});
+        taruk_platform::SetWriteFaults({-1, piece, false});
         SaveScreenshot(*f);
         ExpectScreenshotOf(*f, ("writes of " + std::to_string(piece) + " bytes").c_str());
     }

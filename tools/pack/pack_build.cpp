@@ -71,7 +71,9 @@ uint32_t SeeThroughTexels(const SourceImage& source) {
 int RunBuild(int argc, char** argv) {
     // Past a file-size limit a write must fail (and the partial pack be removed), not
     // end the process.
+#ifdef SIGXFSZ // POSIX only: Windows has no signal for it
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {

@@ -1,0 +1,86 @@
+# The Windows build, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) and included
+# from the top level in place of the Linux backends. The engine is the same library;
+# the program runs on the win32 backend (user32, gdi32, winmm, kernel32 only), the tools
+# and the tests on the headless backend, and every executable takes its files, shared
+# memory and process watching from the win32 file layer. Everything is linked
+# statically, so a clean Windows needs no DLL beyond its own.
+
+add_link_options(-static)
+# printf and friends with C99 formats (%zu, %lld) instead of the old msvcrt ones.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+
+set(TARUK_WIN32_DIR ${CMAKE_SOURCE_DIR}/src/platform/win32)
+
+# Files, shared memory and process watching on kernel32, for every executable.
+add_library(taruk_win32_files STATIC
+    ${TARUK_WIN32_DIR}/files.cpp ${TARUK_WIN32_DIR}/file_replace.cpp
+    ${TARUK_WIN32_DIR}/shared_memory.cpp ${TARUK_WIN32_DIR}/process_watch.cpp)
+target_include_directories(taruk_win32_files PUBLIC src)
+target_link_libraries(taruk_win32_files PUBLIC kernel32)
+
+# The program's window, keyboard, clock and sound.
+add_library(taruk_win32 STATIC
+    ${TARUK_WIN32_DIR}/win32_window.cpp ${TARUK_WIN32_DIR}/win32_keys.cpp
+    ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp)
+target_include_directories(taruk_win32 PUBLIC src)
+target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
+
+file(GLOB TARUK_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(taruk_headless STATIC ${TARUK_HEADLESS_SOURCES})
+target_include_directories(taruk_headless PUBLIC src)
+
+add_executable(taruk WIN32 ${TARUK_WIN32_DIR}/win32_main.cpp)
+target_link_libraries(taruk PRIVATE taruk_engine taruk_win32 taruk_win32_files)
+
+file(GLOB TARUK_TOOLKIT_SOURCES CONFIGURE_DEPENDS tools/common/*.cpp)
+add_library(taruk_toolkit STATIC ${TARUK_TOOLKIT_SOURCES})
+target_include_directories(taruk_toolkit PUBLIC src tools)
+set(TARUK_WIN_TOOL_LINK taruk_toolkit taruk_engine taruk_headless taruk_win32_files)
+
+# Each folder under tools/ but common/ (and the editor, which needs SDL2 and ImGui) is
+# one console program taruk-<folder>.exe.
+file(GLOB TARUK_TOOL_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
+foreach(dir ${TARUK_TOOL_DIRS})
+    get_filename_component(tool ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND NOT tool STREQUAL "common" AND NOT tool STREQUAL "edit")
+        file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        if(tool_sources)
+            add_executable(taruk-${tool} ${tool_sources})
+            target_include_directories(taruk-${tool} PRIVATE src tools)
+            target_link_libraries(taruk-${tool} PRIVATE ${TARUK_WIN_TOOL_LINK})
+        endif()
+    endif()
+endforeach()
+
+if(TARUK_TESTS)
+    enable_testing()
+    # GoogleTest from the sources Debian's googletest package ships; nothing is fetched.
+    set(TARUK_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+    if(NOT EXISTS ${TARUK_GTEST_SOURCE}/googletest/CMakeLists.txt)
+        message(FATAL_ERROR "GoogleTest sources not found in ${TARUK_GTEST_SOURCE} "
+                            "(apt-get install googletest)")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${TARUK_GTEST_SOURCE}/googletest ${CMAKE_BINARY_DIR}/googletest
+                     EXCLUDE_FROM_ALL)
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+
+    # Tests that need what only POSIX has (fork, posix_spawn, POSIX shared memory,
+    # pidfds, resource limits, the case-folding path resolver, tools run through a POSIX
+    # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
+    set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
+        preview_tool_test.cpp replay_test.cpp)
+    file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+    foreach(name ${TARUK_POSIX_ONLY_TESTS})
+        list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
+    endforeach()
+    add_executable(taruk-tests ${TARUK_TEST_SOURCES})
+    target_include_directories(taruk-tests PRIVATE src tests tools)
+    target_link_libraries(taruk-tests PRIVATE ${TARUK_WIN_TOOL_LINK} gtest gtest_main)
+    target_compile_definitions(taruk-tests PRIVATE
+        TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
