@@ -119,6 +119,15 @@ TEST(DemoLevels, EveryLevelLoads) {
     EXPECT_EQ(map.sprites.size(), e->world.level.spriteCount);
 }
 
+// True when dir lists an entry of exactly this name, letter case included: the listing
+// shows names as written even where opening a file ignores their case.
+bool ListedExactly(const fs::path& dir, const std::string& name) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string() == name) return true;
+    }
+    return false;
+}
+
 // Every portal lands on a level that loads at the portal's arrival pose, but the one that
 // is there to show the error; at least one destination is spelt in another letter case
 // than its file, so only the case-blind lookup finds it. Every sound a scene plays exists.
@@ -141,7 +150,7 @@ TEST(DemoLevels, PortalsAndSoundsLeadToFiles) {
                 continue;
             }
             EXPECT_EQ(LevelError::None, check.error) << where;
-            if (!fs::exists(kAssets / dest)) ++foundIgnoringCase;
+            if (!ListedExactly(kAssets, dest)) ++foundIgnoringCase;
         }
         for (const SceneEvent& event : doc.events) {
             if (event.opcode != OpSound || event.p1 == UINT32_MAX) continue;

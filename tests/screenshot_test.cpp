@@ -129,6 +129,7 @@ TEST_F(ScreenshotFile, ReplacesTheOlderFile) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"screenshot.bmp"});
 }
 
+#ifndef _WIN32 // file modes and the umask are POSIX's
 TEST_F(ScreenshotFile, NewFileFollowsTheUmask) {
     const mode_t old = umask(022);
     SaveScreenshot(*Picture(1));
@@ -137,6 +138,7 @@ TEST_F(ScreenshotFile, NewFileFollowsTheUmask) {
     ASSERT_EQ(stat("screenshot.bmp", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+#endif
 
 TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
     struct Case {
@@ -199,6 +201,7 @@ TEST_F(ScreenshotFile, UnwritablePlaces) {
     EXPECT_EQ(ReadAll("screenshot.bmp/inside").size(), 4u);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"screenshot.bmp", "sub"}));
 
+#ifndef _WIN32 // Windows does not remove a directory that is some process's working one
     // A working directory that has been removed takes no file (permission bits
     // would not stop root, a removed directory stops everyone).
     fs::create_directory("gone");
@@ -208,4 +211,5 @@ TEST_F(ScreenshotFile, UnwritablePlaces) {
     SaveScreenshot(*Picture(1)); // silently does nothing
     fs::current_path(dir_.path());
     EXPECT_EQ(Entries(), (std::vector<std::string>{"screenshot.bmp", "sub"}));
+#endif
 }
