@@ -247,7 +247,8 @@ public:
         for (int attempt = 0; path_.empty(); ++attempt) {
             if (attempt == 100) std::abort();
             const std::filesystem::path candidate =
-                std::filesystem::temp_directory_path() / ("taruk-" + std::to_string(pick() % 1000000000u));
+                std::filesystem::temp_directory_path() /
+                ("taruk-" + std::to_string(pick() % 1000000000u));
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
         }

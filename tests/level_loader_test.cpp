@@ -322,8 +322,7 @@ TEST(LevelLoader, UnreadableFilesRejectSilently) {
 #ifndef _WIN32
         {"pipe.dat", LevelError::OpenFailed},
 #endif
-        {"empty.dat", LevelError::ShortHeader},
-        {"huge.dat", LevelError::SizeMismatch},
+        {"empty.dat", LevelError::ShortHeader},  {"huge.dat", LevelError::SizeMismatch},
     };
     for (const auto& c : cases) {
         const WorldSnapshot before = Snapshot(*e);

@@ -55,12 +55,11 @@ bool MakeDirectories(const std::string& dir, std::string& error) {
         if (at != dir.size() && dir[at] != '/' && dir[at] != '\\') continue;
         const std::string prefix = dir.substr(0, at);
         if (prefix.size() == 2 && prefix[1] == ':') continue; // a drive, "C:"
-        if (CreateDirectoryA(prefix.c_str(), nullptr) ||
-            GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (CreateDirectoryA(prefix.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
             continue;
         }
-        error = "cannot create " + prefix + " (Windows error " + std::to_string(GetLastError()) +
-                ")";
+        error =
+            "cannot create " + prefix + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     const DWORD attributes = GetFileAttributesA(dir.c_str());

@@ -33,8 +33,8 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info)) {
-        error = "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) +
-                ")";
+        error =
+            "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     CloseHandle(info.hThread);
@@ -79,8 +79,7 @@ std::string ProgramBesideTool() {
     if (n == 0 || n >= sizeof self) return "taruk.exe";
     std::string path(self, n);
     const size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
-           "\\taruk.exe";
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "\\taruk.exe";
 }
 
 void InstallInterruptHandlers() {

@@ -20,7 +20,7 @@ constexpr int kNameAttempts = 100; // fresh temporary names tried before giving 
 constexpr mode_t kFileMode = 0666; // narrowed by the umask, as for any new file
 
 taruk_platform::WriteFaults gFaults; // test injection, consumed by one FileReplace
-uint32_t gTemporarySerial = 0;    // makes temporary names unique within the process
+uint32_t gTemporarySerial = 0;       // makes temporary names unique within the process
 
 // The engine path in local form. Falls back to the plain separator translation when
 // the resolver has nothing better (a name with no directory part needs no more).

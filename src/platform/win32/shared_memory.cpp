@@ -43,9 +43,9 @@ bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out) {
 bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out) {
     out = SharedMemory{};
     const uint64_t size = bytes;
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                        static_cast<DWORD>(size >> 32),
-                                        static_cast<DWORD>(size), name);
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                           static_cast<DWORD>(size >> 32), static_cast<DWORD>(size), name);
     if (mapping == nullptr) {
         errno = GetLastError() == ERROR_ACCESS_DENIED ? EEXIST : ENOMEM;
         return false;

@@ -96,10 +96,9 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     g_window.clientWidth = width;
     g_window.clientHeight = height;
     g_window.header = PresentHeader();
-    g_window.window =
-        CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY,
-                        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                        instance, nullptr);
+    g_window.window = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, kWindowX, kWindowY,
+                                      outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                      nullptr, instance, nullptr);
     if (g_window.window == nullptr) return false;
     ShowWindow(g_window.window, SW_SHOWNORMAL);
     UpdateWindow(g_window.window);
