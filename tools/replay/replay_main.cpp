@@ -2,6 +2,11 @@
 // headless backend, with keys from a script, frames saved as BMP files, a line of
 // state per frame and a timing mode. Every run is reproducible: the virtual clock
 // starts at 0 and moves only when the frame loop sleeps.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -214,10 +219,14 @@ int main(int argc, char** argv) {
     }
 
     FILE* trace = nullptr;
+    // Binary streams: the trace has the same bytes, "\n" line ends, on every platform.
     if (options.tracePath == "-") {
         trace = stdout;
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
     } else if (!options.tracePath.empty()) {
-        trace = std::fopen(options.tracePath.c_str(), "w");
+        trace = std::fopen(options.tracePath.c_str(), "wb");
         if (trace == nullptr) {
             Fail("cannot write the trace '" + options.tracePath + "': " + std::strerror(errno));
             return kExitError;
