@@ -17,6 +17,7 @@ add_library(taruk_win32_files STATIC
     ${TARUK_WIN32_DIR}/shared_memory.cpp ${TARUK_WIN32_DIR}/process_watch.cpp)
 target_include_directories(taruk_win32_files PUBLIC src)
 target_link_libraries(taruk_win32_files PUBLIC kernel32)
+taruk_strict_warnings(taruk_win32_files)
 
 # The program's window, keyboard, clock and sound.
 add_library(taruk_win32 STATIC
@@ -24,19 +25,31 @@ add_library(taruk_win32 STATIC
     ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp)
 target_include_directories(taruk_win32 PUBLIC src)
 target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
+taruk_strict_warnings(taruk_win32)
 
 file(GLOB TARUK_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 add_library(taruk_headless STATIC ${TARUK_HEADLESS_SOURCES})
 target_include_directories(taruk_headless PUBLIC src)
+taruk_strict_warnings(taruk_headless)
+
+# As on Linux: the executable names its backend, and the engine's link interface puts it
+# and the file layer after the engine.
+function(taruk_use_backend target backend)
+    set_target_properties(${target} PROPERTIES TARUK_BACKEND ${backend})
+    target_link_libraries(${target} PRIVATE taruk_engine)
+endfunction()
 
 add_executable(taruk WIN32 ${TARUK_WIN32_DIR}/win32_main.cpp)
-target_link_libraries(taruk PRIVATE taruk_engine taruk_win32 taruk_win32_files)
+taruk_use_backend(taruk taruk_win32)
+taruk_strict_warnings(taruk)
 
 file(GLOB TARUK_TOOLKIT_SOURCES CONFIGURE_DEPENDS tools/common/*.cpp)
 add_library(taruk_toolkit STATIC ${TARUK_TOOLKIT_SOURCES})
 target_include_directories(taruk_toolkit PUBLIC src tools)
-set(TARUK_WIN_TOOL_LINK taruk_toolkit taruk_engine taruk_headless taruk_win32_files)
+target_link_libraries(taruk_toolkit PUBLIC taruk_engine)
+taruk_strict_warnings(taruk_toolkit)
 
+set(TARUK_TOOLS)
 # Each folder under tools/ but common/ (and the editor, which needs SDL2 and ImGui) is
 # one console program taruk-<folder>.exe.
 file(GLOB TARUK_TOOL_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
@@ -47,7 +60,10 @@ foreach(dir ${TARUK_TOOL_DIRS})
         if(tool_sources)
             add_executable(taruk-${tool} ${tool_sources})
             target_include_directories(taruk-${tool} PRIVATE src tools)
-            target_link_libraries(taruk-${tool} PRIVATE ${TARUK_WIN_TOOL_LINK})
+            target_link_libraries(taruk-${tool} PRIVATE taruk_toolkit)
+            taruk_use_backend(taruk-${tool} taruk_headless)
+            taruk_strict_warnings(taruk-${tool})
+            list(APPEND TARUK_TOOLS taruk-${tool})
         endif()
     endif()
 endforeach()
@@ -71,16 +87,21 @@ if(TARUK_TESTS)
     # pidfds, resource limits, the case-folding path resolver, tools run through a POSIX
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
-        preview_tool_test.cpp replay_test.cpp)
+        preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
     endforeach()
     add_executable(taruk-tests ${TARUK_TEST_SOURCES})
     target_include_directories(taruk-tests PRIVATE src tests tools)
-    target_link_libraries(taruk-tests PRIVATE ${TARUK_WIN_TOOL_LINK} gtest gtest_main)
+    target_link_libraries(taruk-tests PRIVATE taruk_toolkit gtest gtest_main)
+    taruk_use_backend(taruk-tests taruk_headless)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    foreach(program taruk ${TARUK_TOOLS})
+        add_dependencies(taruk-tests ${program})
+    endforeach()
+    # One ctest entry for the whole suite: each entry would start Wine once more.
     add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "built_programs.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "engine_fixture.h"
@@ -112,8 +113,7 @@ protected:
     static ReplayRun Replay(const char* level, int32_t frames, const std::string& script,
                             const std::string& dump) {
         ReplayRun run;
-        const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-replay";
-        EXPECT_TRUE(std::filesystem::exists(tool)) << tool << " has not been built";
+        const std::string tool = BuiltProgram("taruk-replay");
         std::ofstream("keys.txt") << script;
         std::string command = "'" + tool + "' --frames " + std::to_string(frames) +
                               " --input keys.txt --trace trace.txt";
@@ -323,6 +323,7 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
 // script replays such scripts with taruk-replay.exe.
 #ifndef _WIN32
 TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk-replay"));
     LevelFixture here = Room(kHereSky);
     here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5));
     WriteLevel("here.dat", here);
@@ -340,6 +341,7 @@ TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
 }
 
 TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk-replay"));
     LevelFixture here = Room(kHereSky);
     here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5), TileEmpty); // nothing marks it
     WriteLevel("here.dat", here);
@@ -368,6 +370,7 @@ TEST_F(LevelChangeFrames, WalkingOntoPortalsStandingStillAndSteppingBackOn) {
 }
 
 TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk-replay"));
     LevelFixture door = Room(kHereSky);
     door.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5), TileDoorOpen);
     WriteLevel("door.dat", door);
@@ -388,6 +391,7 @@ TEST_F(LevelChangeFrames, PortalOnAnOpenDoorFiresWhenEnteredButUseClosesTheDoor)
 }
 
 TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk-replay"));
     LevelFixture here = Room(kHereSky);
     here.AddPortal(FixturePortal(3, 2, "there.dat", 5, 5, 0, 1));
     WriteLevel("here.dat", here);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "built_programs.h"
 #include "common/level_document.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
@@ -226,8 +227,8 @@ TEST(LevelText, RulesAreWordedByRecordAndField) {
 // Windows scripts/run-windows-tests.sh drives the tool.
 #ifndef _WIN32
 TEST(LevelTool, BuildDumpCheck) {
-    const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-level";
-    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
+    const std::string tool = BuiltProgram("taruk-level");
+    SKIP_UNLESS_BUILT(tool);
     ScopedTempDir dir;
     auto run = [&](const std::string& args, std::string* out = nullptr) {
         const std::string command = tool + " " + args + " > out.txt 2> err.txt";

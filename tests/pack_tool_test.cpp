@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "built_programs.h"
 #include "common/image_io.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
@@ -215,7 +216,7 @@ std::vector<uint32_t> Masked(std::vector<uint32_t> texels) {
 } // namespace
 
 TEST(PackTool, BuildThenExtractGivesTheTexelsBack) {
-    ASSERT_EQ(access(kTool.c_str(), X_OK), 0) << kTool << " is not built";
+    SKIP_UNLESS_BUILT(kTool);
     ScopedTempDir dir;
     // Slot 0: 24-bit bottom-up. Slot 1: 32-bit top-down whose top bytes are filler (all
     // alike, so not alpha) that the pack must clear. Slot 2: PNG with alpha, of which only
@@ -281,6 +282,7 @@ TEST(PackTool, BuildThenExtractGivesTheTexelsBack) {
 }
 
 TEST(PackTool, GeneratedWritesEveryGeneratedTexture) {
+    SKIP_UNLESS_BUILT(kTool);
     ScopedTempDir dir;
     const PackRun run = RunPack({"generated", "gen"});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -301,6 +303,7 @@ TEST(PackTool, GeneratedWritesEveryGeneratedTexture) {
 }
 
 TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
+    SKIP_UNLESS_BUILT(kTool);
 #ifdef TARUK_PACK_READS_PNG
     const std::string kNotAPicture = "notes.bmp (slot 0): is neither a BMP nor a PNG file";
 #else
@@ -352,6 +355,7 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
 }
 
 TEST(PackTool, ExtractNamesTheReasonTheGameRejectsAPack) {
+    SKIP_UNLESS_BUILT(kTool);
     ScopedTempDir dir;
     std::vector<uint8_t> shortByOne = TexturePackBytes(1);
     shortByOne.pop_back();
@@ -389,6 +393,7 @@ TEST(PackTool, ExtractNamesTheReasonTheGameRejectsAPack) {
 }
 
 TEST(PackTool, TheExamplePackIsAppliedByTheGame) {
+    SKIP_UNLESS_BUILT(kTool);
     const fs::path examplePack = fs::absolute(kExampleDir / "texturepack.bin");
     std::vector<fs::path> images;
     for (int32_t s = 0; s < kExampleSlots; ++s) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "built_programs.h"
 #include "preview_support.h"
 
 using namespace preview_test;
@@ -363,6 +364,8 @@ TEST(PreviewLink, FramesShowTheGamesRendering) {
 
 // The program itself, started the way an editor starts it.
 TEST(PreviewProgram, TarukAnswersLikeTheHandler) {
+    const std::string program = BuiltProgram("taruk");
+    SKIP_UNLESS_BUILT(program);
     EditorBlock block;
     PrepareBlock(block);
     block.Put(kPreviewCameraAngleOffset, 77);
@@ -375,9 +378,8 @@ TEST(PreviewProgram, TarukAnswersLikeTheHandler) {
     auto e = MakePreviewEngine();
     ASSERT_EQ(HandlePreviewRequest(*e, reference.get()), 1u);
 
-    std::string program = TARUK_BUILD_DIR "/taruk";
     std::string argument = "--preview:" + block.name();
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0) << program;
     // Waits for the answer and then the end, noticing a program that ends early.

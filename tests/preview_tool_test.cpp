@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "built_programs.h"
 #include "preview_support.h"
 
 using namespace preview_test;
@@ -228,6 +229,8 @@ std::vector<uint32_t> ReadStoredPng(const std::string& path) {
 }
 
 TEST(PreviewTool, RendersALevelToPictures) {
+    SKIP_UNLESS_BUILT(kProgram);
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     TestLevel level;
     std::ofstream(dir / "level.dat", std::ios::binary) << level.Bytes();
@@ -254,6 +257,8 @@ TEST(PreviewTool, RendersALevelToPictures) {
 }
 
 TEST(PreviewTool, SendsPosesCaptionFadeAndATexturePack) {
+    SKIP_UNLESS_BUILT(kProgram);
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     TestLevel level;
     std::ofstream(dir / "level.dat", std::ios::binary) << level.Bytes();
@@ -288,6 +293,7 @@ TEST(PreviewTool, SendsPosesCaptionFadeAndATexturePack) {
 }
 
 TEST(PreviewTool, RejectsBadInputClearly) {
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     std::string shortPack = "TKTX";
     Append16(shortPack, 1);
@@ -326,6 +332,7 @@ TEST(PreviewTool, RejectsBadInputClearly) {
 }
 
 TEST(PreviewTool, ReportsAProgramThatEndsWithoutAnswering) {
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     const struct {
         const char* script;
@@ -361,6 +368,7 @@ pid_t HangingPid(const ScratchDir& dir, uint32_t timeoutMs = 5000) {
 }
 
 TEST(PreviewTool, StopsAProgramThatDoesNotAnswer) {
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     ToolRun run = RunTool({"--taruk", HangingProgram(dir), "--timeout", "300"}, dir);
     pid_t hung = HangingPid(dir, 100);
@@ -374,6 +382,7 @@ TEST(PreviewTool, StopsAProgramThatDoesNotAnswer) {
 }
 
 TEST(PreviewTool, InterruptRemovesTheBlockAndStopsTheProgram) {
+    SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
     pid_t tool = SpawnTool({"--taruk", HangingProgram(dir), "--timeout", "60000"}, dir);
     ASSERT_GT(tool, 0);

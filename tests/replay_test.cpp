@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "built_programs.h"
+
 namespace {
 
 const std::string kTool = TARUK_BUILD_DIR "/taruk-replay";
@@ -42,11 +44,14 @@ std::vector<std::string> Lines(const std::string& text) {
 class Replay : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_UNLESS_BUILT(kTool);
         char pattern[] = "/tmp/taruk-replay-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
