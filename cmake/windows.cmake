@@ -6,6 +6,8 @@
 # statically, so a clean Windows needs no DLL beyond its own.
 
 add_link_options(-static)
+# The same sources give the same .exe: no link time in the header; Release drops symbols.
+add_link_options(-Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 # printf and friends with C99 formats (%zu, %lld) instead of the old msvcrt ones.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 

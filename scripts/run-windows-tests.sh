@@ -11,7 +11,8 @@
 #   6. compares taruk-level.exe and taruk-pack.exe with their Linux builds;
 #   7. opens the real window of taruk.exe under Xvfb: title, 1280x960 client area, the
 #      picture on screen, F12's screenshot.bmp against the Linux one at the same standing
-#      pose (fps digits masked), sounds started and their files read, Esc ends it with 0.
+#      pose (fps digits masked), sounds started and their files read, Esc ends it with 0;
+#   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
 set -euo pipefail
@@ -30,7 +31,8 @@ fail() {
 # --- packages -----------------------------------------------------------------------
 step "packages"
 bash scripts/install-deps.sh
-packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils imagemagick)
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils imagemagick zip
+    unzip)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -388,5 +390,33 @@ done
     fail "the sound files were not read as WAVE files"
 grep -q 'fdwSound=00000000' "$log" || fail "the sound was not stopped at the end"
 echo "sounds: started once and looping, files found and read, stopped at the end"
+
+# --- the package ---------------------------------------------------------------------
+step "dist/taruk-windows-x64.zip"
+bash scripts/package-windows.sh >/dev/null
+unpacked=$work/unpacked
+mkdir -p "$unpacked"
+(cd "$unpacked" && unzip -q "$root/dist/taruk-windows-x64.zip")
+for f in taruk.exe taruk-replay.exe taruk-level.exe taruk-pack.exe taruk-preview.exe README.txt \
+    assets/map.dat assets/gallery.dat assets/sounds/chime.wav; do
+    [ -f "$unpacked/taruk-windows-x64/$f" ] || fail "the package lacks $f"
+done
+window_session "$unpacked/taruk-windows-x64"
+press F12
+for _ in $(seq 50); do
+    if [ -s "$unpacked/taruk-windows-x64/screenshot.bmp" ]; then break; fi
+    sleep 0.1
+done
+press Escape
+wait_exit "$unpacked/taruk-windows-x64"
+outside=$({ cmp -l "$shots/lin/screenshot.bmp" "$unpacked/taruk-windows-x64/screenshot.bmp" ||
+    true; } | awk '
+    { o = $1 - 1; if (o < 54) { bad++; next }
+      p = int((o - 54) / 4); x = p % 320; y = int(p / 320)
+      if (!(x >= 42 && x < 80 && y >= 24 && y < 34)) bad++ }
+    END { print bad + 0 }')
+[ -s "$unpacked/taruk-windows-x64/screenshot.bmp" ] && [ "$outside" = 0 ] ||
+    fail "taruk.exe from the package does not show the demo's start"
+echo "unpacked; taruk.exe starts the demo, F12 and Esc work"
 
 step "Windows tests passed"
