@@ -10,7 +10,7 @@
 #      and the Linux pair, and compares the pictures;
 #   6. compares taruk-level.exe and taruk-pack.exe with their Linux builds;
 #   7. opens the real window of taruk.exe under Xvfb: title, 1280x960 client area, the
-#      picture on screen, F12's screenshot.bmp against the Linux one at the same standing
+#      picture on screen (also resized), F12's screenshot.bmp against the Linux one at the same standing
 #      pose (fps digits masked), sounds started and their files read, Esc ends it with 0;
 #   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
@@ -351,6 +351,15 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$shots/win/screenshot.bmp" ] || fail "F12 wrote no screenshot.bmp"
+# Resized wider, the picture keeps 4:3 in the middle with black bars beside it.
+xdotool windowsize "$window" 1600 960
+sleep 1
+import -window "$window" "$work/resized.png"
+for bar in 160x960+0+0 160x960+1440+0; do
+    bright=$(convert "$work/resized.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+    [ "$bright" = 0 ] || fail "the bar $bar beside the resized picture is not black"
+done
+convert "$work/resized.png" -crop 1280x960+160+0 +repage "$work/resized-middle.png"
 press Escape
 wait_exit "$shots/win"
 
@@ -371,7 +380,11 @@ convert "$shots/win/screenshot.bmp" -scale 400% -fill black -draw "$mask" "$work
 convert "$work/on-screen.png" -fill black -draw "$mask" "$work/shown.png"
 differing=$(compare -metric AE "$work/expected.png" "$work/shown.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the window's picture is not the framebuffer at 4x ($differing pixels)"
-echo "title, 1280x960, the 4x picture, screenshot.bmp equal to Linux's, Esc: exit code 0"
+convert "$work/resized-middle.png" -fill black -draw "$mask" "$work/resized-shown.png"
+differing=$(compare -metric AE "$work/expected.png" "$work/resized-shown.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "the resized window's picture is not the framebuffer ($differing pixels)"
+echo "title, 1280x960, the 4x picture (and kept at 4:3 when resized), screenshot.bmp equal to"
+echo "Linux's, Esc: exit code 0"
 
 # The gallery's scene starts two sounds by itself: PlaySoundA with the scene's flags,
 # each file found under its other-case name and read as a WAVE file.
