@@ -96,13 +96,18 @@ struct SharedMemory {
 
 // Opens an existing object read/write and maps its first minBytes. Fails, without
 // mapping anything, when the object is missing or smaller than minBytes (measured
-// before mapping, so a short object never faults).
+// before mapping, so a short object never faults). On Windows the view of minBytes
+// fails instead; a section is whole pages, so a shortfall inside its last page still
+// maps (and never faults).
 bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out);
-// Creates a new object of exactly `bytes` (zero-filled), mode 0600 whatever the umask,
-// and maps it. Fails when the name exists already; errno then tells why.
+// Creates a new object of exactly `bytes` (zero-filled), mode 0600 whatever the umask
+// (on Windows: the creator's default security), and maps it. Fails when the name exists
+// already; errno then tells why.
 bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out);
 void SharedMemoryClose(SharedMemory& memory); // unmaps and closes; the name stays
-bool SharedMemoryRemove(const char* name);    // removes the name; mappings stay valid
+// Removes the name; mappings stay valid. On Windows a name lasts as long as a handle to
+// its mapping does, and there is nothing to remove.
+bool SharedMemoryRemove(const char* name);
 
 // A process watched for its end: a pidfd where the kernel has them, else probes with
 // kill(pid, 0); on Windows a process handle polled with a zero time-out.
