@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "game/level_change.h"
 #include "overlay/hud.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::unique_ptr<Engine> MakeEngine(bool allWalls) {
 void BM_DrawHudWithMinimap(benchmark::State& state) {
     auto e = MakeEngine(false);
     for (auto _ : state) {
-        DrawHud(*e);
+        DrawHud(*e, FacingPrompt(*e));
         benchmark::DoNotOptimize(e->frame.pixels[0]);
     }
 }
@@ -51,7 +52,7 @@ void BM_DrawHudWithoutMinimap(benchmark::State& state) {
     auto e = MakeEngine(false);
     e->input.minimapVisible = 0;
     for (auto _ : state) {
-        DrawHud(*e);
+        DrawHud(*e, FacingPrompt(*e));
         benchmark::DoNotOptimize(e->frame.pixels[0]);
     }
 }
@@ -61,7 +62,7 @@ BENCHMARK(BM_DrawHudWithoutMinimap)->Unit(benchmark::kMicrosecond);
 void BM_DrawHudAllWalls(benchmark::State& state) {
     auto e = MakeEngine(true);
     for (auto _ : state) {
-        DrawHud(*e);
+        DrawHud(*e, FacingPrompt(*e));
         benchmark::DoNotOptimize(e->frame.pixels[0]);
     }
 }

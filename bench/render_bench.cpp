@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "game/level_load.h"
 #include "render/angle_tables.h"
 #include "render/wall_caster.h"
-#include "world/builtin_level.h"
 #include "world/textures.h"
 
 namespace {

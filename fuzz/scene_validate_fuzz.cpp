@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "common/level_rules_text.h"
-#include "scene/scene_validate.h"
 #include "scene_input.h"
 #include "world/level_file.h"
+#include "world/scene_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto* in = new SceneInput;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "world/builtin_level.h"
+#include "game/level_load.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(BuiltinLevel, OtherValuesAndWhatIsLeftAlone) {
     e->world.camera = {1000, 1200, 300};
     e->world.lastTileIndex = 55;
     e->world.loadErrorFrames = 42;
-    e->world.transitionState = FadingIn;
+    e->world.transitionState = TransitionState::FadingIn;
     e->world.transitionLevel = 7;
     e->scene.active = 1;
     e->scene.autoplayPending = 1;
@@ -127,7 +127,7 @@ TEST(BuiltinLevel, OtherValuesAndWhatIsLeftAlone) {
     EXPECT_EQ(l.portals[1].tileX, 9);
     EXPECT_EQ(l.messages[2].text[0], 'x');
     EXPECT_EQ(e->world.loadErrorFrames, 42);
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingIn});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingIn);
     EXPECT_EQ(e->world.transitionLevel, 7);
     EXPECT_EQ(TileAt(l, 1, 1), 0u) << "old tiles are cleared";
 }

@@ -22,9 +22,10 @@
 #include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
+#include "game/level_load.h"
 #include "level_fixture.h"
-#include "scene/scene_state.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The HUD and the minimap, drawn with the real font: the lines at their places and in
-// their colours, the scene overlay replacing everything, and the minimap's panel, tile
-// colours, camera marker and heading pixel.
+// their colours, the scene overlay replacing everything in the frame's overlay step,
+// and the minimap's panel, tile colours, camera marker and heading pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "overlay/draw.h"
 #include "overlay/hud.h"
 #include "scene/scene_overlay.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ TEST(DrawHud, LinesAtTheirPlacesWithoutTheMinimap) {
         e->shell.fps = fps;
         auto expected = MakeEngine();
         DrawExpectedLines(expected->frame, fps);
-        DrawHud(*e);
+        DrawHud(*e, FacingPrompt(*e));
         EXPECT_TRUE(SameFrame(e->frame, expected->frame)) << "HUD lines with fps " << fps;
     }
     // The same places read off the picture itself.
     auto e = MakeEngine();
-    DrawHud(*e);
+    DrawHud(*e, FacingPrompt(*e));
     for (int32_t x = 11; x <= 15; ++x) EXPECT_EQ(At(*e, x, 10), 0xFFFF00u) << "T's bar, x " << x;
     EXPECT_EQ(At(*e, 12, 11), 0x000000u) << "the bar's shadow";
     EXPECT_EQ(At(*e, 45, 24), 0x00FFFFu) << "the first digit of 60 right after the colon";
@@ -107,9 +108,10 @@ TEST(DrawHud, PromptAndLoadErrorMessage) {
         auto expected = MakeEngine();
         DrawExpectedLines(expected->frame, 60);
         // The prompt shown is the one FacingPrompt gives for this pose.
-        const uint32_t prompt = FacingPrompt(*e);
-        if (prompt == PromptDoor) DrawText(expected->frame, 128, 150, "[E] - Door", 0xFFFF00);
-        if (prompt == PromptPortal) {
+        const FacingPromptKind prompt = FacingPrompt(*e);
+        if (prompt == FacingPromptKind::Door)
+            DrawText(expected->frame, 128, 150, "[E] - Door", 0xFFFF00);
+        if (prompt == FacingPromptKind::Portal) {
             DrawText(expected->frame, 110, 150, "[E] - Enter Portal", 0x00FFFF);
         }
         if (t.loadErrorFrames != 0) {
@@ -117,16 +119,16 @@ TEST(DrawHud, PromptAndLoadErrorMessage) {
         }
         expected->world.level = e->world.level;
         DrawMinimap(*expected);
-        DrawHud(*e);
+        DrawHud(*e, FacingPrompt(*e));
         EXPECT_TRUE(SameFrame(e->frame, expected->frame)) << t.name;
     }
     auto e = MakeEngine();
     e->world.loadErrorFrames = 5;
-    DrawHud(*e);
+    DrawHud(*e, FacingPrompt(*e));
     EXPECT_EQ(At(*e, 46, 164), 0xFF0000u) << "C of the error message at (44, 164)";
 }
 
-TEST(DrawHud, RunningSceneShowsOnlyTheSceneOverlay) {
+TEST(DrawFrameOverlay, RunningSceneShowsOnlyTheSceneOverlay) {
     auto e = MakeEngine();
     e->scene.active = 1;
     e->input.minimapVisible = 1;
@@ -134,13 +136,13 @@ TEST(DrawHud, RunningSceneShowsOnlyTheSceneOverlay) {
     auto expected = MakeEngine();
     expected->scene.active = 1;
     DrawSceneOverlay(*expected);
-    DrawHud(*e);
+    DrawFrameOverlay(*e);
     EXPECT_TRUE(SameFrame(e->frame, expected->frame)) << "the scene overlay and nothing else";
     EXPECT_NE(At(*e, 250, 10), kFrame) << "no minimap frame";
     EXPECT_NE(At(*e, 11, 10), 0xFFFF00u) << "no banner";
     // The frame whose update ended the scene draws the HUD again.
     e->scene.active = 0;
-    DrawHud(*e);
+    DrawFrameOverlay(*e);
     EXPECT_EQ(At(*e, 250, 10), kFrame) << "the minimap is back";
 }
 
@@ -150,8 +152,8 @@ TEST(DrawHud, MinimapToggleLeavesTheRestUnchanged) {
     hidden->input.minimapVisible = 0;
     SetTile(shown->world.level, 0, 0, 1);
     SetTile(hidden->world.level, 0, 0, 1);
-    DrawHud(*shown);
-    DrawHud(*hidden);
+    DrawHud(*shown, FacingPrompt(*shown));
+    DrawHud(*hidden, FacingPrompt(*hidden));
     int32_t panelPixelsDrawn = 0;
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         for (int32_t x = 0; x < kScreenWidth; ++x) {

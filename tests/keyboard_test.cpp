@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<Engine> e;
 };
 
-using Flag = uint8_t InputState::*;
+using Flag = bool InputState::*;
 
 constexpr Flag kHeldFlags[] = {&InputState::forward,    &InputState::back,
                                &InputState::strafeLeft, &InputState::strafeRight,

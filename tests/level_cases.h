@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "level_fixture.h"
-#include "scene/scene_state.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 struct LevelCase {
     const char* name;

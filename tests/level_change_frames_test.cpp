@@ -20,6 +20,7 @@
 #include "engine/fixed.h"
 #include "engine_fixture.h"
 #include "game/level_change.h"
+#include "game/level_load.h"
 #include "level_fixture.h"
 #include "overlay/draw.h"
 #include "platform/platform.h"
@@ -205,7 +206,9 @@ TEST_F(LevelChangeFrames, FadedChangeDarkensLoadsOnBlackAndBrightensOnTheNewLeve
         }
         RunFrame(*e);
         shown.push_back(Copy(e->frame));
-        const uint32_t state = f <= 13 ? FadingOut : (f <= 29 ? FadingIn : Idle);
+        const TransitionState state =
+            f <= 13 ? TransitionState::FadingOut
+                    : (f <= 29 ? TransitionState::FadingIn : TransitionState::Idle);
         const int32_t level = f <= 13 ? f + 2 : (f <= 29 ? 30 - f : 0);
         EXPECT_EQ(e->world.transitionState, state) << "frame " << f;
         EXPECT_EQ(e->world.transitionLevel, level) << "frame " << f;
@@ -266,7 +269,7 @@ TEST_F(LevelChangeFrames, FailedDestinationKeepsTheLevelAndShowsTheMessage) {
                 EXPECT_EQ(p[kSkyPixel], kHereSky) << c.name << ": faded back to it";
             }
         }
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << c.name;
         EXPECT_EQ(e->world.level.ceilingColour, kHereSky) << c.name;
         EXPECT_EQ(e->world.camera.x, 160) << c.name;
         EXPECT_EQ(e->world.camera.y, c.row * 64 + 32) << c.name;
@@ -289,20 +292,23 @@ TEST_F(LevelChangeFrames, HudPromptsForTheTileInFront) {
     struct Case {
         const char* name;
         uint32_t row;
-        uint32_t prompt;
+        FacingPromptKind prompt;
     } cases[] = {
-        {"closed door", 2, PromptDoor},       {"open door with a portal record", 4, PromptDoor},
-        {"portal tile", 6, PromptPortal},     {"portal record on an empty tile", 8, PromptPortal},
-        {"nothing in front", 10, PromptNone},
+        {"closed door", 2, FacingPromptKind::Door},
+        {"open door with a portal record", 4, FacingPromptKind::Door},
+        {"portal tile", 6, FacingPromptKind::Portal},
+        {"portal record on an empty tile", 8, FacingPromptKind::Portal},
+        {"nothing in front", 10, FacingPromptKind::None},
     };
     auto e = Boot("prompts.dat");
     for (const Case& c : cases) {
         ASSERT_EQ(LoadLevel(*e, "prompts.dat", 2, c.row, 0), 1u) << c.name;
         RunFrame(*e);
         const Picture shown = Copy(e->frame);
-        EXPECT_EQ(Shows(shown, door, kDoorColour), c.prompt == PromptDoor) << c.name;
-        EXPECT_EQ(Shows(shown, portal, kPortalColour), c.prompt == PromptPortal) << c.name;
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
+        EXPECT_EQ(Shows(shown, door, kDoorColour), c.prompt == FacingPromptKind::Door) << c.name;
+        EXPECT_EQ(Shows(shown, portal, kPortalColour), c.prompt == FacingPromptKind::Portal)
+            << c.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << c.name;
     }
 }
 
@@ -313,7 +319,7 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
     for (int32_t f = 0; f < 20; ++f) RunFrame(*e);
     EXPECT_EQ(e->world.level.ceilingColour, kThereSky);
     EXPECT_EQ(e->world.lastTileIndex, 5 * 32 + 5);
-    EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle));
+    EXPECT_EQ(e->world.transitionState, (TransitionState::Idle));
     EXPECT_EQ(e->world.loadErrorFrames, 0);
 }
 
@@ -402,7 +408,10 @@ TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
         Replay("here.dat", 36, "2 E\n5 E\n3-20 W\n9 F12\n", "1,9,16,17,24,31,32,33");
     ASSERT_EQ(run.trace.size(), 36u);
     for (int32_t f = 0; f < 36; ++f) {
-        const int64_t state = f < 2 ? Idle : (f <= 15 ? FadingOut : (f <= 31 ? FadingIn : Idle));
+        const int64_t state = static_cast<int64_t>(
+            f < 2 ? TransitionState::Idle
+                  : (f <= 15 ? TransitionState::FadingOut
+                             : (f <= 31 ? TransitionState::FadingIn : TransitionState::Idle)));
         const int64_t level = f < 2 ? 0 : (f <= 15 ? f : (f <= 31 ? 32 - f : 0));
         EXPECT_EQ(Number(run.trace[f], "transition"), state) << "frame " << f;
         EXPECT_EQ(Number(run.trace[f], "tlevel"), level) << "frame " << f;

@@ -12,6 +12,7 @@
 #include "game/facing_tile.h"
 #include "game/level_change.h"
 #include "level_fixture.h"
+#include "overlay/fade.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(LevelChangeTest, UseOpensAndClosesTheDoorInReach) {
     SetTile(level, 4, 2, TileDoorClosed); // out of reach
     const uint32_t expected[] = {TileDoorOpen, TileDoorClosed, TileDoorOpen};
     for (uint32_t code : expected) {
-        EXPECT_EQ(FacingPrompt(*e), static_cast<uint32_t>(PromptDoor));
+        EXPECT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
         UseFacingTile(*e);
         EXPECT_EQ(TileAt(level, 3, 2), code);
     }
@@ -121,10 +122,10 @@ TEST_F(LevelChangeTest, UseOpensAndClosesTheDoorInReach) {
     // concerns the camera's own tile.
     SetTile(level, 2, 2, TileDoorOpen);
     Place(131, 160, 0);
-    EXPECT_EQ(FacingPrompt(*e), static_cast<uint32_t>(PromptDoor));
+    EXPECT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
     UseFacingTile(*e);
     EXPECT_EQ(TileAt(level, 2, 2), static_cast<uint32_t>(TileDoorClosed));
-    EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle));
+    EXPECT_EQ(e->world.transitionState, (TransitionState::Idle));
 }
 
 TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
@@ -134,11 +135,20 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
         uint8_t code; // stored at (3, 2)
         std::vector<PortalDesc> portals;
         uint32_t portalCount; // records in use, counted from the first
-        uint32_t prompt;
+        FacingPromptKind prompt;
         const char* requested; // destination the use action asks for, or nullptr
         uint8_t codeAfter;     // (3, 2) after the use action
     } cases[] = {
-        {"closed door", 160, 160, 0, TileDoorClosed, {}, 0, PromptDoor, nullptr, TileDoorOpen},
+        {"closed door",
+         160,
+         160,
+         0,
+         TileDoorClosed,
+         {},
+         0,
+         FacingPromptKind::Door,
+         nullptr,
+         TileDoorOpen},
         {"open door with a portal record: the door closes",
          160,
          160,
@@ -146,7 +156,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileDoorOpen,
          {{3, 2, "door.dat", 1}},
          1,
-         PromptDoor,
+         FacingPromptKind::Door,
          nullptr,
          TileDoorClosed},
         {"portal tile",
@@ -156,7 +166,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TilePortal,
          {{3, 2, "far.dat", 1}},
          1,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "far.dat",
          TilePortal},
         {"portal record on an empty tile",
@@ -166,7 +176,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{3, 2, "hidden.dat", 1}},
          1,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "hidden.dat",
          TileEmpty},
         {"first of two records on the tile",
@@ -176,7 +186,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{9, 9, "other.dat", 1}, {3, 2, "first.dat", 1}, {3, 2, "second.dat", 1}},
          3,
-         PromptPortal,
+         FacingPromptKind::Portal,
          "first.dat",
          TileEmpty},
         {"portal tile without a record",
@@ -186,7 +196,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TilePortal,
          {},
          0,
-         PromptPortal,
+         FacingPromptKind::Portal,
          nullptr,
          TilePortal},
         {"record past the portal count",
@@ -196,7 +206,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{3, 2, "stale.dat", 1}},
          0,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
         {"record on another tile",
@@ -206,11 +216,11 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{4, 2, "next.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
-        {"empty tile", 160, 160, 0, TileEmpty, {}, 0, PromptNone, nullptr, TileEmpty},
-        {"glass", 160, 160, 0, TileGlass, {}, 0, PromptNone, nullptr, TileGlass},
+        {"empty tile", 160, 160, 0, TileEmpty, {}, 0, FacingPromptKind::None, nullptr, TileEmpty},
+        {"glass", 160, 160, 0, TileGlass, {}, 0, FacingPromptKind::None, nullptr, TileGlass},
         {"column -1 never meets a record at 255",
          20,
          160,
@@ -218,7 +228,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{255, 2, "wrap.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
         {"row 32 never meets a record at 32",
@@ -228,7 +238,7 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
          TileEmpty,
          {{2, 32, "edge.dat", 1}},
          1,
-         PromptNone,
+         FacingPromptKind::None,
          nullptr,
          TileEmpty},
     };
@@ -246,14 +256,14 @@ TEST_F(LevelChangeTest, PromptAndUseForEachKindOfFacingTile) {
         UseFacingTile(*e);
         EXPECT_EQ(TileAt(e->world.level, 3, 2), c.codeAfter) << c.name;
         if (c.requested != nullptr) {
-            EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(FadingOut)) << c.name;
+            EXPECT_EQ(e->world.transitionState, (TransitionState::FadingOut)) << c.name;
             EXPECT_EQ(e->world.transitionLevel, 1) << c.name;
             EXPECT_EQ(Pending(), c.requested) << c.name;
             EXPECT_EQ(e->world.pendingX, 7u) << c.name;
             EXPECT_EQ(e->world.pendingY, 8u) << c.name;
             EXPECT_EQ(e->world.pendingAngle, 128u) << c.name;
         } else {
-            EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << c.name;
+            EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << c.name;
             EXPECT_EQ(Pending(), "") << c.name;
         }
     }
@@ -267,7 +277,7 @@ TEST_F(LevelChangeTest, ImmediatePortalThatFailsKeepsTheLevelAndStartsTheMessage
     e->world.lastTileIndex = 66;
 
     UseFacingTile(*e);
-    EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle));
+    EXPECT_EQ(e->world.transitionState, (TransitionState::Idle));
     EXPECT_EQ(e->world.transitionLevel, 0);
     EXPECT_EQ(e->world.loadErrorFrames, 180);
     EXPECT_EQ(Pending(), "missing.dat");
@@ -308,7 +318,7 @@ TEST_F(LevelChangeTest, PortalStepFiresOnEnteringTheTileOnly) {
         CheckPortalStep(*e);
         EXPECT_EQ(e->world.lastTileIndex, s.lastTileIndex) << s.name;
         EXPECT_EQ(e->world.loadErrorFrames, s.fires ? 180 : 0) << s.name;
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(Idle)) << s.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::Idle)) << s.name;
         EXPECT_EQ(e->world.camera.x, s.x) << s.name; // the failed change moved nothing
     }
 }
@@ -318,16 +328,16 @@ TEST_F(LevelChangeTest, PortalStepOnOpenDoorsAndEmptyTilesAndWhenItMustNotLook) 
         const char* name;
         uint8_t code;
         bool withPortal;
-        uint32_t state;
+        TransitionState state;
         int32_t lastTileIndexAfter;
         bool fires;
     } cases[] = {
-        {"portal record on an open door", TileDoorOpen, true, Idle, 66, true},
-        {"portal record on an empty tile", TileEmpty, true, Idle, 66, true},
-        {"level without portals", TileEmpty, false, Idle, -1, false},
-        {"fading out", TilePortal, true, FadingOut, -1, false},
-        {"loading", TilePortal, true, Loading, -1, false},
-        {"fading in", TilePortal, true, FadingIn, -1, false},
+        {"portal record on an open door", TileDoorOpen, true, TransitionState::Idle, 66, true},
+        {"portal record on an empty tile", TileEmpty, true, TransitionState::Idle, 66, true},
+        {"level without portals", TileEmpty, false, TransitionState::Idle, -1, false},
+        {"fading out", TilePortal, true, TransitionState::FadingOut, -1, false},
+        {"loading", TilePortal, true, TransitionState::Loading, -1, false},
+        {"fading in", TilePortal, true, TransitionState::FadingIn, -1, false},
     };
     for (const Case& c : cases) {
         e = std::make_unique<Engine>();
@@ -339,7 +349,7 @@ TEST_F(LevelChangeTest, PortalStepOnOpenDoorsAndEmptyTilesAndWhenItMustNotLook) 
         CheckPortalStep(*e);
         EXPECT_EQ(e->world.lastTileIndex, c.lastTileIndexAfter) << c.name;
         if (c.fires) {
-            EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(FadingOut)) << c.name;
+            EXPECT_EQ(e->world.transitionState, (TransitionState::FadingOut)) << c.name;
             EXPECT_EQ(e->world.transitionLevel, 1) << c.name;
             EXPECT_EQ(Pending(), "beyond.dat") << c.name;
             EXPECT_EQ(e->world.pendingX, 5u) << c.name;
@@ -354,8 +364,9 @@ TEST_F(LevelChangeTest, PortalStepOnOpenDoorsAndEmptyTilesAndWhenItMustNotLook) 
 }
 
 TEST_F(LevelChangeTest, RequestIsIgnoredWhileAChangeRuns) {
-    const uint32_t states[] = {FadingOut, Loading, FadingIn};
-    for (uint32_t state : states) {
+    const TransitionState states[] = {TransitionState::FadingOut, TransitionState::Loading,
+                                      TransitionState::FadingIn};
+    for (TransitionState state : states) {
         for (uint32_t fade : {0u, 1u}) {
             e = std::make_unique<Engine>();
             std::strcpy(e->world.pendingName, "first.dat");
@@ -365,8 +376,8 @@ TEST_F(LevelChangeTest, RequestIsIgnoredWhileAChangeRuns) {
             e->world.transitionState = state;
             e->world.transitionLevel = 6;
             RequestLevelChange(*e, "second.dat", 9, 9, 9, fade);
-            const std::string what =
-                "state " + std::to_string(state) + " fade " + std::to_string(fade);
+            const std::string what = "state " + std::to_string(static_cast<uint32_t>(state)) +
+                                     " fade " + std::to_string(fade);
             EXPECT_EQ(Pending(), "first.dat") << what;
             EXPECT_EQ(e->world.pendingX, 1u) << what;
             EXPECT_EQ(e->world.pendingY, 2u) << what;
@@ -399,10 +410,10 @@ TEST_F(LevelChangeTest, RequestCopiesAtMostThirtyOneCharacters) {
     };
     for (const Case& c : cases) {
         std::memset(e->world.pendingName, 'x', kLevelNameBytes);
-        e->world.transitionState = Idle;
+        e->world.transitionState = TransitionState::Idle;
         RequestLevelChange(*e, c.source, 1, 2, 3, 1);
         EXPECT_EQ(std::string(e->world.pendingName, kLevelNameBytes), c.expected) << c.name;
-        EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(FadingOut)) << c.name;
+        EXPECT_EQ(e->world.transitionState, (TransitionState::FadingOut)) << c.name;
     }
 }
 
@@ -411,7 +422,7 @@ TEST_F(LevelChangeTest, RequestStoresThePoseAndFadesOnAnyNonZeroFade) {
     EXPECT_EQ(e->world.pendingX, 31u);
     EXPECT_EQ(e->world.pendingY, 30u);
     EXPECT_EQ(e->world.pendingAngle, 511u);
-    EXPECT_EQ(e->world.transitionState, static_cast<uint32_t>(FadingOut));
+    EXPECT_EQ(e->world.transitionState, (TransitionState::FadingOut));
     EXPECT_EQ(e->world.transitionLevel, 1);
     EXPECT_EQ(e->world.loadErrorFrames, 0); // nothing loaded yet
 
@@ -420,31 +431,44 @@ TEST_F(LevelChangeTest, RequestStoresThePoseAndFadesOnAnyNonZeroFade) {
 }
 
 TEST_F(LevelChangeTest, EachTransitionStepAndItsDarkening) {
+    // Each step as RunFrame makes it: the state step, then the darkening of the frame.
     // Channels 255, 128 and 64 under a set top byte.
     constexpr uint32_t kPixel = 0xAAFF8040u;
     struct Case {
         const char* name;
-        uint32_t state;
+        TransitionState state;
         int32_t level;
-        uint32_t stateAfter;
+        TransitionState stateAfter;
         int32_t levelAfter;
         uint32_t pixel;
         int32_t loadErrorFrames;
     } cases[] = {
-        {"idle", Idle, 0, Idle, 0, kPixel, 0},
-        {"idle with a stale level darkens nothing", Idle, 9, Idle, 9, kPixel, 0},
-        {"first fade-out step", FadingOut, 1, FadingOut, 2, 0x00DF7038u, 0},
-        {"fade-out to 8", FadingOut, 7, FadingOut, 8, 0x007F4020u, 0},
-        {"fade-out to 15", FadingOut, 14, FadingOut, 15, 0x000F0804u, 0},
-        {"fade-out reaching 16 loads, black", FadingOut, 15, FadingIn, 16, 0, 180},
-        {"fade-out from 16 loads at once", FadingOut, 16, FadingIn, 16, 0, 180},
-        {"loading at 16", Loading, 16, FadingIn, 16, 0, 180},
-        {"loading keeps its level", Loading, 8, FadingIn, 8, 0x007F4020u, 180},
-        {"first fade-in step", FadingIn, 16, FadingIn, 15, 0x000F0804u, 0},
-        {"fade-in to 8", FadingIn, 9, FadingIn, 8, 0x007F4020u, 0},
-        {"fade-in to 1", FadingIn, 2, FadingIn, 1, 0x00EF783Cu, 0},
-        {"fade-in reaching 0 is undarkened", FadingIn, 1, Idle, 0, kPixel, 0},
-        {"fade-in below 0 stops at 0", FadingIn, 0, Idle, 0, kPixel, 0},
+        {"idle", TransitionState::Idle, 0, TransitionState::Idle, 0, kPixel, 0},
+        {"idle with a stale level darkens nothing", TransitionState::Idle, 9, TransitionState::Idle,
+         9, kPixel, 0},
+        {"first fade-out step", TransitionState::FadingOut, 1, TransitionState::FadingOut, 2,
+         0x00DF7038u, 0},
+        {"fade-out to 8", TransitionState::FadingOut, 7, TransitionState::FadingOut, 8, 0x007F4020u,
+         0},
+        {"fade-out to 15", TransitionState::FadingOut, 14, TransitionState::FadingOut, 15,
+         0x000F0804u, 0},
+        {"fade-out reaching 16 loads, black", TransitionState::FadingOut, 15,
+         TransitionState::FadingIn, 16, 0, 180},
+        {"fade-out from 16 loads at once", TransitionState::FadingOut, 16,
+         TransitionState::FadingIn, 16, 0, 180},
+        {"loading at 16", TransitionState::Loading, 16, TransitionState::FadingIn, 16, 0, 180},
+        {"loading keeps its level", TransitionState::Loading, 8, TransitionState::FadingIn, 8,
+         0x007F4020u, 180},
+        {"first fade-in step", TransitionState::FadingIn, 16, TransitionState::FadingIn, 15,
+         0x000F0804u, 0},
+        {"fade-in to 8", TransitionState::FadingIn, 9, TransitionState::FadingIn, 8, 0x007F4020u,
+         0},
+        {"fade-in to 1", TransitionState::FadingIn, 2, TransitionState::FadingIn, 1, 0x00EF783Cu,
+         0},
+        {"fade-in reaching 0 is undarkened", TransitionState::FadingIn, 1, TransitionState::Idle, 0,
+         kPixel, 0},
+        {"fade-in below 0 stops at 0", TransitionState::FadingIn, 0, TransitionState::Idle, 0,
+         kPixel, 0},
     };
     for (const Case& c : cases) {
         e->world.transitionState = c.state;
@@ -453,6 +477,7 @@ TEST_F(LevelChangeTest, EachTransitionStepAndItsDarkening) {
         std::strcpy(e->world.pendingName, "missing.dat");
         FillFrame(kPixel);
         StepTransition(*e);
+        ApplyTransitionFade(*e);
         EXPECT_EQ(e->world.transitionState, c.stateAfter) << c.name;
         EXPECT_EQ(e->world.transitionLevel, c.levelAfter) << c.name;
         EXPECT_EQ(e->world.loadErrorFrames, c.loadErrorFrames) << c.name;
@@ -469,13 +494,15 @@ TEST_F(LevelChangeTest, FadedChangeToAMissingLevelFadesBackFrameByFrame) {
     Place(200, 300, 128);
 
     RequestLevelChange(*e, "missing.dat", 4, 4, 0, 1);
-    ASSERT_EQ(e->world.transitionState, static_cast<uint32_t>(FadingOut));
+    ASSERT_EQ(e->world.transitionState, (TransitionState::FadingOut));
     ASSERT_EQ(e->world.transitionLevel, 1);
 
     // Step k runs in the (k - 1)th frame after the request: 14 darker frames, the black
     // one with the load, 15 brighter ones, then the first undarkened frame.
     for (int32_t k = 1; k <= 32; ++k) {
-        const uint32_t state = k <= 14 ? FadingOut : (k <= 30 ? FadingIn : Idle);
+        const TransitionState state =
+            k <= 14 ? TransitionState::FadingOut
+                    : (k <= 30 ? TransitionState::FadingIn : TransitionState::Idle);
         const int32_t lvl = k <= 14 ? k + 1 : (k <= 30 ? 31 - k : 0);
         const uint32_t channel = (0xFFu * static_cast<uint32_t>(16 - lvl)) >> 4;
         const uint32_t expected =
@@ -483,6 +510,7 @@ TEST_F(LevelChangeTest, FadedChangeToAMissingLevelFadesBackFrameByFrame) {
 
         FillFrame(0xFFFFFFFFu);
         StepTransition(*e);
+        ApplyTransitionFade(*e);
         EXPECT_EQ(e->world.transitionState, state) << "step " << k;
         EXPECT_EQ(e->world.transitionLevel, lvl) << "step " << k;
         EXPECT_EQ(FirstPixelNot(expected), -1) << "step " << k;

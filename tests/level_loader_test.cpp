@@ -11,11 +11,13 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/level_load.h"
 #include "level_cases.h"
 #include "level_fixture.h"
 #include "scene/scene_player.h"
 #include "world/builtin_level.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ struct WorldSnapshot {
     int32_t lastTileIndex;
     int32_t loadErrorFrames;
     SceneState scene;
-    uint32_t transitionState;
+    TransitionState transitionState;
 };
 
 WorldSnapshot Snapshot(const Engine& e) {
@@ -84,7 +86,7 @@ std::unique_ptr<Engine> EngineWithLevel() {
     e->scene.active = 1;
     e->scene.captionIndex = 3;
     e->scene.sceneFade = 9;
-    e->world.transitionState = Loading;
+    e->world.transitionState = TransitionState::Loading;
     return e;
 }
 
@@ -196,7 +198,7 @@ TEST(LevelLoader, CommitInstallsLevelCameraAndScene) {
     EXPECT_EQ(-1, e->scene.captionIndex);
     EXPECT_EQ(0u, e->scene.sceneFade);
     EXPECT_EQ(1u, e->scene.autoplayPending);
-    EXPECT_EQ(static_cast<uint32_t>(Loading), e->world.transitionState) << "not the loader's";
+    EXPECT_EQ((TransitionState::Loading), e->world.transitionState) << "not the loader's";
 
     // Without the flag nothing is pending; UseStartPose ignores the other arguments.
     next.sceneFlags = 0;

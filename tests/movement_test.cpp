@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "game/level_change.h"
 #include "game/movement.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ TEST(Movement, WhichTilesCanBeEntered) {
 }
 
 TEST(Movement, NothingHappensDuringALevelChange) {
-    for (uint32_t state : {uint32_t{FadingOut}, uint32_t{Loading}, uint32_t{FadingIn}}) {
+    for (TransitionState state :
+         {TransitionState::FadingOut, TransitionState::Loading, TransitionState::FadingIn}) {
         auto e = OpenField(1024, 1024, 100);
         e->world.transitionState = state;
         e->world.level.eventCount = 1; // a scene that could start
@@ -214,11 +216,12 @@ TEST(Movement, NothingHappensDuringALevelChange) {
         e->input.sceneRequested = 1;
         Hold(*e, Keys{.forward = true, .right = true, .turnLeft = true, .run = true, .use = true});
         UpdateGame(*e);
-        EXPECT_EQ(e->world.camera.x, 1024) << "state " << state;
-        EXPECT_EQ(e->world.camera.y, 1024) << "state " << state;
-        EXPECT_EQ(e->world.camera.angle, 100) << "state " << state;
-        EXPECT_EQ(e->scene.active, 0u) << "no scene starts, state " << state;
-        EXPECT_EQ(e->scene.autoplayPending, 1u) << "autoplay waits, state " << state;
+        EXPECT_EQ(e->world.camera.x, 1024) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->world.camera.y, 1024) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->world.camera.angle, 100) << "state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->scene.active, 0u) << "no scene starts, state " << static_cast<uint32_t>(state);
+        EXPECT_EQ(e->scene.autoplayPending, 1u)
+            << "autoplay waits, state " << static_cast<uint32_t>(state);
     }
 }
 
@@ -265,7 +268,7 @@ TEST(Movement, SceneHooksLockOutTheKeys) {
 TEST(Movement, UseActionComesBeforeTheWalk) {
     auto e = OpenField(176, 160, 0);
     SetTile(e->world.level, 3, 2, TileDoorClosed); // 60 units ahead lies in column 3
-    ASSERT_EQ(FacingPrompt(*e), PromptDoor);
+    ASSERT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
 
     // Opening the door lets the same frame's step enter its tile (probe at 195).
     Hold(*e, Keys{.forward = true, .use = true});
@@ -284,7 +287,7 @@ TEST(Movement, UseActionComesBeforeTheWalk) {
     f->world.level.portalCount = 1;
     Hold(*f, Keys{.forward = true, .use = true});
     UpdateGame(*f);
-    EXPECT_EQ(f->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(f->world.transitionState, TransitionState::FadingOut);
     EXPECT_EQ(f->world.camera.x, 176);
     UpdateGame(*f);
     EXPECT_EQ(f->world.camera.x, 176) << "still fading";
@@ -293,7 +296,7 @@ TEST(Movement, UseActionComesBeforeTheWalk) {
 TEST(Movement, PortalCheckRunsEvenWithoutMovement) {
     auto e = OpenField(176, 160, 0);
     SetTile(e->world.level, 3, 2, TileDoorClosed);
-    ASSERT_EQ(FacingPrompt(*e), PromptDoor);
+    ASSERT_EQ(FacingPrompt(*e), FacingPromptKind::Door);
 
     // Standing on a faded portal's tile that has not been seen yet, with forward and
     // back cancelling: the check still runs and starts the change.
@@ -308,5 +311,5 @@ TEST(Movement, PortalCheckRunsEvenWithoutMovement) {
     Hold(*e, Keys{.forward = true, .back = true});
     UpdateGame(*e);
     EXPECT_EQ(e->world.camera.x, 176);
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingOut);
 }

@@ -13,12 +13,14 @@
 
 #include "engine/engine.h"
 #include "engine_fixture.h"
+#include "game/level_load.h"
 #include "level_fixture.h"
 #include "overlay/font.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 // ---- headless backend --------------------------------------------------------
 // Everything this file asks of the headless backend goes through the adapter below:
@@ -148,7 +150,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
     auto e = StartEngine("a.dat");
     EXPECT_EQ(e->scene.autoplayPending, 0u);
     Frame(*e, {Key::E}); // facing the portal one tile ahead
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingOut});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingOut);
     for (int f = 1; f <= 30; ++f) {
         Frame(*e);
         EXPECT_EQ(e->scene.active, 0u) << "frame " << f << ": no scene during the change";
@@ -160,7 +162,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
             EXPECT_EQ(e->scene.autoplayPending, 1u);
         }
     }
-    EXPECT_EQ(e->world.transitionState, uint32_t{Idle});
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
     EXPECT_EQ(e->scene.autoplayPending, 1u) << "still waiting for the first idle update";
     Frame(*e);
     EXPECT_EQ(e->scene.active, 1u);
@@ -191,7 +193,7 @@ TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
     Frame(*e); // frame 16: fade reaches 16, the portal runs and the change loads at once
     EXPECT_EQ(e->scene.active, 0u);
     EXPECT_TRUE(AllBlack(e->frame)) << "the change starts from the scene's black";
-    EXPECT_EQ(e->world.transitionState, uint32_t{FadingIn});
+    EXPECT_EQ(e->world.transitionState, TransitionState::FadingIn);
     EXPECT_EQ(e->world.transitionLevel, 16);
     EXPECT_EQ(e->world.camera.x, 4 * 64 + 32) << "the destination is in place";
     Frame(*e);
@@ -218,7 +220,7 @@ TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
     Frame(*e);
     EXPECT_EQ(e->scene.active, 1u);
     Frame(*e); // tick 2: the portal
-    EXPECT_EQ(e->world.transitionState, uint32_t{Idle});
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
     EXPECT_EQ(e->world.camera.x, 4 * 64 + 32);
     EXPECT_EQ(e->world.camera.angle, 128);
     EXPECT_STREQ(e->world.level.messages[0].text, "Welcome");

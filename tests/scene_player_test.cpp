@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/level_change.h"
 #include "scene/scene_player.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -342,19 +344,20 @@ TEST_F(ScenePlayer, SoundEventsBuildThePathFromTheMessage) {
 
 TEST_F(ScenePlayer, PortalEndsTheSceneAndNeverBrightensAFadeOut) {
     // The level change is already fading when the portal runs, so the request itself
-    // changes nothing and what is left is the player's own continuation of the fade:
-    // the transition is raised to the scene's darkness, never lowered.
+    // changes nothing and what is left is the continuation of the fade the game update
+    // makes of the step's request: the transition is raised to the scene's darkness,
+    // never lowered.
     struct Case {
         const char* name;
         uint32_t sceneFade;
-        uint32_t state;
+        TransitionState state;
         int32_t levelBefore, levelAfter;
     };
     const Case cases[] = {
-        {"faded to 16, fading out at 1", 16, FadingOut, 1, 16},
-        {"faded to 8, fading out at 12", 8, FadingOut, 12, 12},
-        {"not faded", 0, FadingOut, 1, 1},
-        {"faded, but fading in", 16, FadingIn, 3, 3},
+        {"faded to 16, fading out at 1", 16, TransitionState::FadingOut, 1, 16},
+        {"faded to 8, fading out at 12", 8, TransitionState::FadingOut, 12, 12},
+        {"not faded", 0, TransitionState::FadingOut, 1, 1},
+        {"faded, but fading in", 16, TransitionState::FadingIn, 3, 3},
     };
     for (const Case& c : cases) {
         auto e = std::make_unique<Engine>();
@@ -367,7 +370,11 @@ TEST_F(ScenePlayer, PortalEndsTheSceneAndNeverBrightensAFadeOut) {
         ASSERT_EQ(StartScene(*e), 1u);
         e->world.transitionState = c.state;
         e->world.transitionLevel = c.levelBefore;
-        StepScene(*e);
+        const SceneRequest request = StepScene(*e);
+        EXPECT_TRUE(request.enterPortal) << c.name;
+        EXPECT_EQ(request.portal, 0u) << c.name;
+        EXPECT_EQ(request.fadeReached, c.sceneFade) << c.name;
+        EnterScenePortal(*e, request.portal, request.fadeReached);
         EXPECT_EQ(e->scene.active, 0u) << c.name;
         EXPECT_EQ(e->scene.currentTick, 0u) << c.name << ": the portal ends the tick at once";
         EXPECT_EQ(e->scene.nextEvent, 3u) << c.name;
@@ -375,6 +382,16 @@ TEST_F(ScenePlayer, PortalEndsTheSceneAndNeverBrightensAFadeOut) {
         EXPECT_EQ(e->scene.sceneFade, 0u) << c.name;
         EXPECT_EQ(e->world.transitionLevel, c.levelAfter) << c.name;
     }
+}
+
+TEST_F(ScenePlayer, PortalBeyondTheRecordTableEndsTheSceneWithoutARequest) {
+    // Only a script put in place by hand can name slot 16; the loader rejects it.
+    SetScript(*e, {Ev(0, OpFade, 9, 0), Ev(0, OpPortal, kMaxPortals), Ev(1, OpEnd)});
+    ASSERT_EQ(StartScene(*e), 1u);
+    const SceneRequest request = StepScene(*e);
+    EXPECT_FALSE(request.enterPortal);
+    EXPECT_EQ(e->scene.active, 0u);
+    EXPECT_EQ(e->world.transitionState, TransitionState::Idle);
 }
 
 } // namespace

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "level_fixture.h"
-#include "scene/scene_state.h"
-#include "scene/scene_validate.h"
 #include "world/level_file.h"
+#include "world/scene_script.h"
 
 namespace {
 

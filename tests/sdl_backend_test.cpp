@@ -26,6 +26,7 @@
 #include "level_fixture.h"
 #include "render/frame.h"
 #include "scene/scene_state.h"
+#include "world/scene_script.h"
 #include "world/world_state.h"
 
 extern char** environ;

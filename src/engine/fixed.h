@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Angles count 512 units to the turn, so they fit 9 bits.
+constexpr int32_t kAngles = 512;
+
 namespace fx {
 
 // a + b, a - b and a * b modulo 2^32, read back as signed.
@@ -56,9 +59,9 @@ constexpr uint32_t ScalePixel16(uint32_t p, uint32_t k) {
     return (r << 16) | (g << 8) | b;
 }
 
-// Angles are 9-bit: every sum or difference is reduced with AND 511.
+// Every sum or difference of angles is reduced with AND 511.
 constexpr int32_t WrapAngle(int32_t a) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) & 511u);
+    return static_cast<int32_t>(static_cast<uint32_t>(a) & static_cast<uint32_t>(kAngles - 1));
 }
 
 // Little-endian loads and stores on byte buffers (file and shared-memory formats).

@@ -11,7 +11,8 @@ FacingTile FindFacingTile(const Camera& camera, const AngleTables& tables) {
     // infinity and a point just behind a tile edge lands in the tile before it.
     const int32_t aheadX = fx::Sar(fx::Mul(tables.CosineTable[a], kUseReach), 16);
     const int32_t aheadY = fx::Sar(fx::Mul(tables.SineTable[a], kUseReach), 16);
-    return FacingTile{fx::Sar(fx::Add(camera.x, aheadX), 6), fx::Sar(fx::Add(camera.y, aheadY), 6)};
+    return FacingTile{fx::Sar(fx::Add(camera.x, aheadX), kWorldToTileShift),
+                      fx::Sar(fx::Add(camera.y, aheadY), kWorldToTileShift)};
 }
 
 int32_t FindPortalAt(const Level& level, int32_t column, int32_t row) {

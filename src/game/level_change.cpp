@@ -6,29 +6,15 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/facing_tile.h"
-#include "world/level_loader.h"
+#include "game/level_load.h"
 
 namespace {
 
 // Frames for which the HUD reports a level change that failed to load.
 constexpr int32_t kLoadErrorFrames = 180;
-// Darkening steps of a faded change: level 16 is black, 0 is the picture unchanged.
-constexpr int32_t kFadeBlack = 16;
 
 void RequestPortal(Engine& e, const PortalRecord& p) {
     RequestLevelChange(e, p.destName, p.destX, p.destY, p.destAngle, p.fade);
-}
-
-// Every channel scaled by (16 - level) / 16, the top byte cleared; 16 and above is black.
-void DarkenFrame(Framebuffer& frame, int32_t level) {
-    if (level <= 0) return;
-    uint32_t* pixels = frame.pixels;
-    if (level >= kFadeBlack) {
-        for (int32_t i = 0; i < kScreenPixels; ++i) pixels[i] = 0;
-        return;
-    }
-    const uint32_t brightness = static_cast<uint32_t>(kFadeBlack - level);
-    for (int32_t i = 0; i < kScreenPixels; ++i) pixels[i] = fx::ScalePixel16(pixels[i], brightness);
 }
 
 } // namespace
@@ -50,20 +36,21 @@ void UseFacingTile(Engine& e) {
     if (portal >= 0) RequestPortal(e, level.portals[portal]);
 }
 
-uint32_t FacingPrompt(const Engine& e) {
+FacingPromptKind FacingPrompt(const Engine& e) {
     const Level& level = e.world.level;
     const FacingTile t = FindFacingTile(e.world.camera, e.tables);
     const uint32_t code = TileAt(level, t.column, t.row);
-    if (code == TileDoorClosed || code == TileDoorOpen) return PromptDoor;
-    if (code == TilePortal) return PromptPortal;
-    return FindPortalAt(level, t.column, t.row) >= 0 ? PromptPortal : PromptNone;
+    if (code == TileDoorClosed || code == TileDoorOpen) return FacingPromptKind::Door;
+    if (code == TilePortal) return FacingPromptKind::Portal;
+    return FindPortalAt(level, t.column, t.row) >= 0 ? FacingPromptKind::Portal
+                                                     : FacingPromptKind::None;
 }
 
 void CheckPortalStep(Engine& e) {
     WorldState& w = e.world;
-    if (w.transitionState != Idle || w.level.portalCount == 0) return;
-    const int32_t column = fx::Sar(w.camera.x, 6);
-    const int32_t row = fx::Sar(w.camera.y, 6);
+    if (w.transitionState != TransitionState::Idle || w.level.portalCount == 0) return;
+    const int32_t column = fx::Sar(w.camera.x, kWorldToTileShift);
+    const int32_t row = fx::Sar(w.camera.y, kWorldToTileShift);
     const int32_t index = fx::Add(fx::Mul(row, kMapSize), column);
     // A portal fires on entering its tile, not while the camera stays on it.
     if (index == w.lastTileIndex) return;
@@ -75,7 +62,7 @@ void CheckPortalStep(Engine& e) {
 void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                         uint32_t destAngle, uint32_t fade) {
     WorldState& w = e.world;
-    if (w.transitionState != Idle) return;
+    if (w.transitionState != TransitionState::Idle) return;
     // Up to and including the terminator, never more than the 32 bytes of a record's
     // name; a name that fills them all loses its last byte to the terminator.
     if (name == nullptr) name = "";
@@ -92,8 +79,20 @@ void RequestLevelChange(Engine& e, const char* name, uint32_t destX, uint32_t de
         PerformLevelChange(e);
         return;
     }
-    w.transitionState = FadingOut;
+    w.transitionState = TransitionState::FadingOut;
     w.transitionLevel = 1;
+}
+
+void EnterScenePortal(Engine& e, uint32_t slot, uint32_t fadeReached) {
+    // A copy: an immediate change installs the new level, portals included, before
+    // RequestLevelChange returns.
+    const PortalRecord portal = e.world.level.portals[slot];
+    RequestPortal(e, portal);
+    WorldState& w = e.world;
+    if (w.transitionState == TransitionState::FadingOut &&
+        static_cast<int64_t>(fadeReached) > static_cast<int64_t>(w.transitionLevel)) {
+        w.transitionLevel = static_cast<int32_t>(fadeReached);
+    }
 }
 
 uint32_t PerformLevelChange(Engine& e) {
@@ -107,30 +106,28 @@ uint32_t PerformLevelChange(Engine& e) {
 void StepTransition(Engine& e) {
     WorldState& w = e.world;
     switch (w.transitionState) {
-    case FadingOut:
+    case TransitionState::FadingOut:
         w.transitionLevel = fx::Add(w.transitionLevel, 1);
         if (w.transitionLevel >= kFadeBlack) {
             // The load runs in the step that reaches black, so that frame is black.
             w.transitionLevel = kFadeBlack;
-            w.transitionState = Loading;
+            w.transitionState = TransitionState::Loading;
             PerformLevelChange(e);
-            w.transitionState = FadingIn;
+            w.transitionState = TransitionState::FadingIn;
         }
         break;
-    case Loading:
+    case TransitionState::Loading:
         PerformLevelChange(e);
-        w.transitionState = FadingIn;
+        w.transitionState = TransitionState::FadingIn;
         break;
-    case FadingIn:
+    case TransitionState::FadingIn:
         w.transitionLevel = fx::Sub(w.transitionLevel, 1);
         if (w.transitionLevel <= 0) {
             // The frame in which the fade ends is shown undarkened.
             w.transitionLevel = 0;
-            w.transitionState = Idle;
-            return;
+            w.transitionState = TransitionState::Idle;
         }
         break;
-    default: return; // Idle: nothing under way, nothing darkened
+    default: break; // Idle: nothing under way
     }
-    DarkenFrame(e.frame, w.transitionLevel);
 }

@@ -6,12 +6,12 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/level_change.h"
+#include "render/angle_tables.h"
 #include "scene/scene_player.h"
 
 namespace {
 
-constexpr int32_t kQuarterTurn = 128; // angle units
-constexpr int32_t kTileShift = 6;     // world units to tiles
+constexpr int32_t kQuarterTurn = kAngles / 4;
 
 // One displacement term: a table entry times the speed, divided by 65536 rounding
 // towards minus infinity. Each term is rounded on its own before it is summed.
@@ -30,7 +30,7 @@ bool Passable(uint32_t code) {
 void UpdateGame(Engine& e) {
     WorldState& world = e.world;
     const InputState& in = e.input;
-    if (world.transitionState != Idle) return;
+    if (world.transitionState != TransitionState::Idle) return;
 
     if (e.scene.autoplayPending) StartScene(e);
     if (in.sceneRequested && !e.scene.active) StartScene(e);
@@ -39,7 +39,8 @@ void UpdateGame(Engine& e) {
         if (in.skipRequested) {
             StopScene(e);
         } else {
-            StepScene(e);
+            const SceneRequest request = StepScene(e);
+            if (request.enterPortal) EnterScenePortal(e, request.portal, request.fadeReached);
         }
         return;
     }
@@ -51,7 +52,7 @@ void UpdateGame(Engine& e) {
     if (in.usePressed) {
         UseFacingTile(e);
         // A faded level change has begun: the camera waits for it.
-        if (world.transitionState != Idle) return;
+        if (world.transitionState != TransitionState::Idle) return;
     }
 
     const int32_t speed = in.run ? world.runStep : world.walkStep;
@@ -87,15 +88,17 @@ void UpdateGame(Engine& e) {
         const int32_t margin = world.collisionMargin;
         const int32_t newX = fx::Add(camera.x, dx);
         const int32_t probeX = dx < 0 ? fx::Sub(newX, margin) : fx::Add(newX, margin);
-        if (Passable(TileAt(level, fx::Sar(probeX, kTileShift), fx::Sar(camera.y, kTileShift)))) {
+        if (Passable(TileAt(level, fx::Sar(probeX, kWorldToTileShift),
+                            fx::Sar(camera.y, kWorldToTileShift)))) {
             camera.x = newX;
         }
         const int32_t newY = fx::Add(camera.y, dy);
         const int32_t probeY = dy < 0 ? fx::Sub(newY, margin) : fx::Add(newY, margin);
-        if (Passable(TileAt(level, fx::Sar(camera.x, kTileShift), fx::Sar(probeY, kTileShift)))) {
+        if (Passable(TileAt(level, fx::Sar(camera.x, kWorldToTileShift),
+                            fx::Sar(probeY, kWorldToTileShift)))) {
             camera.y = newY;
         }
     }
 
-    if (world.transitionState == Idle) CheckPortalStep(e);
+    if (world.transitionState == TransitionState::Idle) CheckPortalStep(e);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kGlyphSize = 8;      // cells are 8x8 pixels, text advances 8 columns
 constexpr uint32_t kShadow = 0x000000; // the drop shadow is always black
 // 10 digits of 4294967295 and a terminator, rounded up.
 constexpr int32_t kNumberBuffer = 16;

@@ -3,4 +3,6 @@
 
 #include <cstdint>
 
-extern const uint8_t BitmapFont[2048];
+constexpr int32_t kGlyphSize = 8; // cells are 8x8 pixels, text advances 8 columns
+
+extern const uint8_t BitmapFont[256 * kGlyphSize];

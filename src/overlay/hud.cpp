@@ -1,13 +1,11 @@
 // The HUD drawn over the 3D view in normal play (banner, frame counter, help bar, the
-// prompt for the facing tile, the failed-level-change message) and the minimap; while a
-// scene runs the scene overlay takes its place.
+// prompt for the facing tile, the failed-level-change message) and the minimap.
 #include "overlay/hud.h"
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "game/level_change.h"
 #include "overlay/draw.h"
-#include "scene/scene_overlay.h"
+#include "overlay/font.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr int32_t kHelpBarHeight = kScreenHeight - kHelpBarTop;
 
 // The counter's first digit takes the cell of the label's trailing blank: 10 + 4 * 8.
 constexpr int32_t kFpsLabelX = 10;
-constexpr int32_t kFpsNumberX = kFpsLabelX + 4 * 8;
+constexpr int32_t kFpsNumberX = kFpsLabelX + 4 * kGlyphSize;
 
 // The minimap panel: 2x2 pixels per tile inside a one-pixel frame, 2 + 32 * 2 = 66 wide.
 constexpr int32_t kPanelX = 250;
@@ -43,7 +41,7 @@ constexpr uint32_t kWallColour = 0x808080;
 constexpr uint32_t kMarkerColour = 0xFFFF00;
 constexpr uint32_t kHeadingColour = 0xFF0000;
 // A minimap pixel is half a tile: 32 world units.
-constexpr int32_t kWorldToMapShift = 5;
+constexpr int32_t kWorldToMapShift = kWorldToTileShift - 1;
 // The heading pixel lies this many pixels from the marker, along the view direction.
 constexpr int32_t kHeadingLength = 6;
 
@@ -57,22 +55,17 @@ uint32_t TileColour(uint32_t code) {
 
 } // namespace
 
-void DrawHud(Engine& e) {
+void DrawHud(Engine& e, FacingPromptKind prompt) {
     Framebuffer& fb = e.frame;
-    if (e.scene.active != 0) {
-        DrawSceneOverlay(e);
-        return;
-    }
     DrawText(fb, 10, 10, "TARUK ENGINE 3D (x86 MASM)", kBannerColour);
     DrawText(fb, kFpsLabelX, 24, "FPS: ", kFpsColour);
     DrawNumber(fb, kFpsNumberX, 24, e.shell.fps, kFpsColour);
     FillRect(fb, 0, kHelpBarTop, kScreenWidth, kHelpBarHeight, kHelpBarColour);
     DrawText(fb, 10, 218, "WASD: Move / Strafe | Shift: Run", kHelpMoveColour);
     DrawText(fb, 10, 228, "E:Use C:Scene M:Map F12:Shot Esc:Exit", kHelpKeysColour);
-    const uint32_t prompt = FacingPrompt(e);
-    if (prompt == PromptDoor) {
+    if (prompt == FacingPromptKind::Door) {
         DrawText(fb, 128, 150, "[E] - Door", kDoorPromptColour);
-    } else if (prompt == PromptPortal) {
+    } else if (prompt == FacingPromptKind::Portal) {
         DrawText(fb, 110, 150, "[E] - Enter Portal", kPortalPromptColour);
     }
     if (e.world.loadErrorFrames != 0) {
@@ -83,7 +76,7 @@ void DrawHud(Engine& e) {
 }
 
 void DrawMinimap(Engine& e) {
-    if (e.input.minimapVisible == 0) return;
+    if (!e.input.minimapVisible) return;
     Framebuffer& fb = e.frame;
     FillRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelColour);
     FrameRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelFrameColour);

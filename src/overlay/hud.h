@@ -1,7 +1,13 @@
-// The HUD over the 3D view and the minimap; during a scene, the scene overlay instead.
+// The HUD over the 3D view in normal play, and the minimap. While a scene runs the
+// frame shows the scene overlay instead; that choice is the frame's (RunFrame).
 #pragma once
+
+#include <cstdint>
 
 struct Engine;
 
-void DrawHud(Engine& e);
+// The prompt the HUD shows for the tile in front of the viewer.
+enum class FacingPromptKind : uint8_t { None, Door, Portal };
+
+void DrawHud(Engine& e, FacingPromptKind prompt);
 void DrawMinimap(Engine& e);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "render/frame.h"
 #include "world/texture_bank.h"
 #include "world/world_state.h"
@@ -69,8 +70,8 @@ constexpr size_t kPreviewSpriteScaleOffset = offsetof(SpriteRecord, scale);
 // Accepted ranges of a request.
 constexpr uint32_t kPreviewPositionLimit = kMapSize * kTileUnits; // positions below 2048
 constexpr uint32_t kPreviewMaxSpriteScale = 16u << 16;            // 16.0 in Fixed16
-constexpr uint32_t kPreviewMaxFade = 16;                          // 16 is black
-constexpr uint32_t kPreviewAngleMask = 511;                       // 512 angle units a turn
+constexpr uint32_t kPreviewMaxFade = kFadeBlack;                  // a black picture
+constexpr uint32_t kPreviewAngleMask = kAngles - 1;               // 512 angle units a turn
 
 // The handshake word. Both sides read it with acquire and write it with release
 // ordering, so the fields written before a state change are seen by whoever sees it.

@@ -6,6 +6,8 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "overlay/draw.h"
+#include "overlay/fade.h"
+#include "overlay/font.h"
 
 namespace {
 
@@ -14,9 +16,8 @@ constexpr int32_t kBottomBarTop = kScreenHeight - kBarHeight; // 188
 constexpr uint32_t kBarColour = 0x000000;
 
 constexpr char kSkipHint[] = "[Tab] Skip";
-constexpr int32_t kGlyphWidth = 8;
 // Ten glyphs ending one cell short of the right edge: 320 - 8 - 80.
-constexpr int32_t kSkipHintX = kScreenWidth - kGlyphWidth - kGlyphWidth * 10;
+constexpr int32_t kSkipHintX = kScreenWidth - kGlyphSize - kGlyphSize * 10;
 constexpr int32_t kSkipHintY = 10;
 constexpr uint32_t kSkipHintColour = 0x808080;
 
@@ -27,8 +28,6 @@ constexpr int32_t kBandBottom = kBottomBarTop - 1; // 187
 constexpr int32_t kCaptionTop = kBandTop + 2;      // 160
 constexpr int32_t kCaptionLineStep = 10;
 constexpr uint32_t kCaptionColour = 0xFFFFFF;
-
-constexpr uint32_t kBlackFade = 16; // fade level at which the frame is black
 
 static_assert(sizeof(kSkipHint) - 1 == 10);
 
@@ -73,7 +72,7 @@ void DrawSceneOverlay(Engine& e) {
     const uint32_t count = LayoutCaption(level.messages[slot].text, captionLine, lengths);
     for (uint32_t k = 0; k < count; ++k) {
         const int32_t n = static_cast<int32_t>(lengths[k]);
-        DrawText(fb, kCentreColumn - n * (kGlyphWidth / 2),
+        DrawText(fb, kCentreColumn - n * (kGlyphSize / 2),
                  kCaptionTop + kCaptionLineStep * static_cast<int32_t>(k), captionLine[k],
                  kCaptionColour);
     }
@@ -81,7 +80,6 @@ void DrawSceneOverlay(Engine& e) {
 
 void ApplySceneFade(Engine& e) {
     const uint32_t fade = e.scene.sceneFade;
-    if (fade == 0 || fade > kBlackFade) return;
-    const uint32_t keep = kBlackFade - fade;
-    for (uint32_t& p : e.frame.pixels) p = fx::ScalePixel16(p, keep);
+    if (fade == 0 || fade > static_cast<uint32_t>(kFadeBlack)) return;
+    DarkenFrame(e.frame, fade);
 }

@@ -8,8 +8,9 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "game/level_change.h"
 #include "platform/platform.h"
+#include "render/angle_tables.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -17,13 +18,8 @@ namespace {
 constexpr char kSoundDirectory[] = "assets\\sounds\\";
 constexpr uint32_t kSoundDirectoryLength = sizeof(kSoundDirectory) - 1; // 14
 
-// OpSound with this slot stops whatever plays.
-constexpr uint32_t kStopSoundSlot = 0xFFFFFFFFu;
-
 // Turns take the shorter way round: half of the 512-unit circle.
-constexpr int32_t kHalfTurn = 256;
-
-constexpr int32_t kTileShift = 6; // world units to tiles
+constexpr int32_t kHalfTurn = kAngles / 2;
 
 // from + (to - from) * elapsed / duration: the difference wraps in 32 bits, the
 // product is exact in 64 bits and the division truncates towards zero, so a move
@@ -47,33 +43,25 @@ void BuildSoundPath(SceneState& s, const SceneMessage& message) {
     s.soundPath[n] = '\0';
 }
 
-// Ends the scene and sends the viewer through portal record `slot`. A faded change
-// goes on from the darkness the scene had reached, so the picture never brightens
-// between the two fades.
-void RunPortal(Engine& e, uint32_t slot) {
-    const uint32_t reached = e.scene.sceneFade;
-    if (slot >= static_cast<uint32_t>(kMaxPortals)) {
-        StopScene(e);
-        return;
-    }
-    // A copy: an immediate change installs the new level, portals included, before
-    // RequestLevelChange returns.
-    const PortalRecord portal = e.world.level.portals[slot];
+// Ends the scene and asks for the change through portal record `slot`, with the
+// darkness the scene had reached so the picture never brightens between the fades.
+SceneRequest RunPortal(Engine& e, uint32_t slot) {
+    SceneRequest request;
+    request.fadeReached = e.scene.sceneFade;
     StopScene(e);
-    RequestLevelChange(e, portal.destName, portal.destX, portal.destY, portal.destAngle,
-                       portal.fade);
-    WorldState& w = e.world;
-    if (w.transitionState == FadingOut &&
-        static_cast<int64_t>(reached) > static_cast<int64_t>(w.transitionLevel)) {
-        w.transitionLevel = static_cast<int32_t>(reached);
+    if (slot < static_cast<uint32_t>(kMaxPortals)) {
+        request.enterPortal = true;
+        request.portal = slot;
     }
+    return request;
 }
 
 enum class Dispatch { Continue, EndTick, EndScene };
 
 // Runs one event; tells the dispatch loop whether to go on, end this tick's
-// dispatch (a wait) or leave StepScene at once (the scene has ended).
-Dispatch RunEvent(Engine& e, const SceneEvent& ev) {
+// dispatch (a wait) or leave StepScene at once (the scene has ended, with `request`
+// set when it ended through a portal).
+Dispatch RunEvent(Engine& e, const SceneEvent& ev, SceneRequest& request) {
     SceneState& s = e.scene;
     Camera& camera = e.world.camera;
     switch (ev.opcode) {
@@ -125,7 +113,7 @@ Dispatch RunEvent(Engine& e, const SceneEvent& ev) {
         s.fadeElapsed = 0;
         if (ev.p2 == 0) s.sceneFade = ev.p1;
         return Dispatch::Continue;
-    case OpPortal: RunPortal(e, ev.p1); return Dispatch::EndScene;
+    case OpPortal: request = RunPortal(e, ev.p1); return Dispatch::EndScene;
     default: // OpEnd, and any opcode the script format does not know
         StopScene(e);
         return Dispatch::EndScene;
@@ -136,8 +124,8 @@ Dispatch RunEvent(Engine& e, const SceneEvent& ev) {
 
 void StopScene(Engine& e) {
     SceneState& s = e.scene;
-    s.active = 0;
-    s.autoplayPending = 0;
+    s.active = false;
+    s.autoplayPending = false;
     s.captionIndex = -1;
     s.captionEndTick = 0;
     s.sceneFade = 0;
@@ -148,24 +136,25 @@ void StopScene(Engine& e) {
     // The tile the scene leaves the camera on counts as seen, so a portal there
     // fires only after the camera has left it and come back.
     const Camera& c = e.world.camera;
-    e.world.lastTileIndex =
-        fx::Add(fx::Mul(fx::Sar(c.y, kTileShift), kMapSize), fx::Sar(c.x, kTileShift));
+    e.world.lastTileIndex = fx::Add(fx::Mul(fx::Sar(c.y, kWorldToTileShift), kMapSize),
+                                    fx::Sar(c.x, kWorldToTileShift));
     platform::StopSound();
 }
 
 uint32_t StartScene(Engine& e) {
-    e.scene.autoplayPending = 0;
+    e.scene.autoplayPending = false;
     if (e.world.level.eventCount == 0) return 0;
     StopScene(e);
     e.scene.currentTick = 0;
     e.scene.nextEvent = 0;
-    e.scene.active = 1;
+    e.scene.active = true;
     return 1;
 }
 
-void StepScene(Engine& e) {
+SceneRequest StepScene(Engine& e) {
+    SceneRequest request;
     SceneState& s = e.scene;
-    if (s.active == 0) return;
+    if (!s.active) return request;
     Camera& camera = e.world.camera;
 
     if (s.moveDuration != 0) {
@@ -210,10 +199,11 @@ void StepScene(Engine& e) {
         while (s.nextEvent < count && level.events[s.nextEvent].tick <= s.currentTick) {
             const SceneEvent& ev = level.events[s.nextEvent];
             s.nextEvent += 1;
-            const Dispatch next = RunEvent(e, ev);
-            if (next == Dispatch::EndScene) return;
+            const Dispatch next = RunEvent(e, ev, request);
+            if (next == Dispatch::EndScene) return request;
             if (next == Dispatch::EndTick) break;
         }
     }
     s.currentTick += 1;
+    return request;
 }

@@ -1,25 +1,13 @@
-// The scene player's record and the opcodes of a scene script.
+// The scene player's record: where the running script stands and what it shows.
 #pragma once
 
 #include <cstdint>
 
-enum SceneOpcode : uint8_t {
-    OpEnd = 0,
-    OpWait = 1,
-    OpMove = 2,
-    OpTurn = 3,
-    OpCaption = 4,
-    OpHideCaption = 5,
-    OpSound = 6,
-    OpFade = 7,
-    OpPortal = 8,
-};
-
 constexpr int32_t kSoundPathBytes = 128;
 
 struct SceneState {
-    uint32_t active = 0;
-    uint32_t autoplayPending = 0;
+    bool active = false;
+    bool autoplayPending = false;
     uint32_t currentTick = 0;
     uint32_t nextEvent = 0;
     uint32_t waitRemaining = 0;

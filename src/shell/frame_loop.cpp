@@ -4,6 +4,7 @@
 #include "engine/fixed.h"
 #include "game/level_change.h"
 #include "game/movement.h"
+#include "overlay/fade.h"
 #include "overlay/hud.h"
 #include "platform/platform.h"
 #include "render/screenshot.h"
@@ -27,10 +28,10 @@ int32_t TicksSince(uint32_t now, uint32_t since) {
 void RunFrameLoop(Engine& e) {
     ShellState& s = e.shell;
     for (;;) {
-        if (s.running == 0) return;
+        if (!s.running) return;
         if (platform::PumpMessages()) {
             // The window asked to end the run (Esc key-down or closed): no further frame.
-            s.running = 0;
+            s.running = false;
             return;
         }
         const uint32_t now = platform::TickCount();
@@ -44,22 +45,31 @@ void RunFrameLoop(Engine& e) {
     }
 }
 
+void DrawFrameOverlay(Engine& e) {
+    if (e.scene.active) {
+        DrawSceneOverlay(e);
+    } else {
+        DrawHud(e, FacingPrompt(e));
+    }
+}
+
 void RunFrame(Engine& e) {
     if (e.world.loadErrorFrames != 0) e.world.loadErrorFrames = fx::Sub(e.world.loadErrorFrames, 1);
 
     PollKeyboard(e);
     UpdateGame(e);
     RenderView(e);
-    DrawHud(e);
+    DrawFrameOverlay(e);
     ApplySceneFade(e);
 
     // Saved before the transition darkening, so a screenshot never shows the fade.
-    if (e.input.screenshotRequested != 0) {
-        e.input.screenshotRequested = 0;
+    if (e.input.screenshotRequested) {
+        e.input.screenshotRequested = false;
         SaveScreenshot(e.frame);
     }
 
     StepTransition(e);
+    ApplyTransitionFade(e);
     platform::Present(e.frame);
 
     ShellState& s = e.shell;
@@ -72,5 +82,5 @@ void RunFrame(Engine& e) {
 
     InputState& in = e.input;
     ClearMovementKeys(in);
-    in.usePressed = 0;
+    in.usePressed = false;
 }

@@ -13,21 +13,21 @@ bool Down(Key key) {
 }
 
 // Either key of a pair: both are read, as the two results are combined.
-uint8_t EitherDown(Key a, Key b) {
+bool EitherDown(Key a, Key b) {
     const bool first = Down(a);
     const bool second = Down(b);
-    return (first || second) ? 1 : 0;
+    return first || second;
 }
 
 // Fires once per press: true only on the sample that finds the key down with its
 // latch clear. A key that is up clears its latch for the next press.
-bool Edge(bool keyDown, uint8_t& latch) {
+bool Edge(bool keyDown, bool& latch) {
     if (!keyDown) {
-        latch = 0;
+        latch = false;
         return false;
     }
-    if (latch != 0) return false;
-    latch = 1;
+    if (latch) return false;
+    latch = true;
     return true;
 }
 
@@ -36,43 +36,43 @@ bool Edge(bool keyDown, uint8_t& latch) {
 void PollKeyboard(Engine& e) {
     InputState& in = e.input;
     ClearMovementKeys(in);
-    in.run = 0;
-    in.usePressed = 0;
-    in.screenshotRequested = 0;
-    in.sceneRequested = 0;
-    in.skipRequested = 0;
+    in.run = false;
+    in.usePressed = false;
+    in.screenshotRequested = false;
+    in.sceneRequested = false;
+    in.skipRequested = false;
 
     // With another window in front nothing counts, Esc included; clearing the
     // latches lets a key still held on return fire its edge again.
     if (!platform::IsWindowInFront()) {
-        in.useLatch = 0;
-        in.minimapLatch = 0;
-        in.screenshotLatch = 0;
-        in.sceneLatch = 0;
-        in.skipLatch = 0;
+        in.useLatch = false;
+        in.minimapLatch = false;
+        in.screenshotLatch = false;
+        in.sceneLatch = false;
+        in.skipLatch = false;
         return;
     }
 
     in.forward = EitherDown(Key::W, Key::Up);
     in.back = EitherDown(Key::S, Key::Down);
-    in.strafeLeft = Down(Key::A) ? 1 : 0;
-    in.strafeRight = Down(Key::D) ? 1 : 0;
-    in.turnLeft = Down(Key::Left) ? 1 : 0;
-    in.turnRight = Down(Key::Right) ? 1 : 0;
-    if (Edge(EitherDown(Key::E, Key::Space) != 0, in.useLatch)) in.usePressed = 1;
-    if (Down(Key::Shift)) in.run = 1;
-    if (Edge(Down(Key::M), in.minimapLatch)) in.minimapVisible = in.minimapVisible != 0 ? 0 : 1;
-    if (Edge(Down(Key::F12), in.screenshotLatch)) in.screenshotRequested = 1;
-    if (Edge(Down(Key::C), in.sceneLatch)) in.sceneRequested = 1;
-    if (Edge(Down(Key::Tab), in.skipLatch)) in.skipRequested = 1;
+    in.strafeLeft = Down(Key::A);
+    in.strafeRight = Down(Key::D);
+    in.turnLeft = Down(Key::Left);
+    in.turnRight = Down(Key::Right);
+    if (Edge(EitherDown(Key::E, Key::Space), in.useLatch)) in.usePressed = true;
+    if (Down(Key::Shift)) in.run = true;
+    if (Edge(Down(Key::M), in.minimapLatch)) in.minimapVisible = !in.minimapVisible;
+    if (Edge(Down(Key::F12), in.screenshotLatch)) in.screenshotRequested = true;
+    if (Edge(Down(Key::C), in.sceneLatch)) in.sceneRequested = true;
+    if (Edge(Down(Key::Tab), in.skipLatch)) in.skipRequested = true;
 
     // A running scene owns the camera. The latches still follow the keys, so E
     // held across the end of a scene does not fire a use afterwards.
-    if (e.scene.active != 0) {
+    if (e.scene.active) {
         ClearMovementKeys(in);
-        in.run = 0;
-        in.usePressed = 0;
+        in.run = false;
+        in.usePressed = false;
     }
 
-    if (Down(Key::Esc)) e.shell.running = 0;
+    if (Down(Key::Esc)) e.shell.running = false;
 }

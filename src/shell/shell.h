@@ -19,5 +19,8 @@ bool CreateMainWindow(Engine& e);
 // The frame loop until the run ends (running cleared, or the window asked to quit).
 void RunFrameLoop(Engine& e);
 void RunFrame(Engine& e);
+// What lies over the 3D view: the HUD and the minimap, or while a scene runs the scene
+// overlay alone.
+void DrawFrameOverlay(Engine& e);
 void Shutdown(Engine& e);
 void PollKeyboard(Engine& e);

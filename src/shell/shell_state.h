@@ -11,7 +11,7 @@ struct ShellState {
     void* window = nullptr;        // the platform's window, once opened
     void* deviceContext = nullptr; // kept for the record layout; the platform presents
     void* instance = nullptr;
-    uint32_t running = 1;
+    bool running = true;
     int32_t frameIntervalMs = 16;
     uint32_t lastFrameTick = 0;
     uint32_t framesCounted = 0;
@@ -20,32 +20,32 @@ struct ShellState {
 };
 
 struct InputState {
-    uint8_t forward = 0;
-    uint8_t back = 0;
-    uint8_t strafeLeft = 0;
-    uint8_t strafeRight = 0;
-    uint8_t turnLeft = 0;
-    uint8_t turnRight = 0;
-    uint8_t usePressed = 0;
-    uint8_t run = 0;
-    uint8_t minimapVisible = 1;
-    uint8_t screenshotRequested = 0;
-    uint8_t useLatch = 0;
-    uint8_t minimapLatch = 0;
-    uint8_t screenshotLatch = 0;
-    uint8_t sceneRequested = 0;
-    uint8_t skipRequested = 0;
-    uint8_t sceneLatch = 0;
-    uint8_t skipLatch = 0;
+    bool forward = false;
+    bool back = false;
+    bool strafeLeft = false;
+    bool strafeRight = false;
+    bool turnLeft = false;
+    bool turnRight = false;
+    bool usePressed = false;
+    bool run = false;
+    bool minimapVisible = true;
+    bool screenshotRequested = false;
+    bool useLatch = false;
+    bool minimapLatch = false;
+    bool screenshotLatch = false;
+    bool sceneRequested = false;
+    bool skipRequested = false;
+    bool sceneLatch = false;
+    bool skipLatch = false;
 };
 static_assert(sizeof(InputState) == 17);
 
 // The six walking and turning flags, which live for one frame only.
 inline void ClearMovementKeys(InputState& in) {
-    in.forward = 0;
-    in.back = 0;
-    in.strafeLeft = 0;
-    in.strafeRight = 0;
-    in.turnLeft = 0;
-    in.turnRight = 0;
+    in.forward = false;
+    in.back = false;
+    in.strafeLeft = false;
+    in.strafeRight = false;
+    in.turnLeft = false;
+    in.turnRight = false;
 }

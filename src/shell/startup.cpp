@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "game/level_load.h"
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "render/angle_tables.h"
 #include "scene/scene_player.h"
 #include "shell/shell.h"
-#include "world/level_loader.h"
 #include "world/texture_pack.h"
 #include "world/textures.h"
 

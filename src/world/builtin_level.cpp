@@ -3,8 +3,7 @@
 // short wall with a second door near the bottom. No sprites, portals or scene.
 #include "world/builtin_level.h"
 
-#include "engine/engine.h"
-#include "scene/scene_player.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ constexpr uint32_t kFloor = 0x222222;
 
 } // namespace
 
-void BuildDefaultLevel(Engine& e) {
-    Level& level = e.world.level;
+void PlaceBuiltinLevel(WorldState& world) {
+    Level& level = world.level;
     for (uint8_t& t : level.tiles) t = TileEmpty;
     for (int32_t column = 0; column < kMapSize; ++column) {
         SetTile(level, column, 0, kOuterWall);
@@ -62,18 +61,15 @@ void BuildDefaultLevel(Engine& e) {
     }
     for (const PlacedTile& p : kSingles) SetTile(level, p.column, p.row, p.code);
 
-    e.world.camera.x = kStartX;
-    e.world.camera.y = kStartY;
-    e.world.camera.angle = 0;
-    StopScene(e);
+    world.camera.x = kStartX;
+    world.camera.y = kStartY;
+    world.camera.angle = 0;
     level.eventCount = 0;
     level.messageCount = 0;
     level.sceneFlags = 0;
-    e.scene.autoplayPending = 0;
     level.spriteCount = 0;
     level.portalCount = 0;
-    // No tile counts as seen yet (StopScene marked the camera's tile).
-    e.world.lastTileIndex = -1;
+    world.lastTileIndex = -1;
     level.ceilingColour = kCeiling;
     level.floorColour = kFloor;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/fixed.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 // The packed records are the file's little-endian layout, so they are read straight
 // into the staging tables.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/fixed.h"
 #include "platform/platform.h"
 #include "world/loader_staging.h"
 
@@ -15,7 +16,7 @@ constexpr uint32_t kLevelFixedBytes = kLevelHeaderBytes + kTileCount; // 1062: h
 constexpr uint32_t kLevelMaxVersion = 4;
 constexpr uint32_t kLevelSceneVersion = 4;                   // first version that carries a scene
 constexpr uint32_t kMaxPosition = kMapSize * kTileUnits - 1; // 2047
-constexpr uint32_t kMaxAngle = 511;
+constexpr uint32_t kMaxAngle = kAngles - 1;
 constexpr uint32_t kMaxTileCode = 15;
 constexpr int32_t kMaxScale = 0x100000; // 16.0 in Fixed16
 constexpr int32_t kMaxResolvedPathChars = 258;
@@ -178,12 +179,6 @@ void DecodeLevelHeader(const uint8_t (&bytes)[kLevelHeaderBytes], LevelHeader& h
 // positions already shifted); nothing else is written.
 LevelCheck ParseLevel(ByteSource& source, LoaderStaging& staging, uint32_t destX, uint32_t destY,
                       uint32_t destAngle, StagedLevel& level);
-
-// The scene rules with the first one broken; ValidateScene is its yes/no form.
-// Defined beside ValidateScene (scene/scene_validate.cpp).
-LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,
-                      uint32_t messageCount, uint32_t sceneFlags, const uint8_t* tiles,
-                      uint32_t portalCount);
 
 // The rule shared by level and sound names: printable single-byte characters without
 // \ / : * ? " < > |, at least 5 of them, ending in `extension` (".dat") in any letter

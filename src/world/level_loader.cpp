@@ -4,13 +4,8 @@
 
 #include <cstring>
 
-#include "engine/engine.h"
-#include "scene/scene_player.h"
-#include "world/builtin_level.h"
-
 namespace {
 
-constexpr char kDefaultLevel[] = "assets\\map.dat";
 constexpr char kAssetsPrefix[] = "assets\\";
 constexpr uint32_t kAssetsDirChars = 6; // "assets" before its separator
 constexpr uint32_t kColourMask = 0xFFFFFF;
@@ -29,16 +24,15 @@ bool StartsInAssets(const char* name) {
     return IsSeparator(name[kAssetsDirChars]);
 }
 
-void Commit(Engine& e, const StagedLevel& staged) {
-    StopScene(e);
-    Level& level = e.world.level;
-    const LoaderStaging& st = e.staging;
+} // namespace
+
+void CommitLevel(WorldState& world, const LoaderStaging& st, const StagedLevel& staged) {
+    Level& level = world.level;
     std::memcpy(level.events, st.stagingEvents, sizeof(SceneEvent) * staged.eventCount);
     std::memcpy(level.messages, st.stagingMessages, sizeof(SceneMessage) * staged.messageCount);
     level.eventCount = staged.eventCount;
     level.messageCount = staged.messageCount;
     level.sceneFlags = staged.sceneFlags;
-    e.scene.autoplayPending = staged.sceneFlags & SceneAutoplay;
 
     std::memcpy(level.tiles, st.tiles, sizeof(level.tiles));
     std::memcpy(level.sprites, st.sprites, sizeof(SpriteRecord) * staged.spriteCount);
@@ -50,14 +44,12 @@ void Commit(Engine& e, const StagedLevel& staged) {
 
     const int32_t column = static_cast<int32_t>(staged.arrivalColumn);
     const int32_t row = static_cast<int32_t>(staged.arrivalRow);
-    e.world.lastTileIndex = row * kMapSize + column;
-    e.world.camera.x = column * kTileUnits + kTileUnits / 2;
-    e.world.camera.y = row * kTileUnits + kTileUnits / 2;
-    e.world.camera.angle = static_cast<int32_t>(staged.arrivalAngle);
-    e.world.loadErrorFrames = 0;
+    world.lastTileIndex = row * kMapSize + column;
+    world.camera.x = column * kTileUnits + kTileUnits / 2;
+    world.camera.y = row * kTileUnits + kTileUnits / 2;
+    world.camera.angle = static_cast<int32_t>(staged.arrivalAngle);
+    world.loadErrorFrames = 0;
 }
-
-} // namespace
 
 bool ResolveLevelPath(const char* name, char (&path)[kResolvedPathBytes], uint32_t& length) {
     if (name == nullptr || name[0] == 0) name = kDefaultLevel;
@@ -88,8 +80,8 @@ LevelCheck CheckLevelFile(const char* enginePath, LoaderStaging& staging, uint32
     return c;
 }
 
-LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_t destY,
-                            uint32_t destAngle) {
+LevelCheck StageLevel(const char* name, LoaderStaging& staging, uint32_t destX, uint32_t destY,
+                      uint32_t destAngle, StagedLevel& level) {
     char path[kResolvedPathBytes];
     uint32_t length = 0;
     if (!ResolveLevelPath(name, path, length)) {
@@ -99,21 +91,7 @@ LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_
         c.expected = kMaxResolvedPathChars;
         return c;
     }
-    StagedLevel staged;
-    LevelCheck c = CheckLevelFile(path, e.staging, destX, destY, destAngle, staged);
-    if (c.error == LevelError::None) Commit(e, staged);
-    return c;
-}
-
-uint32_t LoadLevel(Engine& e, const char* name, uint32_t destX, uint32_t destY,
-                   uint32_t destAngle) {
-    // The reason a load failed is for the tools; the game only learns that it did.
-    return LoadLevelChecked(e, name, destX, destY, destAngle).error == LevelError::None ? 1u : 0u;
-}
-
-void LoadStartupLevel(Engine& e) {
-    const char* name = e.commandArgument[0] != 0 ? e.commandArgument : kDefaultLevel;
-    if (LoadLevel(e, name, UseStartPose, 0, 0) == 0) BuildDefaultLevel(e);
+    return CheckLevelFile(path, staging, destX, destY, destAngle, level);
 }
 
 uint32_t IsValidLevelName(const char* name) {

@@ -1,22 +1,18 @@
-// Level files: path resolution, the checked all-or-nothing load, the startup level
-// and the rule for portal destination names.
+// Level files: path resolution, the checks of a whole file, the commit that puts a
+// checked level into the world, and the rule for portal destination names. Ending the
+// scene of the level replaced is left to the caller (LoadLevel, game/level_load.h).
 #pragma once
 
 #include <cstdint>
 
 #include "world/level_file.h"
 
-struct Engine;
-
 constexpr uint32_t UseStartPose = 0xFFFFFFFFu; // destX meaning "use the header's start pose"
 
-uint32_t LoadLevel(Engine& e, const char* name, uint32_t destX, uint32_t destY, uint32_t destAngle);
-void LoadStartupLevel(Engine& e);
-uint32_t IsValidLevelName(const char* name); // examines at most 32 bytes
+// The level a missing or empty name stands for.
+constexpr char kDefaultLevel[] = "assets\\map.dat";
 
-// LoadLevel with the rule that stopped it (LevelError::None when the level is in place).
-LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_t destY,
-                            uint32_t destAngle);
+uint32_t IsValidLevelName(const char* name); // examines at most 32 bytes
 
 // The path a level name stands for: a missing or empty name is "assets\map.dat", a name
 // that is absolute or already starts in "assets\" stays, any other gets "assets\" in
@@ -29,3 +25,12 @@ bool ResolveLevelPath(const char* name, char (&path)[kResolvedPathBytes], uint32
 // again: the load without the commit (taruk-level check).
 LevelCheck CheckLevelFile(const char* enginePath, LoaderStaging& staging, uint32_t destX,
                           uint32_t destY, uint32_t destAngle, StagedLevel& level);
+
+// Resolves `name` and checks the file it stands for into `staging`: the load without
+// the commit. Nothing but `staging` and `level` is written.
+LevelCheck StageLevel(const char* name, LoaderStaging& staging, uint32_t destX, uint32_t destY,
+                      uint32_t destAngle, StagedLevel& level);
+
+// Replaces the whole level with a staged one that passed every check, places the camera
+// on the arrival tile, marks that tile as seen and clears the failed-change countdown.
+void CommitLevel(WorldState& world, const LoaderStaging& staging, const StagedLevel& staged);

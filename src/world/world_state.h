@@ -9,6 +9,8 @@
 constexpr int32_t kMapSize = 32;                    // tiles per side
 constexpr int32_t kTileCount = kMapSize * kMapSize; // 1024
 constexpr int32_t kTileUnits = 64;                  // world units per tile edge
+constexpr int32_t kWorldToTileShift = 6;            // a position >> 6 is its tile
+static_assert(kTileUnits == 1 << kWorldToTileShift);
 constexpr int32_t kMaxSprites = 32;
 constexpr int32_t kMaxPortals = 16;
 constexpr int32_t kMaxEvents = 128;
@@ -88,7 +90,12 @@ struct Level {
     uint32_t sceneFlags = 0;
 };
 
-enum TransitionState : uint32_t {
+// Fade levels darken the picture in sixteenths, for scene fades and level changes
+// alike: 0 leaves it as it is, 16 is black.
+constexpr int32_t kFadeBlack = 16;
+
+// The level change under way; kept only in memory (the replay trace prints its number).
+enum class TransitionState : uint32_t {
     Idle = 0,
     FadingOut = 1,
     Loading = 2,
@@ -109,7 +116,7 @@ struct WorldState {
     uint32_t pendingX = 0;
     uint32_t pendingY = 0;
     uint32_t pendingAngle = 0;
-    uint32_t transitionState = Idle;
+    TransitionState transitionState = TransitionState::Idle;
     int32_t transitionLevel = 0;
 };
 
@@ -132,6 +139,6 @@ inline void SetTile(Level& level, int32_t column, int32_t row, uint32_t code) {
 }
 
 // Only the empty tile and the open door let rays and walkers through.
-inline uint32_t IsSolid(uint32_t code) {
-    return (code == TileEmpty || code == TileDoorOpen) ? 0 : 1;
+inline bool IsSolid(uint32_t code) {
+    return code != TileEmpty && code != TileDoorOpen;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/level_text_shared.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 using level_text::Format;
 using level_text::HasPortals;

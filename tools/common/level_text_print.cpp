@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/level_text_shared.h"
-#include "scene/scene_state.h"
+#include "world/scene_script.h"
 
 using level_text::Format;
 using level_text::HasPortals;

@@ -19,6 +19,7 @@
 #include "common/level_rules_text.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
+#include "game/level_load.h"
 #include "preview/preview_block.h"
 #include "world/builtin_level.h"
 #include "world/level_file.h"

@@ -123,7 +123,7 @@ TraceSnapshot Snapshot(const Engine& e, uint32_t frame) {
     t.x = e.world.camera.x;
     t.y = e.world.camera.y;
     t.angle = e.world.camera.angle;
-    t.transition = e.world.transitionState;
+    t.transition = static_cast<uint32_t>(e.world.transitionState);
     t.transitionLevel = e.world.transitionLevel;
     t.scene = e.scene.active;
     t.tick = e.scene.currentTick;

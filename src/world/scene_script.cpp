@@ -1,19 +1,12 @@
-// The rules a scene script must satisfy before its level is installed, so the scene
-// player can run it without checks of its own. CheckScene names the first rule
-// broken; ValidateScene is the yes/no answer the loader's contract asks for.
-#include "scene/scene_validate.h"
+// The rules a scene script must satisfy before its level is installed. CheckScene
+// names the first rule broken; ValidateScene is the yes/no answer the loader's
+// contract asks for.
+#include "world/scene_script.h"
 
 #include <cstring>
 
-#include "scene/scene_state.h"
-#include "world/level_file.h"
-
 namespace {
 
-constexpr uint32_t kMaxSceneTicks = 3600;    // longest wait, move, turn, caption or fade
-constexpr uint32_t kLastSceneTick = 65535;   // an event and its duration end by this tick
-constexpr uint32_t kMaxSceneFade = 16;       // fade level of a black picture
-constexpr uint32_t kStopSound = 0xFFFFFFFFu; // OpSound p1 that stops the sound
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFirstPrintable = 32;
 
@@ -71,7 +64,8 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
         case OpMove: {
             if (ev.p1 > kMaxPosition) return Fail(SceneError::MoveX, n, ev.p1);
             if (ev.p2 > kMaxPosition) return Fail(SceneError::MoveY, n, ev.p2);
-            const uint32_t tile = (ev.p2 >> 6) * kMapSize + (ev.p1 >> 6);
+            const uint32_t tile =
+                (ev.p2 >> kWorldToTileShift) * kMapSize + (ev.p1 >> kWorldToTileShift);
             const uint8_t code = tiles[tile];
             if (code != TileEmpty && code != TileDoorOpen && code != TilePortal) {
                 return Fail(SceneError::MoveTile, n, code, tile);
@@ -92,7 +86,7 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
             break;
         case OpHideCaption: break;
         case OpSound:
-            if (ev.p1 == kStopSound) break;
+            if (ev.p1 == kStopSoundSlot) break;
             if (ev.p1 >= messageCount) return Fail(SceneError::SoundSlot, n, ev.p1, messageCount);
             // The message rule above guarantees a zero within the 96 bytes.
             if (!IsValidSoundName(messages[ev.p1].text)) {
@@ -100,7 +94,8 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
             }
             break;
         case OpFade:
-            if (ev.p1 > kMaxSceneFade) return Fail(SceneError::FadeLevel, n, ev.p1);
+            if (ev.p1 > static_cast<uint32_t>(kFadeBlack))
+                return Fail(SceneError::FadeLevel, n, ev.p1);
             if (ev.p2 > kMaxSceneTicks) return Fail(SceneError::FadeTicks, n, ev.p2);
             duration = ev.p2;
             break;
