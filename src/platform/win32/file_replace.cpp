@@ -9,10 +9,12 @@
 
 #include "platform/platform.h"
 #include "platform/shared/write_faults.h"
+#include "platform/win32/win32_file_replace.h"
 
 namespace {
 
 constexpr int kNameAttempts = 100; // fresh temporary names tried before giving up
+using taruk_win32::kPathBytes;
 
 taruk_platform::WriteFaults gFaults; // test injection, consumed by one FileReplace
 uint32_t gTemporarySerial = 0;       // makes temporary names unique within the process
@@ -57,35 +59,76 @@ void SetWriteFaults(const WriteFaults& faults) {
 }
 } // namespace taruk_platform
 
-namespace platform {
+namespace taruk_win32 {
 
-bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
+uint32_t PrepareReplacement(const char* path, const void* a, size_t na, const void* b, size_t nb,
+                            PreparedFile& prepared) {
     const taruk_platform::WriteFaults faults = gFaults;
     gFaults = taruk_platform::WriteFaults{};
+    prepared = PreparedFile{};
+    const size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof prepared.target) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(prepared.target, path, length + 1);
 
-    char temporary[MAX_PATH];
+    char temporary[kPathBytes];
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
-        const int n = std::snprintf(temporary, sizeof temporary, "%s.%lu.%u.tmp", enginePath,
+        const int n = std::snprintf(temporary, sizeof temporary, "%s.%lu.%u.tmp", path,
                                     GetCurrentProcessId(), gTemporarySerial++);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof temporary) return false;
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof temporary) return ERROR_FILENAME_EXCED_RANGE;
         h = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
-        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            return GetLastError();
+        }
     }
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
 
     uint64_t written = 0;
     bool ok = WriteAll(h, a, na, written, faults) && WriteAll(h, b, nb, written, faults);
-    ok = ok && !faults.failSync && FlushFileBuffers(h) != 0;
-    ok = CloseHandle(h) != 0 && ok;
-    ok = ok && MoveFileExA(temporary, enginePath,
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok && faults.failSync) {
+        SetLastError(ERROR_WRITE_FAULT);
+        ok = false;
+    }
+    ok = ok && FlushFileBuffers(h) != 0;
+    DWORD failure = ok ? ERROR_SUCCESS : GetLastError();
+    if (CloseHandle(h) == 0 && ok) {
+        ok = false;
+        failure = GetLastError();
+    }
     if (!ok) {
         DeleteFileA(temporary);
-        return false;
+        return failure != ERROR_SUCCESS ? failure : ERROR_WRITE_FAULT;
     }
-    return true;
+    std::memcpy(prepared.temporary, temporary, sizeof temporary);
+    return ERROR_SUCCESS;
+}
+
+uint32_t CommitReplacement(PreparedFile& prepared) {
+    if (prepared.temporary[0] == 0) return ERROR_INVALID_PARAMETER;
+    if (MoveFileExA(prepared.temporary, prepared.target,
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD failure = GetLastError();
+        AbandonReplacement(prepared);
+        return failure;
+    }
+    prepared.temporary[0] = 0;
+    return ERROR_SUCCESS;
+}
+
+void AbandonReplacement(PreparedFile& prepared) {
+    if (prepared.temporary[0] != 0) DeleteFileA(prepared.temporary);
+    prepared.temporary[0] = 0;
+}
+
+} // namespace taruk_win32
+
+namespace platform {
+
+bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
+    taruk_win32::PreparedFile prepared;
+    return taruk_win32::PrepareReplacement(enginePath, a, na, b, nb, prepared) == ERROR_SUCCESS &&
+           taruk_win32::CommitReplacement(prepared) == ERROR_SUCCESS;
 }
 
 } // namespace platform
