@@ -428,8 +428,9 @@ outside=$({ cmp -l "$shots/lin/screenshot.bmp" "$unpacked/taruk-windows-x64/scre
       p = int((o - 54) / 4); x = p % 320; y = int(p / 320)
       if (!(x >= 42 && x < 80 && y >= 24 && y < 34)) bad++ }
     END { print bad + 0 }')
-[ -s "$unpacked/taruk-windows-x64/screenshot.bmp" ] && [ "$outside" = 0 ] ||
+if [ ! -s "$unpacked/taruk-windows-x64/screenshot.bmp" ] || [ "$outside" != 0 ]; then
     fail "taruk.exe from the package does not show the demo's start"
+fi
 echo "unpacked; taruk.exe starts the demo, F12 and Esc work"
 
 step "Windows tests passed"
