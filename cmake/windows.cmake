@@ -24,7 +24,8 @@ taruk_strict_warnings(taruk_win32_files)
 # The program's window, keyboard, clock and sound.
 add_library(taruk_win32 STATIC
     ${TARUK_WIN32_DIR}/win32_window.cpp ${TARUK_WIN32_DIR}/win32_keys.cpp
-    ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp)
+    ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp
+    ${TARUK_WIN32_DIR}/win32_report.cpp)
 target_include_directories(taruk_win32 PUBLIC src)
 target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
 taruk_strict_warnings(taruk_win32)
@@ -89,7 +90,8 @@ if(TARUK_TESTS)
     # pidfds, resource limits, the case-folding path resolver, tools run through a POSIX
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
-        preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp)
+        preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
+        data_directory_test.cpp command_lines_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
@@ -101,6 +103,10 @@ if(TARUK_TESTS)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    # The Linux program's key-binding reader and key recorder need no SDL; their tests run
+    # here too.
+    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp
+        src/platform/sdl/key_recorder.cpp)
     foreach(program taruk ${TARUK_TOOLS})
         add_dependencies(taruk-tests ${program})
     endforeach()

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the fuzzers and the windowed
-# checks need. Does nothing when every package is already present.
+# checks need; with "viewer", only what building and running the viewer needs (the
+# compiler, CMake, SDL2 and SDL2_mixer). Does nothing when every package is present.
+# usage: install-deps.sh [viewer]
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     libsdl2-dev libsdl2-mixer-dev
-    libgtest-dev libbenchmark-dev
-    libpng-dev
-    clang libclang-rt-dev clang-format
-    xvfb xdotool imagemagick
 )
+if [ "${1:-}" != "viewer" ]; then
+    packages+=(
+        git
+        libgtest-dev libbenchmark-dev
+        libpng-dev
+        clang libclang-rt-dev clang-format
+        xvfb xdotool imagemagick
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything in build/ and starts the viewer from
-# the directory that holds assets/, so it opens the bundled demo level.
+# Sets up a fresh machine with only what the viewer needs (compiler, CMake, SDL2,
+# SDL2_mixer), builds the viewer alone in build-demo/ and starts it from the
+# directory that holds assets/, so it opens the bundled demo level. Arguments go to
+# the viewer (e.g. --fullscreen, --scale 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)"
-exec ./build/taruk "$@"
+bash scripts/install-deps.sh viewer
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DTARUK_TESTS=OFF -DTARUK_BENCH=OFF \
+    -DTARUK_BUILD_TOOLS=OFF
+cmake --build build-demo -j "$(nproc)" --target taruk
+exec ./build-demo/taruk "$@"

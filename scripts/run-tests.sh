@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything in build/ and runs the test suite.
+# Sets up a fresh machine with everything the tests need (GoogleTest, Google
+# Benchmark, libpng, Xvfb, xdotool, ImageMagick, clang), builds everything in build/
+# and runs the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

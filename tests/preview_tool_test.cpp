@@ -306,7 +306,6 @@ TEST(PreviewTool, RejectsBadInputClearly) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--bogus"}, "unknown option --bogus"},
         {{"--camera", "2048,0,0"}, "--camera needs X,Y,ANGLE"},
         {{"--camera", "10,10"}, "--camera needs X,Y,ANGLE"},
         {{"--fade", "17"}, "--fade needs a level 0..16"},

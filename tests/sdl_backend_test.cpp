@@ -234,7 +234,9 @@ TEST(SdlBackend, MissingSoundFileIsSilenceAndTheProgramGoesOn) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_GE(run.bytes, kSecondOfAudio) << "the disk audio device wrote too little";
     EXPECT_FALSE(run.audible) << "a missing sound file made a sound";
-    EXPECT_EQ(run.errors, "") << "a missing sound file is not reported";
+    // Said once, however often the scene asks for it.
+    EXPECT_EQ(run.errors,
+              "taruk: cannot play sound assets/sounds/absent.wav: No such file or directory\n");
 }
 
 // True when `name` is an executable found on PATH.

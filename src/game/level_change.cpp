@@ -97,7 +97,8 @@ void EnterScenePortal(Engine& e, uint32_t slot, uint32_t fadeReached) {
 
 uint32_t PerformLevelChange(Engine& e) {
     WorldState& w = e.world;
-    const uint32_t loaded = LoadLevel(e, w.pendingName, w.pendingX, w.pendingY, w.pendingAngle);
+    const uint32_t loaded = LoadLevelReporting(e, "destination level", w.pendingName, w.pendingX,
+                                               w.pendingY, w.pendingAngle, "");
     // A successful load has cleared the countdown itself.
     if (loaded == 0) w.loadErrorFrames = kLoadErrorFrames;
     return loaded;

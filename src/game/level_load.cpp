@@ -3,10 +3,16 @@
 // level's autoplay request taken over.
 #include "game/level_load.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "scene/scene_player.h"
 #include "world/builtin_level.h"
 #include "world/level_loader.h"
+#include "world/load_failure_text.h"
 
 LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                             uint32_t destAngle) {
@@ -25,9 +31,42 @@ uint32_t LoadLevel(Engine& e, const char* name, uint32_t destX, uint32_t destY,
     return LoadLevelChecked(e, name, destX, destY, destAngle).error == LevelError::None ? 1u : 0u;
 }
 
+uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint32_t destX,
+                            uint32_t destY, uint32_t destAngle, const char* consequence) {
+    errno = 0;
+    const LevelCheck c = LoadLevelChecked(e, name, destX, destY, destAngle);
+    if (c.error == LevelError::None) return 1;
+    // Read at once: the open is the last call that can have set it.
+    const char* openError =
+        c.error == LevelError::OpenFailed && errno != 0 ? std::strerror(errno) : nullptr;
+
+    char path[kResolvedPathBytes] = {};
+    uint32_t length = 0;
+    ResolveLevelPath(name, path, length);
+    const bool nameIsPath = name == nullptr || name[0] == 0 || std::strcmp(name, path) == 0;
+    for (char& ch : path) {
+        if (ch == '\\') ch = '/'; // the way the file system spells it
+    }
+    char reason[160];
+    DescribeLevelFailure(c, openError, reason, sizeof reason);
+    char line[2 * kResolvedPathBytes + 256];
+    if (nameIsPath) {
+        std::snprintf(line, sizeof line, "cannot load %s %s: %s%s", what, path, reason,
+                      consequence);
+    } else {
+        std::snprintf(line, sizeof line, "cannot load %s '%s' (%s): %s%s", what, name, path, reason,
+                      consequence);
+    }
+    platform::Report(line);
+    return 0;
+}
+
 void LoadStartupLevel(Engine& e) {
     const char* name = e.commandArgument[0] != 0 ? e.commandArgument : kDefaultLevel;
-    if (LoadLevel(e, name, UseStartPose, 0, 0) == 0) BuildDefaultLevel(e);
+    if (LoadLevelReporting(e, "level", name, UseStartPose, 0, 0, "; showing the built-in level") ==
+        0) {
+        BuildDefaultLevel(e);
+    }
 }
 
 void BuildDefaultLevel(Engine& e) {

@@ -16,7 +16,14 @@ uint32_t LoadLevel(Engine& e, const char* name, uint32_t destX, uint32_t destY, 
 LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_t destY,
                             uint32_t destAngle);
 
-// The command argument's level, or "assets\map.dat"; the built-in level when that fails.
+// LoadLevel that tells the user, in one line through platform::Report, which level did
+// not load and why: "cannot load <what> NAME: <why><consequence>". The game goes on
+// exactly as after LoadLevel.
+uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint32_t destX,
+                            uint32_t destY, uint32_t destAngle, const char* consequence);
+
+// The command argument's level, or "assets\map.dat"; the built-in level when that fails
+// (and a line on standard error saying why).
 void LoadStartupLevel(Engine& e);
 
 // Ends any scene and puts the built-in level in place.

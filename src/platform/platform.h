@@ -56,6 +56,13 @@ bool IsKeyDown(Key key); // either Shift counts for Key::Shift
 void PlaySoundFile(const char* enginePath, bool loop);
 void StopSound();
 
+// --- messages ---------------------------------------------------------------
+// One line for the user about something that failed without changing what the
+// program does (a level that did not load, a sound that cannot be played). The
+// program writes it to standard error after "taruk: "; the headless backend keeps
+// it for the caller. The line has no prefix and no line break of its own.
+void Report(const char* line);
+
 // --- files (posix, win32) ---------------------------------------------------
 // Paths are the engine's Windows-style relative paths; translation to the local
 // file system happens inside these calls.

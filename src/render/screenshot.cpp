@@ -3,7 +3,10 @@
 #include "render/screenshot.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "render/frame.h"
@@ -57,7 +60,14 @@ constexpr Header kHeader = MakeHeader();
 } // namespace
 
 void SaveScreenshot(const Framebuffer& frame) {
-    // A screenshot that cannot be written changes nothing visible; the replacement
-    // keeps the previous file whole when anything fails.
-    platform::FileReplace(kScreenshotPath, kHeader.bytes, kHeaderBytes, frame.pixels, kPixelBytes);
+    // A screenshot that cannot be written changes nothing visible, only a line on
+    // standard error; the replacement keeps the previous file whole when anything fails.
+    errno = 0;
+    if (!platform::FileReplace(kScreenshotPath, kHeader.bytes, kHeaderBytes, frame.pixels,
+                               kPixelBytes)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "cannot write %s: %s", kScreenshotPath,
+                      errno != 0 ? std::strerror(errno) : "the file could not be replaced");
+        platform::Report(line);
+    }
 }

@@ -2,23 +2,47 @@
 // buffer, and only then are the first `count` texture slots replaced.
 #include "world/texture_pack.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/engine.h"
 #include "world/level_file.h"
+#include "world/load_failure_text.h"
 
 namespace {
 constexpr char kTexturePackPath[] = "assets\\textures\\texturepack.bin";
-}
+constexpr char kTexturePackLocalPath[] = "assets/textures/texturepack.bin"; // as messages show it
+} // namespace
 
 uint32_t LoadTexturePack(Engine& e) {
     platform::File file;
-    if (!platform::FileOpenRead(kTexturePackPath, file)) return 0;
+    errno = 0;
+    if (!platform::FileOpenRead(kTexturePackPath, file)) {
+        // No pack at all is the usual case; one that is there but unreadable is told.
+        if (errno != ENOENT && errno != 0) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "texture pack %s rejected: %s; the generated textures are used",
+                          kTexturePackLocalPath, std::strerror(errno));
+            platform::Report(line);
+        }
+        return 0;
+    }
     ByteSource source = FileSource(file);
     uint32_t count = 0;
     TexturePackCheck c = ReadTexturePack(source, e.staging.texturePackStaging, count);
     platform::FileClose(file);
-    if (c.error != TexturePackError::None) return 0;
+    if (c.error != TexturePackError::None) {
+        char reason[128];
+        DescribeTexturePackFailure(c, reason, sizeof reason);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "texture pack %s rejected: %s; the generated textures are used",
+                      kTexturePackLocalPath, reason);
+        platform::Report(line);
+        return 0;
+    }
     std::memcpy(e.textures.slots, e.staging.texturePackStaging,
                 sizeof(e.textures.slots[0]) * count);
     return 1;

@@ -15,6 +15,7 @@
 #include "common/level_document.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
@@ -23,11 +24,32 @@ namespace {
 // Larger than any level the header's 16-bit counts can describe.
 constexpr uint64_t kLargestLevelBytes = kLevelFixedBytes + uint64_t{65535} * (24 + 42 + 16 + 96);
 
+constexpr int kExitUsage = 1;
+constexpr int kExitUnknownOption = 2;
+
+constexpr char kUsage[] =
+    "usage: taruk-level build SOURCE -o FILE.dat [--no-check]\n"
+    "       taruk-level dump FILE.dat\n"
+    "       taruk-level check FILE.dat\n"
+    "       taruk-level --help | --version\n"
+    "build turns a level source (text) into a level file, checked with the game's own\n"
+    "rules unless --no-check; dump prints a level file as source; check loads a file as\n"
+    "the game does and prints ok or the rule it breaks.\n"
+    "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: taruk-level build SOURCE -o FILE.dat [--no-check]\n"
-                         "       taruk-level dump FILE.dat\n"
-                         "       taruk-level check FILE.dat\n");
-    return 1;
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int UnknownOption(const char* arg) {
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", arg);
+    std::fputs(kUsage, stderr);
+    return kExitUnknownOption;
+}
+
+bool IsOption(const char* arg) {
+    return arg[0] == '-' && arg[1] != 0;
 }
 
 // Why a path cannot be read as a level, in words.
@@ -103,8 +125,10 @@ int Build(int argc, char** argv) {
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--no-check") == 0) {
             check = false;
-        } else if (source == nullptr && argv[i][0] != '-') {
+        } else if (source == nullptr && !IsOption(argv[i])) {
             source = argv[i];
+        } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
+            return UnknownOption(argv[i]);
         } else {
             return Usage();
         }
@@ -192,6 +216,17 @@ int Check(const char* path) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        PrintVersion("taruk-level");
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (command != "build" && IsOption(argv[i])) return UnknownOption(argv[i]);
+    }
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "check" && argc == 3) return Check(argv[2]);

@@ -2,6 +2,7 @@
 // glyph's metrics show: columns 6 and 7, which no glyph may use, are darker than the
 // rest. Ink is drawn without the drop shadow, to show the bits themselves.
 #include "pack/font_sheet.h"
+#include "pack/pack_verbs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +91,11 @@ int RunFontSheet(int argc, char** argv) {
             }
             scale = static_cast<int32_t>(value);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack font-sheet: unknown option '%s'\n", argv[i]);
-            return 1;
+            std::fprintf(stderr,
+                         "taruk-pack font-sheet: unknown option '%s'\n"
+                         "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
+                         argv[i]);
+            return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];
         } else {

@@ -7,6 +7,7 @@
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (IsHelp(argv[1])) return RunHelp(0, nullptr);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        PrintVersion("taruk-pack");
+        return 0;
+    }
+    if (argv[1][0] == '-') {
+        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", argv[1]);
+        PrintUsage(stderr);
+        return kExitUnknownOption;
+    }
     for (const Verb& verb : kVerbs) {
         if (std::strcmp(argv[1], verb.name) != 0) continue;
         if (argc == 3 && IsHelp(argv[2])) {

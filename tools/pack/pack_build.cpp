@@ -77,8 +77,11 @@ int RunBuild(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack build: unknown option '%s'\n", argv[i]);
-            return 1;
+            std::fprintf(stderr,
+                         "taruk-pack build: unknown option '%s'\n"
+                         "usage: taruk-pack build OUT.bin IMAGE...\n",
+                         argv[i]);
+            return kExitUnknownOption;
         }
         paths.push_back(argv[i]);
     }

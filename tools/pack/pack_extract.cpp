@@ -58,6 +58,13 @@ void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
 } // namespace
 
 int RunExtract(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n", argv[i]);
+            std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
+            return kExitUnknownOption;
+        }
+    }
     if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
         return 1;
@@ -101,6 +108,11 @@ int RunExtract(int argc, char** argv) {
 }
 
 int RunGenerated(int argc, char** argv) {
+    if (argc >= 1 && argv[0][0] == '-' && argv[0][1] != '\0') {
+        std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n", argv[0]);
+        std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
+        return kExitUnknownOption;
+    }
     if (argc != 1 || argv[0][0] == '-') {
         std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
         return 1;

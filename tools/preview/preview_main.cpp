@@ -17,6 +17,7 @@
 #include "preview_scene.h"
 #include "preview_session.h"
 #include "render/frame.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;         // bad option, unreadable input, unwritable picture
 constexpr int kExitProgram = 2;       // the program failed, ended early or stopped answering
+constexpr int kExitUnknownOption = 2; // as for every program of the viewer
 constexpr int kExitInterrupted = 130; // 128 + SIGINT, as shells report it
 
 constexpr uint32_t kDefaultTimeoutMs = 5000;
@@ -50,10 +52,12 @@ const char kUsage[] =
     "                      program and N requests back to back, and print the figures\n"
     "  --no-wake           post requests without waking the program, which then sees\n"
     "                      them at its next 1 ms poll\n"
+    "  --help, --version\n"
     "\n"
     "Exit code: 0 when every frame was written and the program exited with 0; 1 for a bad\n"
-    "option or input, or a picture that could not be written; 2 when the program failed,\n"
-    "ended early or stopped answering; 130 when interrupted.\n";
+    "option value or input, or a picture that could not be written; 2 for an unknown\n"
+    "option, or when the program failed, ended early or stopped answering; 130 when\n"
+    "interrupted.\n";
 
 struct Options {
     std::string level;
@@ -159,8 +163,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
             o.benchCount = static_cast<uint32_t>(n);
         } else if (arg == "--no-wake") {
             o.wake = false;
+        } else if (arg == "--version") {
+            PrintVersion("taruk-preview");
+            return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option " + arg);
+            std::fprintf(stderr, "taruk-preview: unknown option %s\n", arg.c_str());
+            std::fputs(kUsage, stderr);
+            return kExitUnknownOption;
         } else if (o.level.empty()) {
             o.level = arg;
         } else {

@@ -17,7 +17,10 @@ const char* const kReplayUsage =
     "  --dump LIST    frames to save as DIR/frame-NNNNNN.bmp, e.g. 3,10-20 or all\n"
     "  --out DIR      where dumped frames go (default .)\n"
     "  --trace FILE   one line of state per frame ('-' = standard output)\n"
-    "  --timedemo     report the time per frame\n";
+    "  --timedemo     report the time per frame\n"
+    "  --help, --version\n"
+    "Reads assets/ from the current directory, else from the installed data directory.\n"
+    "Exit code 0; 1 for a bad option value, script or output; 2 for an unknown option.\n";
 
 namespace {
 
@@ -217,6 +220,10 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         if (arg == "--timedemo") {
             options.timedemo = true;
             continue;
@@ -235,6 +242,7 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
                                 arg == "--out" || arg == "--trace";
         if (!takesValue) {
             error = "unknown option '" + std::string(argv[i]) + "'";
+            options.unknownOption = true;
             return false;
         }
         if (!inlineValue) {

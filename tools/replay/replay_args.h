@@ -27,6 +27,8 @@ struct ReplayOptions {
     bool timedemo = false;
     std::string level; // empty: the default level
     bool help = false;
+    bool version = false;
+    bool unknownOption = false; // set with the error for an option that does not exist
 };
 
 // Each returns false and sets error when the text is not valid.

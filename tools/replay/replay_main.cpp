@@ -20,13 +20,19 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
+#ifndef _WIN32
+#include "platform/posix/posix_paths.h"
+#endif
 #include "replay/replay_args.h"
 #include "shell/shell.h"
+#include "shell/state_line.h"
+#include "shell/version.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
+constexpr int kExitUnknownOption = 2;
 
 // The screenshot file layout: a 54-byte header, then the framebuffer top row first.
 constexpr uint32_t kBmpHeaderBytes = 14 + 40; // file header + BITMAPINFOHEADER
@@ -97,51 +103,10 @@ bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& er
     return true;
 }
 
-// The state of one frame as its trace line shows it. Taken when the frame is
-// presented; the fps counter is settled only after the presentation, so it is read
-// when the line is written, before the next frame can change anything.
-struct TraceSnapshot {
-    uint32_t frame = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t angle = 0;
-    uint32_t transition = 0;
-    int32_t transitionLevel = 0;
-    uint32_t scene = 0;
-    uint32_t tick = 0;
-    uint32_t fade = 0;
-    int32_t caption = 0;
-    int32_t loadError = 0;
-    uint32_t minimap = 0;
-    uint32_t ceiling = 0;
-    char sound[sizeof("loop:") + kSoundPathBytes] = {};
-};
-
-TraceSnapshot Snapshot(const Engine& e, uint32_t frame) {
-    TraceSnapshot t;
-    t.frame = frame;
-    t.x = e.world.camera.x;
-    t.y = e.world.camera.y;
-    t.angle = e.world.camera.angle;
-    t.transition = static_cast<uint32_t>(e.world.transitionState);
-    t.transitionLevel = e.world.transitionLevel;
-    t.scene = e.scene.active;
-    t.tick = e.scene.currentTick;
-    t.fade = e.scene.sceneFade;
-    t.caption = e.scene.captionIndex;
-    t.loadError = e.world.loadErrorFrames;
-    t.minimap = e.input.minimapVisible;
-    t.ceiling = e.world.level.ceilingColour;
-    std::snprintf(t.sound, sizeof t.sound, "%s", headless::LastSoundCall());
-    return t;
-}
-
-void WriteTraceLine(FILE* out, const TraceSnapshot& t, uint32_t fps) {
-    std::fprintf(out,
-                 "frame=%u x=%d y=%d angle=%d transition=%u tlevel=%d scene=%u tick=%u fade=%u "
-                 "caption=%d loaderror=%d minimap=%u fps=%u ceiling=%06x sound=%s\n",
-                 t.frame, t.x, t.y, t.angle, t.transition, t.transitionLevel, t.scene, t.tick,
-                 t.fade, t.caption, t.loadError, t.minimap, fps, t.ceiling, t.sound);
+void WriteTraceLine(FILE* out, const StateLine& t, uint32_t fps) {
+    char line[sizeof(StateLine) + 256];
+    FormatStateLine(t, fps, line, sizeof line);
+    std::fprintf(out, "%s\n", line);
 }
 
 struct Run {
@@ -149,7 +114,7 @@ struct Run {
     const ReplayOptions* options = nullptr;
     FILE* trace = nullptr;
     bool tracePending = false;
-    TraceSnapshot pending;
+    StateLine pending;
     std::string dumpError;
     std::chrono::steady_clock::time_point firstPresent;
     std::chrono::steady_clock::time_point lastPresent;
@@ -167,7 +132,9 @@ struct Run {
 
         if (trace != nullptr) {
             FlushTrace();
-            pending = Snapshot(*engine, number);
+            // Taken when the frame is presented; its fps is settled only afterwards, so
+            // the line is written before the next frame can change anything.
+            pending = TakeStateLine(*engine, number, headless::LastSoundCall());
             tracePending = true;
         }
         if (dumpError.empty() && (options->dumpAll || FrameListed(options->dump, number))) {
@@ -187,10 +154,14 @@ int main(int argc, char** argv) {
     if (!ParseReplayArguments(argc, argv, options, error)) {
         Fail(error);
         std::fputs(kReplayUsage, stderr);
-        return kExitError;
+        return options.unknownOption ? kExitUnknownOption : kExitError;
     }
     if (options.help) {
         std::fputs(kReplayUsage, stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        PrintVersion("taruk-replay");
         return kExitOk;
     }
     if (options.timedemo && options.frames < 2) {
@@ -244,7 +215,14 @@ int main(int argc, char** argv) {
     TakeFirstArgument(options.level.empty() ? nullptr : options.level.c_str(),
                       engine->commandArgument);
 
+    // The same start as the program's: the data found where it would find it, and its
+    // messages on standard error (the trace and the frames are not touched). On Windows
+    // the program reads the assets folder beside where it is started, installed or not.
+#ifndef _WIN32
+    taruk_posix::UseInstalledDataWhenNeeded();
+#endif
     headless::Reset();
+    headless::SetReportsToStderr(true);
     for (const ScriptLine& line : script) {
         headless::AddInput(line.frames.first, line.frames.last, line.keyMask, line.unfocused);
     }

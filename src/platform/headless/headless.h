@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -47,5 +49,11 @@ bool TimerPeriodActive();
 // The last sound call: "-" before any and after a stop, "once:PATH" or "loop:PATH"
 // with the path exactly as the engine passed it.
 const char* LastSoundCall();
+
+// Every line the engine reported through platform::Report since Reset, in order.
+const std::vector<std::string>& Reports();
+// Also writes each reported line to standard error after "taruk: ", as the program
+// does (taruk-replay); off after Reset.
+void SetReportsToStderr(bool on);
 
 } // namespace headless

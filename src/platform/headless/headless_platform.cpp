@@ -34,6 +34,8 @@ struct State {
     std::vector<InputRange> input;
     PresentHook presentHook;
     char soundCall[kSoundCallBytes] = "-";
+    std::vector<std::string> reports;
+    bool reportsToStderr = false;
     // The input of one frame, worked out once for the many key queries of a sample.
     uint32_t cachedFrame = 0;
     bool cacheValid = false;
@@ -77,6 +79,8 @@ void Reset() {
     s.input.clear();
     s.presentHook = nullptr;
     std::snprintf(s.soundCall, sizeof s.soundCall, "-");
+    s.reports.clear();
+    s.reportsToStderr = false;
     s.cacheValid = false;
 }
 
@@ -117,6 +121,12 @@ bool TimerPeriodActive() {
 }
 const char* LastSoundCall() {
     return S().soundCall;
+}
+const std::vector<std::string>& Reports() {
+    return S().reports;
+}
+void SetReportsToStderr(bool on) {
+    S().reportsToStderr = on;
 }
 
 } // namespace headless
@@ -183,6 +193,16 @@ void PlaySoundFile(const char* enginePath, bool loop) {
 
 void StopSound() {
     std::snprintf(headless::S().soundCall, sizeof headless::S().soundCall, "-");
+}
+
+} // namespace platform
+
+namespace platform {
+
+void Report(const char* line) {
+    headless::State& s = headless::S();
+    s.reports.emplace_back(line);
+    if (s.reportsToStderr) std::fprintf(stderr, "taruk: %s\n", line);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace taruk_posix {
@@ -40,16 +41,39 @@ bool MatchIgnoringCase(const char* dir, char* name, size_t nameLength) {
     return found;
 }
 
+// Writes the data directory and a '/' in front when the path starts in assets\ and a
+// data directory is set, and sets `written` to their length (0 otherwise). False when
+// they do not fit: the path must then fail, not be looked up elsewhere.
+bool DataDirectoryPrefix(const char* enginePath, char* out, size_t outSize, size_t& written) {
+    written = 0;
+    const char* dir = DataDirectory();
+    if (dir[0] == 0 || strncasecmp(enginePath, "assets", 6) != 0 ||
+        (enginePath[6] != '\\' && enginePath[6] != '/')) {
+        return true;
+    }
+    const size_t n = std::strlen(dir);
+    if (n + 2 > outSize) return false;
+    // Only the front of the path: the rest is written after it.
+    std::copy(dir, dir + n, out);
+    out[n] = '/';
+    written = n + 1;
+    return true;
+}
+
 } // namespace
 
 bool ResolveEnginePath(const char* enginePath, char* out, size_t outSize) {
     if (outSize == 0) return false;
-    size_t length = std::strlen(enginePath);
-    if (length + 1 > outSize) {
+    size_t prefix = 0;
+    const bool prefixFits = DataDirectoryPrefix(enginePath, out, outSize, prefix);
+    size_t length = prefix + std::strlen(enginePath);
+    if (!prefixFits || length + 1 > outSize) {
         out[0] = 0;
         return false;
     }
-    for (size_t i = 0; i <= length; ++i) out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+    for (size_t i = 0; i + prefix <= length; ++i) {
+        out[prefix + i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+    }
     if (Exists(out)) return true;
 
     // Walk the components; out[0..start) is the directory resolved so far. Once a

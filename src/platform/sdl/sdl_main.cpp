@@ -1,12 +1,104 @@
-// The program's C entry: takes the first argument and hands the run to the shell.
+// The program's C entry: the options, the installed data directory, the key
+// bindings and the recording, then the run itself in the shell.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/sdl/key_bindings.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
+#include "shell/program_options.h"
 #include "shell/shell.h"
+#include "shell/state_line.h"
+#include "shell/version.h"
 
 static Engine g_engine;
+static StateLine g_lastFrame; // for the closing line of a recording
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitCannotRecord = 1;
+
+// The user's key-binding file, when there is one; every bad line is told and left out.
+KeyBindings ReadKeyBindings() {
+    KeyBindings bindings = DefaultKeyBindings();
+    const std::string path = KeyBindingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (path.empty()) return bindings;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return bindings; // no file: the usual keys
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> errors;
+    ParseKeyBindings(text.str(), bindings, errors);
+    for (const std::string& e : errors) {
+        std::string line = path;
+        line += ":";
+        line += e;
+        line += "; the line is ignored";
+        platform::Report(line.c_str());
+    }
+    return bindings;
+}
+
+void KeepLastFrame(uint32_t frameNumber) {
+    g_lastFrame = TakeStateLine(g_engine, frameNumber, sdl_sound::LastSoundCall());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    TakeFirstArgument(argc > 1 ? argv[1] : nullptr, g_engine.commandArgument);
-    return Main(g_engine);
+    ProgramOptions options;
+    char error[256] = {};
+    switch (ParseProgramOptions(argc, argv, options, error, sizeof error)) {
+    case OptionsResult::Help: std::fputs(kProgramUsage, stdout); return 0;
+    case OptionsResult::Version: PrintVersion("taruk"); return 0;
+    case OptionsResult::Error:
+        std::fprintf(stderr, "taruk: %s\n", error);
+        std::fputs(kProgramUsage, stderr);
+        return kExitUsage;
+    case OptionsResult::Run: break;
+    }
+
+    taruk_posix::UseInstalledDataWhenNeeded();
+    TakeFirstArgument(options.level, g_engine.commandArgument);
+    const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;
+
+    sdl_window::Settings settings;
+    settings.fullscreen = options.fullscreen;
+    settings.scale = options.scale;
+    settings.integerScale = options.integerScale;
+    settings.vsync = options.vsync;
+    settings.mouse = options.mouse;
+    settings.mouseSensitivity = options.mouseSensitivity;
+    sdl_window::Configure(settings);
+
+    const bool recording = options.recordPath != nullptr && !preview;
+    if (!preview) sdl_window::SetKeyBindings(ReadKeyBindings());
+    if (recording) {
+        std::string why;
+        if (!sdl_window::StartRecording(options.recordPath, g_engine.commandArgument, why)) {
+            // Playing a session that cannot be kept would lose it: stop before it starts.
+            std::fprintf(stderr, "taruk: %s\n", why.c_str());
+            return kExitCannotRecord;
+        }
+        sdl_window::SetPresentObserver(KeepLastFrame);
+    }
+
+    const int code = Main(g_engine);
+    char lastState[sizeof(StateLine) + 256];
+    FormatStateLine(g_lastFrame, g_engine.shell.fps, lastState, sizeof lastState);
+    if (recording && !sdl_window::StopRecording(lastState)) {
+        const std::string line =
+            std::string("the recording '") + options.recordPath + "' could not be written in full";
+        platform::Report(line.c_str());
+    }
+    return code;
 }

@@ -1,24 +1,29 @@
 // The program's window, keyboard, presentation and clock on SDL2. The 320x240
 // framebuffer is streamed into a texture and drawn with nearest-neighbour scaling
-// into a 1280x960 logical area, so a larger window keeps the 4:3 picture with black
-// bars. A frame equal to the last one shown is not sent again unless the window
-// needs repainting; an idle viewer then costs almost nothing.
+// into a 320x240 logical area, so a window of any size keeps the 4:3 picture with
+// black bars (by whole multiples with --integer-scale). A frame equal to the last one
+// shown is not sent again unless the window needs repainting; an idle viewer then
+// costs almost nothing. The keys of each action come from the key bindings; mouse
+// turning, where asked for, holds the turning keys for a frame; each frame's keys
+// can be recorded as a key script.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_quiet.h"
 #include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
 #include "render/frame.h"
 
 namespace {
 
-constexpr int kWindowX = 100; // screen position of the window, as the program has always opened
-constexpr int kWindowY = 50;
 constexpr int kFramePitch = kScreenWidth * static_cast<int>(sizeof(uint32_t));
 constexpr size_t kKeyCount = static_cast<size_t>(platform::Key::Count);
 
@@ -31,11 +36,50 @@ struct Video {
     SDL_Texture* texture = nullptr;
     bool shown = false;   // something has been presented since the window opened
     bool repaint = false; // the window lost its picture (exposed, resized, restored)
-    SDL_Scancode scancodes[kKeyCount] = {};
+    SDL_Scancode scancodes[kKeyCount][kMaxKeysPerAction] = {};
+    int32_t scancodeCount[kKeyCount] = {};
     Framebuffer last; // the picture on screen, to skip sending an unchanged frame
 };
 
+// What the keyboard sample of the current frame found, for the recording, and the
+// mouse turning worked out once for the frame.
+struct FrameSample {
+    uint32_t keys = 0;
+    bool unfocused = false;
+    bool turnTaken = false;
+    int32_t turn = 0; // -1 left, 0, 1 right
+};
+
+struct Mouse {
+    bool grabbed = false;
+    int32_t motionX = 0; // relative motion since the last frame's sample
+    sdl_window::MouseTurn turning;
+};
+
 Video g_video;
+sdl_window::Settings g_settings;
+KeyBindings g_bindings = DefaultKeyBindings();
+FrameSample g_sample;
+Mouse g_mouse;
+KeyRecorder g_recorder;
+sdl_window::PresentObserver g_presentObserver = nullptr;
+uint32_t g_framesPresented = 0;
+
+// The key slots of each action: the first gets the action's keys; for the default
+// keys of a pair (W and Up) the second key has a slot of its own.
+struct ActionSlots {
+    platform::Key first;
+    platform::Key second; // Key::Count: none
+};
+constexpr ActionSlots kActionSlots[kActionCount] = {
+    {platform::Key::W, platform::Key::Up},       {platform::Key::S, platform::Key::Down},
+    {platform::Key::A, platform::Key::Count},    {platform::Key::D, platform::Key::Count},
+    {platform::Key::Left, platform::Key::Count}, {platform::Key::Right, platform::Key::Count},
+    {platform::Key::E, platform::Key::Space},    {platform::Key::Shift, platform::Key::Count},
+    {platform::Key::M, platform::Key::Count},    {platform::Key::F12, platform::Key::Count},
+    {platform::Key::C, platform::Key::Count},    {platform::Key::Tab, platform::Key::Count},
+    {platform::Key::Esc, platform::Key::Count},
+};
 
 // True when `name` is one of the comma-separated names in `list` (any case).
 bool ListNames(const char* list, const char* name) {
@@ -70,25 +114,86 @@ SDL_Scancode LayoutScancode(SDL_Keycode key, SDL_Scancode fallback) {
     return sc != SDL_SCANCODE_UNKNOWN ? sc : fallback;
 }
 
+void AddScancode(platform::Key key, SDL_Scancode sc) {
+    const auto k = static_cast<size_t>(key);
+    int32_t& n = g_video.scancodeCount[k];
+    if (n < kMaxKeysPerAction) g_video.scancodes[k][n++] = sc;
+}
+
 void ResolveScancodes() {
-    using platform::Key;
-    SDL_Scancode* sc = g_video.scancodes;
-    sc[static_cast<size_t>(Key::W)] = LayoutScancode(SDLK_w, SDL_SCANCODE_W);
-    sc[static_cast<size_t>(Key::Up)] = SDL_SCANCODE_UP;
-    sc[static_cast<size_t>(Key::S)] = LayoutScancode(SDLK_s, SDL_SCANCODE_S);
-    sc[static_cast<size_t>(Key::Down)] = SDL_SCANCODE_DOWN;
-    sc[static_cast<size_t>(Key::A)] = LayoutScancode(SDLK_a, SDL_SCANCODE_A);
-    sc[static_cast<size_t>(Key::D)] = LayoutScancode(SDLK_d, SDL_SCANCODE_D);
-    sc[static_cast<size_t>(Key::Left)] = SDL_SCANCODE_LEFT;
-    sc[static_cast<size_t>(Key::Right)] = SDL_SCANCODE_RIGHT;
-    sc[static_cast<size_t>(Key::E)] = LayoutScancode(SDLK_e, SDL_SCANCODE_E);
-    sc[static_cast<size_t>(Key::Space)] = SDL_SCANCODE_SPACE;
-    sc[static_cast<size_t>(Key::Shift)] = SDL_SCANCODE_LSHIFT; // the right one is read too
-    sc[static_cast<size_t>(Key::M)] = LayoutScancode(SDLK_m, SDL_SCANCODE_M);
-    sc[static_cast<size_t>(Key::F12)] = SDL_SCANCODE_F12;
-    sc[static_cast<size_t>(Key::C)] = LayoutScancode(SDLK_c, SDL_SCANCODE_C);
-    sc[static_cast<size_t>(Key::Tab)] = SDL_SCANCODE_TAB;
-    sc[static_cast<size_t>(Key::Esc)] = SDL_SCANCODE_ESCAPE;
+    for (int32_t& n : g_video.scancodeCount) n = 0;
+    for (int32_t a = 0; a < kActionCount; ++a) {
+        const ActionKeys& keys = g_bindings.actions[a];
+        const ActionSlots slots = kActionSlots[a];
+        for (int32_t i = 0; i < keys.count; ++i) {
+            const BoundKey& b = keys.keys[i];
+            const auto fixed = static_cast<SDL_Scancode>(b.scancode);
+            const SDL_Scancode sc =
+                b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
+            const bool ownSlot = keys.line == 0 && i == 1 && slots.second != platform::Key::Count;
+            AddScancode(ownSlot ? slots.second : slots.first, sc);
+        }
+    }
+}
+
+bool IsQuitKey(SDL_Scancode sc) {
+    const auto esc = static_cast<size_t>(platform::Key::Esc);
+    for (int32_t i = 0; i < g_video.scancodeCount[esc]; ++i) {
+        if (g_video.scancodes[esc][i] == sc) return true;
+    }
+    return false;
+}
+
+void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(g_video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    g_video.repaint = true;
+}
+
+void GrabMouse(bool grab) {
+    if (!g_settings.mouse || grab == g_mouse.grabbed) return;
+    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    g_mouse.grabbed = grab;
+    g_mouse.motionX = 0;
+    g_mouse.turning = sdl_window::MouseTurn{};
+}
+
+// Once per frame, at its keyboard sample: the mouse motion since the last one.
+int32_t FrameMouseTurn() {
+    if (!g_sample.turnTaken) {
+        g_sample.turn = g_mouse.grabbed
+                            ? sdl_window::TakeMouseTurn(g_mouse.turning, g_mouse.motionX,
+                                                        g_settings.mouseSensitivity)
+                            : 0;
+        g_mouse.motionX = 0;
+        g_sample.turnTaken = true;
+    }
+    return g_sample.turn;
+}
+
+// The window's size: the scale asked for, or the default when it fits the desktop.
+int32_t InitialScale(int32_t defaultScale) {
+    SDL_Rect usable;
+    if (g_settings.scale > 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return g_settings.scale > 0 ? g_settings.scale : defaultScale;
+    }
+    return std::min(defaultScale, sdl_window::ChooseWindowScale(0, usable.w, usable.h, 0, 0));
+}
+
+// Once the window exists its frame is known: shrink it further when window and frame
+// together do not fit the usable desktop.
+void FitWindowFrame(int32_t scale) {
+    SDL_Rect usable;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (g_settings.scale > 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 ||
+        SDL_GetWindowBordersSize(g_video.window, &top, &left, &bottom, &right) != 0) {
+        return;
+    }
+    const int32_t fitting =
+        sdl_window::ChooseWindowScale(0, usable.w, usable.h, left + right, top + bottom);
+    if (fitting >= scale) return;
+    SDL_SetWindowSize(g_video.window, kScreenWidth * fitting, kScreenHeight * fitting);
+    SDL_SetWindowPosition(g_video.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // True when the renderer is OpenGL rasterised in software (Mesa's llvmpipe and
@@ -135,7 +240,7 @@ void SleepMs(uint32_t ms) {
 void TimerPeriodBegin() {}
 void TimerPeriodEnd() {}
 
-bool OpenMainWindow(const char* className, const char* title, int32_t width, int32_t height) {
+bool OpenMainWindow(const char* className, const char* title, int32_t width, int32_t) {
     if (g_video.window != nullptr) return true;
     // On X11 the class name becomes the window's WM_CLASS, unless the user set one.
     setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
@@ -148,10 +253,15 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
         SDL_Quit();
         return false;
     }
-    g_video.window = SDL_CreateWindow(title, kWindowX, kWindowY, width, height,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    // No vsync: the frame loop paces itself and must not block in the present.
-    if (g_video.window != nullptr) g_video.renderer = SDL_CreateRenderer(g_video.window, -1, 0);
+    const int32_t scale = InitialScale(std::max(1, width / kScreenWidth));
+    const Uint32 fullscreen = g_settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    g_video.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kScreenWidth * scale, kScreenHeight * scale,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | fullscreen);
+    if (g_video.window != nullptr) FitWindowFrame(scale);
+    // Without --vsync the frame loop paces itself and must not block in the present.
+    const Uint32 vsync = g_settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (g_video.window != nullptr) g_video.renderer = SDL_CreateRenderer(g_video.window, -1, vsync);
     if (g_video.renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
         IsSoftwareOpenGl(g_video.renderer)) {
         // OpenGL drawn by the CPU (a virtual or remote display) costs several times what
@@ -161,7 +271,7 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (g_video.window != nullptr && g_video.renderer == nullptr) {
-        g_video.renderer = SDL_CreateRenderer(g_video.window, -1, SDL_RENDERER_SOFTWARE);
+        g_video.renderer = SDL_CreateRenderer(g_video.window, -1, SDL_RENDERER_SOFTWARE | vsync);
     }
     if (g_video.renderer != nullptr) {
         g_video.texture =
@@ -169,12 +279,13 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
                               kScreenWidth, kScreenHeight);
     }
     if (g_video.texture == nullptr ||
-        SDL_RenderSetLogicalSize(g_video.renderer, width, height) != 0) {
+        SDL_RenderSetLogicalSize(g_video.renderer, kScreenWidth, kScreenHeight) != 0) {
         DestroyVideo();
         SDL_Quit();
         return false;
     }
     SDL_SetTextureScaleMode(g_video.texture, SDL_ScaleModeNearest);
+    if (g_settings.integerScale) SDL_RenderSetIntegerScale(g_video.renderer, SDL_TRUE);
     SDL_SetRenderDrawColor(g_video.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     // The game reads keys, not text: no input-method window for the letter keys.
     SDL_StopTextInput();
@@ -190,7 +301,15 @@ bool PumpMessages() {
         switch (ev.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_KEYDOWN:
-            if (ev.key.keysym.sym == SDLK_ESCAPE) quit = true;
+            if (IsQuitKey(ev.key.keysym.scancode)) quit = true;
+            if (ev.key.repeat == 0 &&
+                (ev.key.keysym.sym == SDLK_F11 ||
+                 (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0))) {
+                ToggleFullscreen();
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (g_mouse.grabbed) g_mouse.motionX += ev.motion.xrel;
             break;
         case SDL_KEYMAPCHANGED: ResolveScancodes(); break;
         case SDL_RENDER_TARGETS_RESET:
@@ -198,6 +317,8 @@ bool PumpMessages() {
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: GrabMouse(true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: GrabMouse(false); break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESIZED:
@@ -214,11 +335,18 @@ bool PumpMessages() {
 }
 
 bool IsWindowInFront() {
-    return g_video.window != nullptr &&
-           (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool front = g_video.window != nullptr &&
+                       (SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (!front) g_sample.unfocused = true;
+    return front;
 }
 
 void Present(const Framebuffer& frame) {
+    // The frame's keyboard sample is over: record it and start the next.
+    RecorderAddFrame(g_recorder, g_sample.keys, g_sample.unfocused);
+    g_sample = FrameSample{};
+    if (g_presentObserver != nullptr) g_presentObserver(g_framesPresented);
+    g_framesPresented += 1;
     if (g_video.renderer == nullptr) return;
     if (g_video.shown && !g_video.repaint &&
         std::memcmp(g_video.last.pixels, frame.pixels, sizeof frame.pixels) == 0) {
@@ -236,16 +364,53 @@ void Present(const Framebuffer& frame) {
 void CloseMainWindow() {
     if (g_video.window == nullptr) return;
     sdl_sound::Close();
+    GrabMouse(false);
     DestroyVideo();
     SDL_Quit();
+}
+
+void Report(const char* line) {
+    std::fprintf(stderr, "taruk: %s\n", line);
 }
 
 bool IsKeyDown(Key key) {
     if (!IsWindowInFront() || key >= Key::Count) return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    if (key == Key::Shift)
-        return state[SDL_SCANCODE_LSHIFT] != 0 || state[SDL_SCANCODE_RSHIFT] != 0;
-    return state[g_video.scancodes[static_cast<size_t>(key)]] != 0;
+    const auto k = static_cast<size_t>(key);
+    bool down = false;
+    for (int32_t i = 0; i < g_video.scancodeCount[k]; ++i) {
+        if (state[g_video.scancodes[k][i]] != 0) down = true;
+    }
+    // The mouse turns by holding a turning key for the frame, so its turns are
+    // exactly those of the keys and a recording replays them.
+    if (key == Key::Left && FrameMouseTurn() < 0) down = true;
+    if (key == Key::Right && FrameMouseTurn() > 0) down = true;
+    if (down) g_sample.keys |= 1u << k;
+    return down;
 }
 
 } // namespace platform
+
+namespace sdl_window {
+
+void Configure(const Settings& settings) {
+    g_settings = settings;
+}
+
+void SetKeyBindings(const KeyBindings& bindings) {
+    g_bindings = bindings;
+}
+
+bool StartRecording(const char* path, const char* level, std::string& error) {
+    return RecorderOpen(g_recorder, path, level, error);
+}
+
+bool StopRecording(const char* lastState) {
+    return RecorderClose(g_recorder, lastState);
+}
+
+void SetPresentObserver(PresentObserver observer) {
+    g_presentObserver = observer;
+}
+
+} // namespace sdl_window

@@ -4,6 +4,7 @@
 // short write never damages the file that was there before.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -125,10 +126,23 @@ void AbandonReplacement(PreparedFile& prepared) {
 
 namespace platform {
 
+// A failure leaves errno saying why, as the POSIX writer does, for the caller's message.
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
     taruk_win32::PreparedFile prepared;
-    return taruk_win32::PrepareReplacement(enginePath, a, na, b, nb, prepared) == ERROR_SUCCESS &&
-           taruk_win32::CommitReplacement(prepared) == ERROR_SUCCESS;
+    uint32_t code = taruk_win32::PrepareReplacement(enginePath, a, na, b, nb, prepared);
+    if (code == ERROR_SUCCESS) code = taruk_win32::CommitReplacement(prepared);
+    switch (code) {
+    case ERROR_SUCCESS: return true;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+    default: errno = EIO; break;
+    }
+    return false;
 }
 
 } // namespace platform

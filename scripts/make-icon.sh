@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Renders data/taruk.png, the desktop icon: the door ahead after 40 frames of walking
+# into the demo level, drawn by taruk-replay, its middle 128x128 doubled.
+# usage: scripts/make-icon.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r assets "$work/"
+echo "0-39 W" >"$work/walk.keys"
+(cd "$work" && "$build/taruk-replay" --frames 40 --input walk.keys --dump 39 --out .)
+convert "$work/frame-000039.bmp" -crop 128x128+96+60 +repage -filter point -resize 256x256 \
+    -strip data/taruk.png

@@ -1,0 +1,99 @@
+// Parsing of the viewer's options. "--preview:NAME" is not an option but the level
+// argument the preview link looks for, as it has always been.
+#include "shell/program_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const kProgramUsage =
+    "usage: taruk [OPTIONS] [LEVEL]\n"
+    "       taruk --preview:NAME\n"
+    "Walks through LEVEL, a level file looked up in assets/ (default assets/map.dat;\n"
+    "the built-in level when it cannot be loaded).\n"
+    "  --fullscreen           start fullscreen (Alt+Enter or F11 toggles it)\n"
+    "  --scale N              a window of 320N x 240N pixels, N = 1..8 (default 1280x960,\n"
+    "                         or the largest whole multiple that fits the desktop)\n"
+    "  --integer-scale        keep a resized or fullscreen picture at whole multiples\n"
+    "  --vsync                present frames in step with the display\n"
+    "  --mouse                turn with the mouse as well as with the keys\n"
+    "  --mouse-sensitivity N  how far the mouse turns, 1..32 (default 4)\n"
+    "  --record FILE          write the keys pressed as a taruk-replay key script\n"
+    "  --help                 show this text\n"
+    "  --version              show the version\n"
+    "Keys can be rebound in $XDG_CONFIG_HOME/taruk/keys.conf (see taruk(6)).\n";
+
+namespace {
+
+constexpr char kPreviewPrefix[] = "--preview:";
+
+// A whole decimal number within low..high, nothing else in the text.
+bool ParseWhole(const char* text, int32_t low, int32_t high, int32_t& value) {
+    if (text == nullptr || text[0] == 0) return false;
+    int64_t v = 0;
+    for (const char* p = text; *p != 0; ++p) {
+        if (*p < '0' || *p > '9' || v > high) return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (v < low || v > high) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+} // namespace
+
+OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, char* error,
+                                  int32_t errorSize) {
+    const size_t errorBytes = static_cast<size_t>(errorSize);
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool option = !optionsEnded && std::strncmp(arg, "--", 2) == 0 &&
+                            std::strncmp(arg, kPreviewPrefix, sizeof kPreviewPrefix - 1) != 0;
+        if (!option) {
+            if (o.level == nullptr) o.level = arg; // later ones are ignored, as always
+            continue;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            o.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            o.version = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            o.fullscreen = true;
+        } else if (std::strcmp(arg, "--integer-scale") == 0) {
+            o.integerScale = true;
+        } else if (std::strcmp(arg, "--vsync") == 0) {
+            o.vsync = true;
+        } else if (std::strcmp(arg, "--mouse") == 0) {
+            o.mouse = true;
+        } else if (std::strcmp(arg, "--scale") == 0) {
+            if (!ParseWhole(value, kMinWindowScale, kMaxWindowScale, o.scale)) {
+                std::snprintf(error, errorBytes, "--scale needs a whole number 1..8");
+                return OptionsResult::Error;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--mouse-sensitivity") == 0) {
+            if (!ParseWhole(value, kMinMouseSensitivity, kMaxMouseSensitivity,
+                            o.mouseSensitivity)) {
+                std::snprintf(error, errorBytes, "--mouse-sensitivity needs a whole number 1..32");
+                return OptionsResult::Error;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--record") == 0) {
+            if (value == nullptr || value[0] == 0) {
+                std::snprintf(error, errorBytes, "--record needs a file name");
+                return OptionsResult::Error;
+            }
+            o.recordPath = value;
+            ++i;
+        } else {
+            std::snprintf(error, errorBytes, "unknown option '%s'", arg);
+            return OptionsResult::Error;
+        }
+    }
+    if (o.help) return OptionsResult::Help;
+    if (o.version) return OptionsResult::Version;
+    return OptionsResult::Run;
+}

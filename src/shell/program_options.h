@@ -1,0 +1,33 @@
+// The viewer's command line: options are exact words that begin with "--"; any other
+// argument is the level (only the first counts), "--preview:NAME" included. The
+// options change the window and what is reported, never the frames.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kMinWindowScale = 1;
+constexpr int32_t kMaxWindowScale = 8;
+constexpr int32_t kMinMouseSensitivity = 1;
+constexpr int32_t kMaxMouseSensitivity = 32;
+constexpr int32_t kDefaultMouseSensitivity = 4;
+
+struct ProgramOptions {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;
+    int32_t scale = 0; // 0: the default window size
+    bool integerScale = false;
+    bool vsync = false;
+    bool mouse = false;
+    int32_t mouseSensitivity = kDefaultMouseSensitivity;
+    const char* recordPath = nullptr; // --record FILE
+    const char* level = nullptr;      // the first argument that is not an option
+};
+
+enum class OptionsResult { Run, Help, Version, Error };
+
+// Parses argv[1..argc). On Error, `error` (errorSize bytes) says what was wrong.
+OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& options,
+                                  char* error, int32_t errorSize);
+
+extern const char* const kProgramUsage;

@@ -1,0 +1,161 @@
+// Every program run the way a user types it: --help, --version, an unknown option and
+// a level that cannot be loaded, with the exit code and the first line of the output
+// each gives. Also the viewer's option parser itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/program_options.h"
+#include "shell/version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string FirstLine(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Runs in a scratch directory without assets/, without a display.
+Outcome RunIn(const fs::path& dir, const std::string& commandLine) {
+    const std::string command = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+                                TARUK_BUILD_DIR "/" + commandLine + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = FirstLine(dir / "out.txt");
+    o.err = FirstLine(dir / "err.txt");
+    return o;
+}
+
+TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
+    const fs::path dir = fs::temp_directory_path() / ("taruk-cmdline-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string version = TarukVersion();
+    const std::string missing =
+        "cannot load level 'nosuch.dat' (assets/nosuch.dat): No such file or directory; "
+        "showing the built-in level";
+    struct Case {
+        const char* commandLine;
+        int code;
+        std::string out; // first line of standard output ("" for none)
+        std::string err; // first line of standard error
+        bool needsWindowProgram = false;
+    };
+    const Case cases[] = {
+        {"taruk --help", 0, "usage: taruk [OPTIONS] [LEVEL]", "", true},
+        {"taruk --version", 0, "taruk " + version, "", true},
+        {"taruk --bogus", 2, "", "taruk: unknown option '--bogus'", true},
+        {"taruk --scale 9", 2, "", "taruk: --scale needs a whole number 1..8", true},
+        {"taruk --record", 2, "", "taruk: --record needs a file name", true},
+        // The level is reported, then the window is found missing.
+        {"taruk nosuch.dat", 1, "", "taruk: " + missing, true},
+        {"taruk-replay --help", 0,
+         "usage: taruk-replay [--frames N] [--input FILE] [--dump LIST] "
+         "[--out DIR]",
+         ""},
+        {"taruk-replay --version", 0, "taruk-replay " + version, ""},
+        {"taruk-replay --bogus", 2, "", "taruk-replay: unknown option '--bogus'"},
+        {"taruk-replay nosuch.dat", 0, "", "taruk: " + missing},
+        {"taruk-level --help", 0, "usage: taruk-level build SOURCE -o FILE.dat [--no-check]", ""},
+        {"taruk-level --version", 0, "taruk-level " + version, ""},
+        {"taruk-level --bogus", 2, "", "taruk-level: unknown option '--bogus'"},
+        {"taruk-level check --strict x.dat", 2, "", "taruk-level: unknown option '--strict'"},
+        {"taruk-level check nosuch.dat", 1, "file: cannot be opened: No such file or directory",
+         ""},
+        {"taruk-pack --help", 0, "usage: taruk-pack VERB [ARGUMENTS]", ""},
+        {"taruk-pack --version", 0, "taruk-pack " + version, ""},
+        {"taruk-pack --bogus", 2, "", "taruk-pack: unknown option '--bogus'"},
+        {"taruk-pack build --bogus", 2, "", "taruk-pack build: unknown option '--bogus'"},
+        {"taruk-preview --help", 0, "usage: taruk-preview [LEVEL] [options]", ""},
+        {"taruk-preview --version", 0, "taruk-preview " + version, ""},
+        {"taruk-preview --bogus", 2, "", "taruk-preview: unknown option --bogus"},
+        {"taruk-preview nosuch.dat", 1, "", "taruk-preview: cannot open level"},
+    };
+    for (const Case& c : cases) {
+#ifndef TARUK_HAVE_PROGRAM
+        if (c.needsWindowProgram) continue;
+#endif
+        const Outcome o = RunIn(dir, c.commandLine);
+        EXPECT_EQ(o.code, c.code) << c.commandLine << "\n" << o.err;
+        EXPECT_EQ(o.out.substr(0, c.out.size()), c.out) << c.commandLine;
+        EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << c.commandLine;
+        if (c.code == 2) {
+            // The usage follows the message on standard error, nothing on standard output.
+            EXPECT_TRUE(o.out.empty()) << c.commandLine;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(ProgramOptions, OnlyExactDoubleDashWordsAreOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        OptionsResult result;
+        const char* level; // nullptr: none
+        int32_t scale;
+        const char* error; // start of the message for Error
+    };
+    const Case cases[] = {
+        {{}, OptionsResult::Run, nullptr, 0, nullptr},
+        {{"map2.dat"}, OptionsResult::Run, "map2.dat", 0, nullptr},
+        {{"-h"}, OptionsResult::Run, "-h", 0, nullptr}, // a single dash is a level name
+        {{"--preview:/blk"}, OptionsResult::Run, "--preview:/blk", 0, nullptr},
+        {{"a.dat", "b.dat"}, OptionsResult::Run, "a.dat", 0, nullptr}, // the first counts
+        {{"--scale", "3", "a.dat"}, OptionsResult::Run, "a.dat", 3, nullptr},
+        {{"a.dat", "--scale", "8"}, OptionsResult::Run, "a.dat", 8, nullptr},
+        {{"--", "--odd.dat"}, OptionsResult::Run, "--odd.dat", 0, nullptr},
+        {{"--help", "--bogus"}, OptionsResult::Error, nullptr, 0, "unknown option '--bogus'"},
+        {{"--version"}, OptionsResult::Version, nullptr, 0, nullptr},
+        {{"--help", "x.dat"}, OptionsResult::Help, "x.dat", 0, nullptr},
+        {{"--scale=2"}, OptionsResult::Error, nullptr, 0, "unknown option '--scale=2'"},
+        {{"--scale", "0"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
+        {{"--scale", "99999999999"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
+        {{"--scale"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
+        {{"--mouse-sensitivity", "33"}, OptionsResult::Error, nullptr, 0, "--mouse-sensitivity"},
+        {{"--record", ""}, OptionsResult::Error, nullptr, 0, "--record needs a file name"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"taruk"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        ProgramOptions o;
+        char error[128] = {};
+        const OptionsResult r =
+            ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), o, error, sizeof error);
+        EXPECT_EQ(r, c.result) << line << error;
+        if (r == OptionsResult::Error) {
+            EXPECT_EQ(std::string(error).rfind(c.error, 0), 0u) << line << error;
+            continue;
+        }
+        EXPECT_STREQ(o.level, c.level) << line;
+        EXPECT_EQ(o.scale, c.scale) << line;
+    }
+    ProgramOptions o;
+    const char* argv[] = {"taruk",   "--fullscreen", "--integer-scale",
+                          "--vsync", "--mouse",      "--mouse-sensitivity",
+                          "12",      "--record",     "s.keys"};
+    char error[128] = {};
+    ASSERT_EQ(ParseProgramOptions(9, argv, o, error, sizeof error), OptionsResult::Run) << error;
+    EXPECT_TRUE(o.fullscreen && o.integerScale && o.vsync && o.mouse);
+    EXPECT_EQ(o.mouseSensitivity, 12);
+    EXPECT_STREQ(o.recordPath, "s.keys");
+    EXPECT_EQ(o.level, nullptr);
+}
+
+} // namespace
