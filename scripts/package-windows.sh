@@ -42,7 +42,7 @@ git ls-files -z assets | while IFS= read -r -d '' f; do
     cp "$f" "$stage/$name/$f"
 done
 # Notepad wants CR LF line ends.
-sed 's/$/\r/' docs/windows-readme.txt >"$stage/$name/README.txt"
+sed 's/$/\r/' data/windows-readme.txt >"$stage/$name/README.txt"
 
 find "$stage" -exec touch -h -d '2000-01-01 00:00:00 UTC' {} +
 mkdir -p dist
