@@ -8,7 +8,8 @@
 # The sessions: the demo levels, the built-in level (a missing level falls back to it)
 # and random levels, each with a fixed walk and SCRIPTS random key scripts (default 4) of
 # FRAMES frames (default 900). Every frame is traced; every 7th frame is dumped, plus the
-# last. Needs python3.
+# last. Standard output, traces, frames and screenshots must match; a difference on
+# standard error is only shown. Needs python3.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 before=$(cd "$1" && pwd)
@@ -76,10 +77,16 @@ for level in "${levels[@]}"; do
             if [ -f "$work/run/screenshot.bmp" ]; then mv "$work/run/screenshot.bmp" "$out/"; fi
         done
         sessions=$((sessions + 1))
-        if ! diff -rq "$work/before" "$work/after" > /dev/null; then
+        # Messages on standard error are not part of what the program draws or writes:
+        # a difference there is shown, not counted.
+        if ! cmp -s "$work/before/stderr" "$work/after/stderr"; then
+            echo "note: standard error differs for $level with $(basename "$input"):"
+            diff "$work/before/stderr" "$work/after/stderr" | head -4 | sed 's/^/    /' || true
+        fi
+        if ! diff -rq --exclude=stderr "$work/before" "$work/after" > /dev/null; then
             failures=$((failures + 1))
             echo "DIFFERENT: $level with $(basename "$input")"
-            diff -rq "$work/before" "$work/after" | head -5
+            diff -rq --exclude=stderr "$work/before" "$work/after" | head -5
             cmp "$work/before/trace" "$work/after/trace" | head -1 || true
         fi
     done

@@ -11,7 +11,7 @@ XVFB_SCREEN=1366x768x24
 Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp 4>"$work/display-large" >/dev/null 2>&1 &
 large_pid=$!
 trap 'kill $large_pid 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
+for _ in $(seq 400); do
     [ -s "$work/display-large" ] && break
     sleep 0.05
 done
@@ -26,9 +26,14 @@ check() { # expected geometry, then the options
     local pid=$!
     local window
     window=$(wait_for_window)
-    sleep 0.3
+    # The window may be resized once its frame is known: wait for the size to settle
+    # on the expected one, or give up after a few seconds and report what it is.
     local got
-    got=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    for _ in $(seq 60); do
+        sleep 0.1
+        got=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+        [ "$got" = "$expected" ] && break
+    done
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     if [ "$got" = "$expected" ]; then

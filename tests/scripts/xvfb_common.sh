@@ -16,7 +16,8 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1366x768x24}" -nolisten tcp 3>"$work/display" \
     >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# Generous waits: on a loaded two-core machine a server or a window can take seconds.
+for _ in $(seq 400); do
     [ -s "$work/display" ] && break
     sleep 0.05
 done
@@ -26,7 +27,7 @@ export SDL_AUDIODRIVER=dummy
 
 # Waits for the viewer's window and prints its id.
 wait_for_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         if id=$(xdotool search --name "TARUK ENGINE 3D" 2>/dev/null | head -1) && [ -n "$id" ]; then
             echo "$id"
             return 0
