@@ -10,8 +10,8 @@
 #      and the Linux pair, and compares the pictures;
 #   6. compares taruk-level.exe and taruk-pack.exe with their Linux builds;
 #   7. opens the real window of taruk.exe under Xvfb: title, 1280x960 client area, the
-#      picture on screen (also resized), F12's screenshot.bmp against the Linux one at the same standing
-#      pose (fps digits masked), sounds started and their files read, Esc ends it with 0;
+#      picture on screen (also resized), keys only while it is in front, F12's
+#      screenshot.bmp against the Linux one at the same standing pose (fps digits masked), sounds started and their files read, Esc ends it with 0;
 #   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
@@ -345,6 +345,24 @@ window_session "$shots/win"
 geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 1280x960 ] || fail "client area $geometry, not 1280x960"
 import -window "$window" "$work/on-screen.png"
+# With another window in front, F12 saves nothing; back in front, it does.
+xmessage -geometry +1400+1100 "another window" >/dev/null 2>&1 &
+other_pid=$!
+other=""
+for _ in $(seq 100); do
+    other=$(xdotool search --name '^xmessage$' 2>/dev/null | head -1) || true
+    if [ -n "$other" ]; then break; fi
+    sleep 0.1
+done
+[ -n "$other" ] || fail "no second window to put in front"
+xdotool windowfocus "$other"
+sleep 0.5
+press F12
+sleep 0.5
+[ ! -e "$shots/win/screenshot.bmp" ] || fail "F12 counted while another window was in front"
+kill "$other_pid" 2>/dev/null || true
+xdotool windowfocus "$window"
+sleep 0.5
 press F12
 for _ in $(seq 50); do
     if [ -s "$shots/win/screenshot.bmp" ]; then break; fi
@@ -383,8 +401,8 @@ differing=$(compare -metric AE "$work/expected.png" "$work/shown.png" null: 2>&1
 convert "$work/resized-middle.png" -fill black -draw "$mask" "$work/resized-shown.png"
 differing=$(compare -metric AE "$work/expected.png" "$work/resized-shown.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the resized window's picture is not the framebuffer ($differing pixels)"
-echo "title, 1280x960, the 4x picture (and kept at 4:3 when resized), screenshot.bmp equal to"
-echo "Linux's, Esc: exit code 0"
+echo "title, 1280x960, the 4x picture (and kept at 4:3 when resized), F12 only in front,"
+echo "screenshot.bmp equal to Linux's, Esc: exit code 0"
 
 # The gallery's scene starts two sounds by itself: PlaySoundA with the scene's flags,
 # each file found under its other-case name and read as a WAVE file.
