@@ -11,7 +11,8 @@
 #   6. compares taruk-level.exe and taruk-pack.exe with their Linux builds;
 #   7. opens the real window of taruk.exe under Xvfb: title, 1280x960 client area, the
 #      picture on screen (also resized), keys only while it is in front, F12's
-#      screenshot.bmp against the Linux one at the same standing pose (fps digits masked), sounds started and their files read, Esc ends it with 0;
+#      screenshot.bmp against the Linux one at the same standing pose (fps digits masked),
+#      sounds started and their files read, Esc ends it with 0;
 #   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
