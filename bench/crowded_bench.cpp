@@ -1,51 +1,27 @@
-// A crowded view: 32 sprites at every distance, several glass panes across the
-// view and the walls of a small fixture level behind them. RenderView measures the
-// whole view; SpriteAndGlassPasses measures the two sprite passes and the glass
-// pass alone, on depth and glass records filled in by hand for the same view.
+// The crowded view's sprite and glass passes alone (32 sprites at every distance,
+// three glass panes across the view), on depth and glass records filled in by hand
+// for that view; the whole view is measured in render_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/engine.h"
+#include "instruction_counter.h"
 #include "render/glass.h"
 #include "render/sprites.h"
 #include "render/wall_caster.h"
+#include "render_views.h"
 #include "world/textures.h"
 
 namespace {
 
-constexpr int32_t kCameraX = 2 * 64 + 32; // centre of tile (2, 16), looking along +x
-constexpr int32_t kCameraY = 16 * 64 + 32;
+constexpr int32_t kCameraX = views::kCrowdedCameraX;
+constexpr int32_t kCameraY = views::kCrowdedCameraY;
 constexpr int32_t kBackWall = 31 * 64; // the border column the view ends on
-constexpr int32_t kGlassColumn = 12;   // glass tiles in this tile column ...
+constexpr int32_t kGlassColumn = views::kCrowdedGlassColumn;
 constexpr bool IsGlassRow(int32_t row) {
-    return (row >= 10 && row <= 13) || (row >= 17 && row <= 19) || row == 22;
-}
-
-// The fixture level: a walled room, three glass panes across it, 32 sprites of the
-// three generated sprite pictures between the camera and the far wall, some in
-// front of the glass and some behind it.
-void BuildCrowdedLevel(Engine& e) {
-    Level& level = e.world.level;
-    for (int32_t row = 0; row < kMapSize; ++row) {
-        for (int32_t col = 0; col < kMapSize; ++col) {
-            const bool border = row == 0 || col == 0 || row == kMapSize - 1 || col == kMapSize - 1;
-            uint8_t code = border ? 1 : TileEmpty;
-            if (col == kGlassColumn && IsGlassRow(row)) code = TileGlass;
-            level.tiles[row * kMapSize + col] = code;
-        }
-    }
-    level.spriteCount = kMaxSprites;
-    for (int32_t i = 0; i < kMaxSprites; ++i) {
-        const int32_t depth = 110 + i * 52;
-        const int32_t spread = depth < 900 ? depth : 900;
-        const int32_t lateral = ((i * 37) % 21 - 10) * spread / 16;
-        const int32_t scale = i % 4 == 0 ? 0x8000 : (i % 4 == 1 ? 0x18000 : 0);
-        level.sprites[i] = SpriteRecord{
-            kCameraX + depth, kCameraY + lateral, static_cast<uint32_t>(10 + i % 3), scale, 0, 0};
-    }
-    e.world.camera = Camera{kCameraX, kCameraY, 0};
+    return views::IsCrowdedGlassRow(row);
 }
 
 // What the wall caster records for this view at camera angle 0: the back wall is
@@ -90,39 +66,24 @@ void FillStandInTextures(TextureBank& bank) {
     }
 }
 
-void RenderViewCrowded(benchmark::State& state) {
-    auto e = std::make_unique<Engine>();
-    BuildAngleTables(e->tables);
-    GenerateTextures(e->textures);
-    if (e->tables.CosineTable[0] != 65536) {
-        state.SkipWithError("angle tables are not built in this tree");
-        return;
-    }
-    BuildCrowdedLevel(*e);
-    for (auto _ : state) {
-        RenderView(*e);
-        benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
-    }
-}
-BENCHMARK(RenderViewCrowded)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly();
-
 void SpriteAndGlassPasses(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
     e->tables.SineTable[0] = 0;
     e->tables.CosineTable[0] = 65536;
     FillStandInTextures(e->textures);
-    BuildCrowdedLevel(*e);
+    UpdateDerivedTextures(e->textures);
+    views::BuildCrowdedLevel(*e);
     FillViewRecords(*e);
     for (uint32_t& p : e->frame.pixels) p = 0x383838;
+    InstructionCounter counter;
     for (auto _ : state) {
-        DrawSprites(*e, 1);
+        PrepareSprites(*e);
+        DrawSprites(*e, SpritePass::BehindGlass);
         DrawGlass(*e);
-        DrawSprites(*e, 2);
+        DrawSprites(*e, SpritePass::InFrontOfGlass);
         benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
     }
+    counter.Report(state);
 }
 BENCHMARK(SpriteAndGlassPasses)
     ->Unit(benchmark::kMicrosecond)

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
+#include "instruction_counter.h"
 #include "preview/preview.h"
 #include "preview/preview_block.h"
 #include "render/angle_tables.h"
@@ -38,21 +39,44 @@ struct RequestFixture {
 void BM_PreviewRequest(benchmark::State& state) {
     RequestFixture f;
     uint32_t angle = 0;
+    InstructionCounter counter;
     for (auto _ : state) {
         fx::StoreU32(f.block.get() + kPreviewCameraAngleOffset, angle++);
         benchmark::DoNotOptimize(HandlePreviewRequest(*f.e, f.block.get()));
     }
+    counter.Report(state);
 }
 BENCHMARK(BM_PreviewRequest);
 
 void BM_PreviewRequestNewTextures(benchmark::State& state) {
     RequestFixture f;
     uint32_t revision = 0;
+    InstructionCounter counter;
     for (auto _ : state) {
+        // Every slot's texels change (one texel each), the dearest request there is.
+        for (int32_t s = 0; s < kTextureSlots; ++s) {
+            uint8_t* texel = f.block.get() + kPreviewTexturesOffset + s * kTexelsPerTexture * 4;
+            fx::StoreU32(texel, revision);
+        }
         fx::StoreU32(f.block.get() + kPreviewTextureRevisionOffset, revision++);
         benchmark::DoNotOptimize(HandlePreviewRequest(*f.e, f.block.get()));
     }
+    counter.Report(state);
 }
 BENCHMARK(BM_PreviewRequestNewTextures);
+
+// The editor changed one picture: one slot is copied and prepared, the others compared.
+void BM_PreviewRequestOneNewTexture(benchmark::State& state) {
+    RequestFixture f;
+    uint32_t revision = 0;
+    InstructionCounter counter;
+    for (auto _ : state) {
+        fx::StoreU32(f.block.get() + kPreviewTexturesOffset, revision);
+        fx::StoreU32(f.block.get() + kPreviewTextureRevisionOffset, revision++);
+        benchmark::DoNotOptimize(HandlePreviewRequest(*f.e, f.block.get()));
+    }
+    counter.Report(state);
+}
+BENCHMARK(BM_PreviewRequestOneNewTexture);
 
 } // namespace

@@ -1,53 +1,68 @@
-// Cost of one RenderView on the built-in level: at its start pose and looking down
-// its longest open view.
+// Cost of one RenderView, and of the reference renderer beside it, on the four views
+// the renderer is measured on (start pose, open room, a wall filling the view, the
+// crowded fixture) and down the built-in level's longest corridor. Instructions per
+// frame where the machine has counters; scripts/bench-renderer.sh counts them with
+// callgrind anywhere.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
-#include "render/angle_tables.h"
+#include "instruction_counter.h"
+#include "reference/reference_renderer.h"
 #include "render/wall_caster.h"
-#include "world/textures.h"
+#include "render_views.h"
 
 namespace {
 
-std::unique_ptr<Engine> BuiltInEngine(int32_t x, int32_t y, int32_t angle) {
-    auto e = std::make_unique<Engine>();
-    BuildAngleTables(e->tables);
-    GenerateTextures(e->textures);
-    BuildDefaultLevel(*e);
-    e->world.camera = {x, y, angle};
-    return e;
-}
+using views::View;
 
-void Render(benchmark::State& state, int32_t x, int32_t y, int32_t angle) {
-    auto e = BuiltInEngine(x, y, angle);
+template <void (*Render)(Engine&)>
+void RenderLoop(benchmark::State& state, std::unique_ptr<Engine> e) {
+    Render(*e); // the first frame builds the renderer's tile maps
+    InstructionCounter counter;
     for (auto _ : state) {
-        RenderView(*e);
+        Render(*e);
         benchmark::DoNotOptimize(e->frame.pixels[kScreenPixels / 2]);
         benchmark::ClobberMemory();
     }
+    counter.Report(state);
 }
 
-// The start pose: centre of tile (2, 2) looking along +x across the start room.
-void BM_RenderStartPose(benchmark::State& state) {
-    Render(state, 160, 160, 0);
+void ProgramRenderView(Engine& e) {
+    RenderView(e);
 }
-BENCHMARK(BM_RenderStartPose);
+void ReferenceRenderView(Engine& e) {
+    reference::RenderView(e);
+}
 
-// From the west end of row 27 along +x: about 29 open tiles to the far wall, with
-// the row's open neighbours, so rays take their longest walks.
+void BM_Render(benchmark::State& state, View view) {
+    RenderLoop<ProgramRenderView>(state, views::MakeViewEngine(view));
+}
+void BM_Reference(benchmark::State& state, View view) {
+    RenderLoop<ReferenceRenderView>(state, views::MakeViewEngine(view));
+}
+
+#define TARUK_VIEW_BENCHMARKS(name, view)                                                          \
+    BENCHMARK_CAPTURE(BM_Render, name, view)->Unit(benchmark::kMicrosecond);                       \
+    BENCHMARK_CAPTURE(BM_Reference, name, view)->Unit(benchmark::kMicrosecond)
+
+// The built-in level's start pose: centre of tile (2, 2) looking along +x.
+TARUK_VIEW_BENCHMARKS(StartPose, View::StartPose);
+// An empty walled room, the far wall 8.5 tiles ahead.
+TARUK_VIEW_BENCHMARKS(OpenRoom, View::OpenRoom);
+// Standing against a wall: every column filled top to bottom.
+TARUK_VIEW_BENCHMARKS(FacingWall, View::FacingWall);
+// 32 sprites at every distance and three glass panes (bench/render_views.h).
+TARUK_VIEW_BENCHMARKS(Crowded, View::Crowded);
+
+// From the west end of the built-in level's row 27 along +x: about 29 open tiles to
+// the far wall, so rays take their longest walks.
 void BM_RenderLongCorridor(benchmark::State& state) {
-    Render(state, 96, 27 * 64 + 32, 0);
+    auto e = views::MakeViewEngine(View::StartPose);
+    e->world.camera = Camera{96, 27 * 64 + 32, 0};
+    RenderLoop<ProgramRenderView>(state, std::move(e));
 }
-BENCHMARK(BM_RenderLongCorridor);
-
-// Standing against a wall: every column is filled top to bottom, the most pixels a
-// frame can draw.
-void BM_RenderFacingWall(benchmark::State& state) {
-    Render(state, 80, 160, 256);
-}
-BENCHMARK(BM_RenderFacingWall);
+BENCHMARK(BM_RenderLongCorridor)->Unit(benchmark::kMicrosecond);
 
 } // namespace

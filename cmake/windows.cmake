@@ -96,10 +96,17 @@ if(TARUK_TESTS)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
     endforeach()
+    # The renderer as first written, the yardstick of the renderer tests.
+    file(GLOB TARUK_REFERENCE_SOURCES CONFIGURE_DEPENDS tests/reference/*.cpp)
+    add_library(taruk_reference STATIC ${TARUK_REFERENCE_SOURCES})
+    target_include_directories(taruk_reference PUBLIC src tests)
+
     add_executable(taruk-tests ${TARUK_TEST_SOURCES})
     target_include_directories(taruk-tests PRIVATE src tests tools)
-    target_link_libraries(taruk-tests PRIVATE taruk_toolkit gtest gtest_main)
+    target_link_libraries(taruk-tests PRIVATE taruk_reference taruk_toolkit gtest gtest_main)
     taruk_use_backend(taruk-tests taruk_headless)
+    # The 8 MiB stack a Linux test gets: some tests keep a whole texture bank on it.
+    target_link_options(taruk-tests PRIVATE -Wl,--stack,8388608)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")

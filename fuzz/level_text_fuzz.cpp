@@ -1,13 +1,19 @@
 // Fuzz target: the level source format. Input that decodes as a level file must come
 // back byte for byte through the text (dump, then build); any other input is read as
 // level source text, and whatever builds must decode and print back to the same file.
+// The rules in the source's words must agree with the loader: an error exactly when the
+// loader rejects the level.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/level_document.h"
+#include "common/level_rules.h"
 #include "common/level_text.h"
+#include "common/level_warnings.h"
+#include "world/level_file.h"
+#include "world/level_loader.h"
 
 namespace {
 void ExpectRoundTrip(const uint8_t* data, size_t size) {
@@ -18,6 +24,14 @@ void ExpectRoundTrip(const uint8_t* data, size_t size) {
     if (!ParseLevelText(PrintLevelText(doc), again, error)) std::abort();
     const std::vector<uint8_t> bytes = EncodeLevel(again);
     if (bytes.size() != size || !std::equal(bytes.begin(), bytes.end(), data)) std::abort();
+
+    static LoaderStaging staging;
+    ByteSource source = MemorySource(data, size);
+    StagedLevel staged;
+    const bool accepted =
+        ParseLevel(source, staging, UseStartPose, 0, 0, staged).error == LevelError::None;
+    if (accepted != (CountErrors(CheckLevelRules(doc, nullptr)) == 0)) std::abort();
+    CheckLevelWarnings(doc, nullptr, LevelAssets{});
 }
 } // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the fuzzers and the windowed
-# checks need; with "viewer", only what building and running the viewer needs (the
-# compiler, CMake, SDL2 and SDL2_mixer). Does nothing when every package is present.
+# Installs the Debian packages the build, the tests, the fuzzers, the windowed checks
+# and the renderer's instruction counts (valgrind) need; with "viewer", only what
+# building and running the viewer needs (the compiler, CMake, SDL2 and SDL2_mixer).
+# Does nothing when every package is present.
 # usage: install-deps.sh [viewer]
 set -euo pipefail
 
@@ -16,6 +17,7 @@ if [ "${1:-}" != "viewer" ]; then
         libpng-dev
         clang libclang-rt-dev clang-format
         xvfb xdotool imagemagick
+        valgrind
     )
 fi
 

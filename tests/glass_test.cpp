@@ -38,6 +38,7 @@ std::unique_ptr<Engine> MakeEngine() {
     for (uint32_t v = 0; v < 128; ++v) {
         for (uint32_t u = 0; u < 128; ++u) e->textures.slots[8][v * 128 + u] = PatternTexel(v, u);
     }
+    UpdateDerivedTextures(e->textures);
     return e;
 }
 
@@ -154,6 +155,7 @@ TEST(GlassPass, BrightTintHoldsEachChannelAt255) {
         auto e = MakeEngine();
         for (uint32_t& p : e->frame.pixels) p = c.background;
         e->textures.slots[8][v * 128 + u] = c.texel;
+        UpdateDerivedTextures(e->textures);
         SetFace(*e, kColumn, u);
         DrawGlass(*e);
         EXPECT_EQ(Pixel(*e, kColumn, kFaceTop + v), c.want) << c.name;
@@ -178,6 +180,7 @@ TEST(GlassPass, GeneratedGlassTintIsThePlainSum) {
                 e->textures.slots[8][r * 128 + c] = t;
             }
         }
+        UpdateDerivedTextures(e->textures);
         for (int32_t x = 0; x < 128; ++x) SetFace(*e, x, x, 100, static_cast<int32_t>(side));
         DrawGlass(*e);
         for (uint32_t v = 0; v < 128; ++v) {
@@ -242,6 +245,7 @@ TEST(GlassPass, SpritesBehindShowThroughAndSpritesInFrontCover) {
     for (uint32_t& t : e->textures.slots[8]) t = kGlass;
     for (uint32_t& t : e->textures.slots[3]) t = kRed;
     for (uint32_t& t : e->textures.slots[4]) t = kBlue;
+    UpdateDerivedTextures(e->textures);
     e->world.camera = Camera{1024, 1024, 0};
     e->tables.CosineTable[0] = 65536;
     for (int32_t& d : e->columnDepth.depth) d = 5000;
@@ -253,9 +257,10 @@ TEST(GlassPass, SpritesBehindShowThroughAndSpritesInFrontCover) {
     level.sprites[1] = SpriteRecord{1024 + 100, 1024 + 50, 4, 0, 0, 0};  // in front, centre 279
     level.spriteCount = 2;
 
-    DrawSprites(*e, 1);
+    PrepareSprites(*e);
+    DrawSprites(*e, SpritePass::BehindGlass);
     DrawGlass(*e);
-    DrawSprites(*e, 2);
+    DrawSprites(*e, SpritePass::InFrontOfGlass);
 
     EXPECT_EQ(Pixel(*e, 81, 120), Half(kRed) + Half(kGlass)) << "behind the glass";
     EXPECT_EQ(Pixel(*e, 279, 120), kBlue) << "in front of the glass";
@@ -308,6 +313,7 @@ TEST(GlassPass, RandomSpansMatchTheDefinition) {
     auto model = std::make_unique<Engine>();
     // A loaded texture of any brightness, top bytes included.
     for (uint32_t& t : e->textures.slots[8]) t = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
+    UpdateDerivedTextures(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     for (int scene = 0; scene < 100; ++scene) {
         for (int32_t x = 0; x < kScreenWidth; ++x) {

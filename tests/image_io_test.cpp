@@ -2,7 +2,9 @@
 // unchanged, the other common BMP forms decode, and broken files are errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,4 +128,44 @@ TEST(ImageIo, RejectsBrokenFiles) {
     EXPECT_FALSE(WriteBmp("/nonexistent/dir/x.bmp", Gradient(2, 2), error));
     EXPECT_FALSE(WriteBmp(std::string(TARUK_BUILD_DIR) + "/empty.bmp", Image{}, error))
         << "an image without pixels";
+}
+
+// The tools write the format the name's extension asks for and refuse any other name.
+TEST(ImageIo, TheExtensionChoosesTheFormat) {
+    const struct {
+        const char* path;
+        bool known;
+        ImageFormat format;
+    } names[] = {
+        {"a.bmp", true, ImageFormat::Bmp},        {"dir.x/A.BMP", true, ImageFormat::Bmp},
+        {"shot.Png", true, ImageFormat::Png},     {"shot.jpg", false, ImageFormat::Bmp},
+        {"noextension", false, ImageFormat::Bmp}, {"dir.png/name", false, ImageFormat::Bmp},
+    };
+    for (const auto& n : names) {
+        ImageFormat format = ImageFormat::Bmp;
+        std::string error;
+        EXPECT_EQ(n.known, ImageFormatForPath(n.path, format, error)) << n.path;
+        if (n.known) {
+            EXPECT_EQ(n.format, format) << n.path;
+        } else {
+            EXPECT_NE(error.find("write .bmp or .png"), std::string::npos) << error;
+        }
+    }
+
+    const Image image = Gradient(3, 2);
+    const std::vector<uint8_t> png = EncodePng(image);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
+    EXPECT_EQ(png[19], 3) << "width";
+    EXPECT_EQ(png[23], 2) << "height";
+    // The stored block holds the rows as filter byte and red, green, blue.
+    const uint8_t row1[] = {0, 0x00, 0x00, 0x20, 0x10, 0x00, 0x20, 0x20, 0x00, 0x20};
+    EXPECT_NE(std::search(png.begin(), png.end(), std::begin(row1), std::end(row1)), png.end());
+
+    const std::string path = std::string(TARUK_BUILD_DIR) + "/image_io_test.jpg";
+    std::string error;
+    EXPECT_FALSE(WriteImage(path, image, error));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(f, nullptr) << "nothing written under an unknown extension";
+    if (f != nullptr) std::fclose(f);
 }

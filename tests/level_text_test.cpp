@@ -145,24 +145,28 @@ TEST(LevelText, ErrorsNameTheLine) {
         std::string error;
     } cases[] = {
         {"", "1: the source is empty"},
-        {"start 1 1 0\n", "1: the first line of a level source is \"version N\""},
+        {"start 1 1 0\n", "1: the first statement of a level source is \"version N\" (N is 1..4)"},
         {"version 5\n", "1: version: \"5\" is not a number in 1..4"},
         {"version 4\nmap\n" + kMapRows, "34: \"start COLUMN ROW ANGLE\" is missing"},
         {"version 4\nstart 1 1\n", "2: \"start\" takes 3 values"},
         {"version 4\nstart 1 1 0\nmap\n1111\n", "4: map row 0 has 4 characters, not 32"},
         {"version 4\nstart 1 1 0\nmap\n" + kMapRows.substr(0, 33 * 5),
-         "8: the map ends after 5 of its 32 rows"},
+         "8: the map (line 3) has 5 rows, not 32: rows 5..31 are missing"},
         {head + "sprite 1 2 3\n", "36: sprite needs X Y TEXTURE SCALE"},
         {head + "sprite 1 2 3 4 size=3\n", "36: unknown option \"size\""},
         {head + "event 0 jump 4\n", "36: unknown opcode \"jump\""},
         {head + "event 0 wait\n", "36: wait takes 1 parameter"},
         {head + "event 70000 end\n", "36: event tick: \"70000\" is not a number in 0..65535"},
         {head + "message 1 \"x\"\n", "36: message slot 1 is out of order"},
-        {head + "message 0 \"\xd0\x9f\"\n", "36: byte 0xD0 in a string: write it as \\xD0"},
+        {head + "message 0 \"\xd0\"\n", "36: byte 0xD0 is not UTF-8: the source is read as UTF-8 "
+                                        "(write a code page 1251 byte as \\xD0)"},
         {head + "message 0 \"open\n", "36: a string is not closed"},
-        {head + "message 0 \"" + std::string(97, 'm') + "\"\n", "36: message has 97 bytes"},
+        {head + "message 0 \"" + std::string(97, 'm') + "\"\n",
+         "36: message 0 has 97 characters; a message holds at most 95 characters and the "
+         "terminating zero"},
         {head + "portal 1 1 \"" + std::string(33, 'n') + "\" 1 1 0 0\n",
-         "36: portal destination has 33 bytes"},
+         "36: portal destination has 33 characters; a level name has at most 31 and the "
+         "terminating zero"},
         {head + "flags 1\nflags 0\n", "37: \"flags\" is given twice"},
         {"version 3\nstart 2 2 0\nflags 1\n", "3: the scene flags are read in version 4 only"},
         {"version 1\nstart 2 2 0\nportal 1 1 \"a.dat\" 1 1 0 0\n",
@@ -261,12 +265,17 @@ TEST(LevelTool, BuildDumpCheck) {
                    FixtureSprite(1, 1, 16)};
     WriteFileBytes("bad.dat", bad.Bytes());
     EXPECT_EQ(1, run("check bad.dat", &out));
-    EXPECT_EQ("sprite 3: texture 16 is above 15\n|", out);
+    EXPECT_EQ("sprite 3: texture 16 is not a texture slot; write 0..15 (the generated pictures: "
+              "10 lamp, 11 barrel, 12 pillar)\n|",
+              out);
     EXPECT_EQ(0, run("dump bad.dat", &out)) << "a rejected file still dumps";
     EXPECT_NE(std::string::npos, out.find("note: the game rejects this file: sprite 3"));
     std::rename("out.txt", "bad.txt");
     EXPECT_EQ(1, run("build bad.txt -o bad2.dat", &out));
-    EXPECT_NE(std::string::npos, out.find("the game would reject this level: sprite 3")) << out;
+    EXPECT_EQ("|bad.txt:46: sprite 3: texture 16 is not a texture slot; write 0..15 (the generated "
+              "pictures: 10 lamp, 11 barrel, 12 pillar)\n"
+              "bad.txt: 1 error the game would reject; bad2.dat not written\n",
+              out);
     EXPECT_NE(0, access("bad2.dat", F_OK)) << "nothing written";
     EXPECT_EQ(0, run("build bad.txt -o bad2.dat --no-check"));
 

@@ -434,3 +434,79 @@ TEST(PackTool, TheExamplePackIsAppliedByTheGame) {
     ASSERT_EQ(RunPack(args).code, 0);
     EXPECT_EQ(ReadBytes("rebuilt.bin"), ReadBytes(examplePack));
 }
+
+// --slot puts a picture in any slot, the slots below it keep the generated textures, and
+// a sprite slot's alpha becomes the see-through key.
+TEST(PackTool, SlotOptionAndSpriteAlpha) {
+    SKIP_UNLESS_BUILT(kTool);
+    ScopedTempDir dir;
+    WriteFileBytes("wall.bmp", BottomUpBmp24(Texels(3)));
+    std::vector<uint32_t> sprite(kTexelsPerTexture);
+    for (uint32_t i = 0; i < sprite.size(); ++i) {
+        const uint32_t alpha = i % 4 == 0 ? 0x10 : i % 4 == 1 ? 0x7F : i % 4 == 2 ? 0x80 : 0xFF;
+        const uint32_t dark = (i * 7) & 0x3F; // far from magenta in every channel
+        sprite[i] = (alpha << 24) | dark << 16 | (i & 0xFF) << 8 | dark;
+    }
+    sprite[2] = 0xFFF808F0; // opaque and nearly magenta: drawn, so it gets a warning
+    sprite[6] = 0xFFFF00FF; // exact magenta: see-through already
+#ifdef TARUK_PACK_READS_PNG
+    WriteFileBytes("sprite.png", RgbaPng(sprite));
+    const std::string spritePicture = "sprite.png";
+#else
+    Image bmp = TextureImage(sprite);
+    WriteFileBytes("sprite.bmp", EncodeBmp(bmp)); // 32-bit, its top bytes vary: alpha
+    const std::string spritePicture = "sprite.bmp";
+#endif
+    PackRun run =
+        RunPack({"build", "pack.bin", "--slot", "11=" + spritePicture, "--slot", "3=wall.bmp"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("generated textures in slots 0, 1, 2, 4, 5, 6, 7, 8, 9, 10"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("(slot 11) has 1 opaque texels that are nearly magenta"),
+              std::string::npos)
+        << run.err;
+    const std::vector<uint8_t> pack = ReadBytes("pack.bin");
+    ASSERT_EQ(pack.size(), 8u + 12 * 65536);
+    auto bank = std::make_unique<TextureBank>();
+    GenerateTextures(*bank);
+    for (uint32_t k : {0u, 5u, 8u, 10u}) {
+        EXPECT_EQ(PackSlot(pack, k), std::vector<uint32_t>(bank->slots[k], bank->slots[k] + 16384))
+            << "slot " << k << " keeps the generated texture";
+    }
+    EXPECT_EQ(PackSlot(pack, 3), Texels(3));
+    std::vector<uint32_t> keyed = PackSlot(pack, 11);
+    ASSERT_EQ(keyed.size(), sprite.size());
+    for (uint32_t i = 16; i < 64; ++i) {
+        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? TransparentKey : sprite[i] & 0xFFFFFF;
+        EXPECT_EQ(keyed[i], expected) << "texel " << i;
+    }
+    EXPECT_EQ(keyed[2], 0xF808F0u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"build", "x.bin", "--slot", "16=wall.bmp"},
+         "--slot needs N=IMAGE with a slot N of 0..15"},
+        {{"build", "x.bin", "wall.bmp", "--slot", "0=wall.bmp"},
+         "slot 0 is given twice (wall.bmp is listed for it, and --slot 0=wall.bmp)"},
+        {{"build", "x.bin", "--slot", "2=wall.bmp", "--slot", "2=wall.bmp"},
+         "slot 2 is given twice"},
+        {{"font-sheet", "sheet.jpg"},
+         "sheet.jpg: the picture format is chosen by the name's "
+         "extension, and .jpg is not one: write .bmp or .png"},
+    };
+    for (const auto& c : refused) {
+        run = RunPack(c.args);
+        EXPECT_EQ(run.code, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists("x.bin"));
+        EXPECT_FALSE(fs::exists("sheet.jpg"));
+    }
+    run = RunPack({"font-sheet", "sheet.PNG", "--scale", "1"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<uint8_t> png = ReadBytes("sheet.PNG");
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1A\n", 8));
+}

@@ -7,6 +7,7 @@
 
 #include "built_programs.h"
 #include "preview_support.h"
+#include "reference/reference_renderer.h"
 
 using namespace preview_test;
 
@@ -528,6 +529,50 @@ TEST(PreviewRequest, TexturesAreTakenOnlyWhenTheRevisionChanges) {
                           sizeof generated->portalTexture),
               0)
         << "the portal texture is never taken from the block";
+}
+
+// Only the slots whose texels differ are copied and prepared for the renderer: after
+// any series of changes the renderer's copies are those of the whole bank prepared at
+// once, and the frame is the reference renderer's.
+TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
+    auto e = MakePreviewEngine();
+    auto block = MakeBlock();
+    uint8_t* b = block.get();
+    WriteValidRequest(b);
+    std::memcpy(b + kPreviewTexturesOffset, e->textures.slots, kPreviewTexturesBytes);
+    auto reference = std::make_unique<Engine>();
+    auto prepared = std::make_unique<TextureBank>();
+    const struct {
+        const char* name;
+        std::vector<int32_t> slots; // the slots whose texels this request changes
+    } cases[] = {
+        {"nothing changes", {}},
+        {"one wall slot", {1}},
+        {"the glass and a sprite slot", {8, 11}},
+        {"every slot", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    uint32_t revision = 1;
+    for (const auto& c : cases) {
+        for (int32_t s : c.slots) {
+            for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
+                const uint32_t texel = i % 5 == 0 ? TransparentKey : revision * 0x10203u + i;
+                fx::StoreU32(b + kPreviewTexturesOffset + (s * kTexelsPerTexture + i) * 4, texel);
+            }
+        }
+        fx::StoreU32(b + kPreviewTextureRevisionOffset, revision++);
+        ASSERT_EQ(HandlePreviewRequest(*e, b), 1u) << c.name;
+        EXPECT_EQ(std::memcmp(e->textures.slots, b + kPreviewTexturesOffset, kPreviewTexturesBytes),
+                  0)
+            << c.name;
+        *prepared = e->textures;
+        UpdateDerivedTextures(*prepared);
+        EXPECT_EQ(std::memcmp(prepared.get(), &e->textures, sizeof *prepared), 0) << c.name;
+        *reference = *e;
+        reference::RenderView(*reference);
+        EXPECT_EQ(std::memcmp(reference->frame.pixels, b + kPreviewFrameOffset, kPreviewFrameBytes),
+                  0)
+            << c.name;
+    }
 }
 
 TEST(PreviewRequest, CaptionAndFadeComeWithTheOverlayOnly) {

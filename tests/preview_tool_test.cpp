@@ -316,8 +316,11 @@ TEST(PreviewTool, RejectsBadInputClearly) {
         {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slot is exactly 65544"},
         {{"--textures", dir / "magic.bin"}, "is not a texture pack"},
         {{"--textures", dir / "missing.bin"}, "cannot open texture pack"},
-        {{"--caption", std::string(96, 'a')}, "the caption is 96 bytes; at most 95 fit"},
-        {{"--caption", "\xCE\xA9"}, "U+03A9, which the font cannot draw"},
+        {{"--caption", std::string(96, 'a')},
+         "the caption is 96 characters; at most 95 fit, with the terminating zero"},
+        {{"--caption", "\xCE\xA9"},
+         "the caption's '\xCE\xA9' (U+03A9) has no code in code page 1251"},
+        {{"--out", "view.jpg"}, "view.jpg: the picture format is chosen by the name's extension"},
         {{"--taruk", dir / "no-such-program"}, "cannot start"},
     };
     for (const auto& c : cases) {

@@ -32,6 +32,7 @@ constexpr uint32_t PatternTexel(uint32_t v, uint32_t u) {
 
 void FillSlot(Engine& e, int slot, uint32_t texel) {
     for (uint32_t& t : e.textures.slots[slot]) t = texel;
+    UpdateDerivedTextures(e.textures);
 }
 
 // Camera at (1024, 1024) looking along +x: the inverse rotation reads angle 0, so
@@ -49,12 +50,19 @@ std::unique_ptr<Engine> MakeEngine() {
     FillSlot(*e, 3, kRed);
     FillSlot(*e, 4, kBlue);
     FillSlot(*e, 13, TransparentKey);
+    UpdateDerivedTextures(e->textures);
     return e;
 }
 
 void AddSprite(Engine& e, int32_t dx, int32_t dy, uint32_t texture, int32_t scale = 0) {
     SpriteRecord& s = e.world.level.sprites[e.world.level.spriteCount++];
     s = SpriteRecord{kCamX + dx, kCamY + dy, texture, scale, 0, 0};
+}
+
+// One pass as the frame runs it: the sprites ordered and projected, then drawn.
+void DrawPass(Engine& e, int32_t pass) {
+    PrepareSprites(e);
+    DrawSprites(e, pass == 1 ? SpritePass::BehindGlass : SpritePass::InFrontOfGlass);
 }
 
 uint32_t Pixel(const Engine& e, int32_t col, int32_t row) {
@@ -101,8 +109,8 @@ void ExpectBox(const Engine& e, bool drawn, Box want, const std::string& name) {
 TEST(SpritePass, NoSpritesDrawsNothingAndWritesNoDistance) {
     auto e = MakeEngine();
     e->world.level.sprites[0] = SpriteRecord{kCamX + 100, kCamY, 3, 0, 12345, 0};
-    DrawSprites(*e, 1);
-    DrawSprites(*e, 2);
+    DrawPass(*e, 1);
+    DrawPass(*e, 2);
     EXPECT_EQ(DrawnBox(*e).count, 0);
     EXPECT_EQ(e->world.level.sprites[0].distanceSq, 12345);
 }
@@ -133,7 +141,7 @@ TEST(SpritePass, ProjectionAndPlacement) {
     for (const Case& c : cases) {
         auto e = MakeEngine();
         AddSprite(*e, c.dx, c.dy, 3, c.scale);
-        DrawSprites(*e, 1);
+        DrawPass(*e, 1);
         ExpectBox(*e, c.drawn, c.box, c.name);
     }
 }
@@ -163,7 +171,7 @@ TEST(SpritePass, TextureCoordinates) {
     for (const Probe& p : probes) {
         auto e = MakeEngine();
         AddSprite(*e, p.dx, p.dy, 2, p.scale);
-        DrawSprites(*e, 1);
+        DrawPass(*e, 1);
         EXPECT_EQ(Pixel(*e, p.col, p.row), PatternTexel(p.v, p.u)) << p.name;
     }
 }
@@ -188,7 +196,7 @@ TEST(SpritePass, CameraRotation) {
         e->tables.SineTable[c.tableAngle] = c.sine;
         e->tables.CosineTable[c.tableAngle] = c.cosine;
         AddSprite(*e, c.dx, c.dy, 3);
-        DrawSprites(*e, 1);
+        DrawPass(*e, 1);
         ExpectBox(*e, true, c.box, c.name);
     }
 }
@@ -202,11 +210,11 @@ TEST(SpritePass, FarToNearOrder) {
     AddSprite(*e, 30, 0, 3);
     AddSprite(*e, 20, 0, 4);
     AddSprite(*e, 0, -30, 3);
-    DrawSprites(*e, 1);
+    DrawPass(*e, 1);
     const int32_t want[] = {3, 5, 1, 4, 0, 2};
     const int32_t distances[] = {100, 400, 100, 900, 400, 900};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(e->spriteOrder[i], want[i]) << "order entry " << i;
+        EXPECT_EQ(e->render.spriteOrder[i], want[i]) << "order entry " << i;
         EXPECT_EQ(e->world.level.sprites[i].distanceSq, distances[i]) << "sprite " << i;
     }
     // Sprites 0 and 2 stand on the same spot: the higher index is drawn last.
@@ -226,7 +234,7 @@ TEST(SpritePass, FarToNearOrder) {
         if (c.nearFirst) AddSprite(*f, 100, 0, c.nearTexture);
         AddSprite(*f, 200, 0, c.farTexture);
         if (!c.nearFirst) AddSprite(*f, 100, 0, c.nearTexture);
-        DrawSprites(*f, 1);
+        DrawPass(*f, 1);
         EXPECT_EQ(Pixel(*f, 160, 120), kRed) << c.name;
     }
 }
@@ -248,7 +256,7 @@ TEST(SpritePass, GlassDecidesThePass) {
             auto e = MakeEngine();
             for (int32_t& g : e->glassSpan.distance) g = c.glass;
             AddSprite(*e, c.depth, 0, 3);
-            DrawSprites(*e, pass);
+            DrawPass(*e, pass);
             const bool want = pass == 1 ? c.pass1 : c.pass2;
             EXPECT_EQ(Pixel(*e, 160, 120), want ? kRed : kBackground)
                 << c.name << ", pass " << pass;
@@ -261,7 +269,7 @@ TEST(SpritePass, GlassDecidesThePass) {
         auto e = MakeEngine();
         for (int32_t col = 150; col < 170; ++col) e->glassSpan.distance[col] = 200;
         AddSprite(*e, 100, 0, 3);
-        DrawSprites(*e, pass);
+        DrawPass(*e, pass);
         for (int32_t col : {149, 150, 169, 170}) {
             const bool behindGlass = col >= 150 && col < 170;
             const bool want = (pass == 2) == behindGlass;
@@ -286,7 +294,7 @@ TEST(SpritePass, NearerOrEqualWallHides) {
         auto e = MakeEngine();
         e->columnDepth.depth[160] = c.wall;
         AddSprite(*e, 100, 0, 3);
-        DrawSprites(*e, 1);
+        DrawPass(*e, 1);
         EXPECT_EQ(Pixel(*e, 160, 120), c.drawn ? kRed : kBackground) << c.name;
         EXPECT_EQ(Pixel(*e, 159, 120), kRed) << c.name << ": neighbour column";
     }
@@ -314,7 +322,7 @@ TEST(SpritePass, TransparentKeyAndShading) {
         auto e = MakeEngine();
         FillSlot(*e, 5, c.texel);
         AddSprite(*e, c.depth, 0, 5);
-        DrawSprites(*e, 1);
+        DrawPass(*e, 1);
         EXPECT_EQ(Pixel(*e, 160, 120), c.want) << c.name;
     }
 }
@@ -322,12 +330,12 @@ TEST(SpritePass, TransparentKeyAndShading) {
 TEST(SpritePass, TextureSlotSelection) {
     auto e = MakeEngine();
     AddSprite(*e, 100, 0, 16 + 3); // only the low four bits select the slot
-    DrawSprites(*e, 1);
+    DrawPass(*e, 1);
     EXPECT_EQ(Pixel(*e, 160, 120), kRed);
 
     auto f = MakeEngine();
     AddSprite(*f, 100, 0, 13);
-    DrawSprites(*f, 1);
+    DrawPass(*f, 1);
     EXPECT_EQ(DrawnBox(*f).count, 0) << "a slot of nothing but the key draws nothing";
 }
 
@@ -344,7 +352,7 @@ void DrawSpritesByDefinition(Engine& e, int32_t pass) {
     const int32_t a = fx::WrapAngle(512 - cam.angle);
     const int64_t c = e.tables.CosineTable[a];
     const int64_t s = e.tables.SineTable[a];
-    int32_t* order = e.spriteOrder;
+    int32_t* order = e.render.spriteOrder;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t dx = level.sprites[i].x - cam.x, dy = level.sprites[i].y - cam.y;
         level.sprites[i].distanceSq = static_cast<int32_t>(dx * dx + dy * dy);
@@ -408,6 +416,7 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
             t = pick(0, 9) < 4 ? TransparentKey : static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
         }
     }
+    UpdateDerivedTextures(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     for (int scene = 0; scene < 100; ++scene) {
         e->world.camera = Camera{pick(0, 2047), pick(0, 2047), pick(0, 511)};
@@ -448,14 +457,14 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
         }
         *model = *e; // the picture carries over from the scene before
         for (int32_t pass = 1; pass <= 2; ++pass) {
-            DrawSprites(*e, pass);
+            DrawPass(*e, pass);
             DrawSpritesByDefinition(*model, pass);
             ASSERT_EQ(0, std::memcmp(e->frame.pixels, model->frame.pixels, sizeof e->frame.pixels))
                 << "scene " << scene << ", pass " << pass;
             for (uint32_t i = 0; i < level.spriteCount; ++i) {
                 ASSERT_EQ(level.sprites[i].distanceSq, model->world.level.sprites[i].distanceSq)
                     << "scene " << scene << ", sprite " << i;
-                ASSERT_EQ(e->spriteOrder[i], model->spriteOrder[i])
+                ASSERT_EQ(e->render.spriteOrder[i], model->render.spriteOrder[i])
                     << "scene " << scene << ", order entry " << i;
             }
         }

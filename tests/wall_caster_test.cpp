@@ -49,6 +49,7 @@ std::unique_ptr<Engine> ProbeEngine() {
             e->textures.portalTexture[v * kTextureSize + u] = ProbeTexel(kPortalId, v, u);
         }
     }
+    UpdateDerivedTextures(e->textures);
     e->world.level.ceilingColour = kCeiling;
     e->world.level.floorColour = kFloor;
     FillTiles(e->world.level, 0);
@@ -59,6 +60,7 @@ std::unique_ptr<Engine> ProbeEngine() {
 // the wall behind it still decodes (one halving more) wherever no band falls.
 void BlackenGlass(Engine& e) {
     for (uint32_t& t : e.textures.slots[TileGlass]) t = 0;
+    UpdateDerivedTextures(e.textures);
 }
 
 uint32_t Pixel(const Engine& e, int32_t x, int32_t y) {
@@ -275,6 +277,7 @@ TEST(WallCaster, ShadingThresholds) {
     for (const auto& c : cases) {
         auto e = ProbeEngine();
         for (uint32_t& t : e->textures.slots[9]) t = kTexel;
+        UpdateDerivedTextures(e->textures);
         // The wall face is at 768 along the axis of view; the camera stands distance
         // units before it.
         const int32_t along = 768 - c.distance;

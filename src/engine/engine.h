@@ -6,6 +6,7 @@
 #include "preview/preview_state.h"
 #include "render/angle_tables.h"
 #include "render/frame.h"
+#include "render/render_scratch.h"
 #include "scene/scene_state.h"
 #include "shell/shell_state.h"
 #include "world/loader_staging.h"
@@ -23,7 +24,7 @@ struct Engine {
     Framebuffer frame;
     ColumnDepth columnDepth;
     GlassSpan glassSpan;
-    int32_t spriteOrder[kMaxSprites] = {};
+    RenderScratch render;
     LoaderStaging staging;
     PreviewLinkState preview;
 };

@@ -65,18 +65,18 @@ constexpr int32_t WrapAngle(int32_t a) {
 }
 
 // Little-endian loads and stores on byte buffers (file and shared-memory formats).
-inline uint16_t LoadU16(const uint8_t* p) {
+constexpr uint16_t LoadU16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-inline uint32_t LoadU32(const uint8_t* p) {
+constexpr uint32_t LoadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-inline void StoreU16(uint8_t* p, uint16_t v) {
+constexpr void StoreU16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-inline void StoreU32(uint8_t* p, uint32_t v) {
+constexpr void StoreU32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);

@@ -58,13 +58,22 @@ uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
         if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return 0;
     }
 
-    // 1 MiB per copy, so only when the editor says the texels changed. The portal
-    // texture is not in the block and keeps its generated picture.
+    // 1 MiB per copy, so only when the editor says the texels changed, and then only
+    // the slots that did: an editor usually changes one picture at a time, and each
+    // slot also has the renderer's copies to rebuild. The portal texture is not in the
+    // block and keeps its generated picture.
     uint32_t revision = Word(block, kPreviewTextureRevisionOffset);
     if (revision != e.preview.lastTextureRevision) {
         e.preview.lastTextureRevision = revision;
         static_assert(sizeof(e.textures.slots) == kPreviewTexturesBytes);
-        std::memcpy(e.textures.slots, block + kPreviewTexturesOffset, kPreviewTexturesBytes);
+        for (int32_t s = 0; s < kTextureSlots; ++s) {
+            const uint8_t* texels =
+                block + kPreviewTexturesOffset + s * sizeof(e.textures.slots[s]);
+            if (std::memcmp(e.textures.slots[s], texels, sizeof(e.textures.slots[s])) == 0)
+                continue;
+            std::memcpy(e.textures.slots[s], texels, sizeof(e.textures.slots[s]));
+            UpdateDerivedTexture(e.textures, s);
+        }
     }
 
     RenderView(e);

@@ -26,6 +26,17 @@ int32_t RoundToInt(double v) {
     return static_cast<int32_t>(std::lround(v));
 }
 
+// Ray distances are in 1/256 world units. One tile is 64 * 256 of them, so the ray
+// length per tile is (64 * 256) / |dir| with dir in Fixed16: 2^30 / |dir|.
+constexpr uint32_t kTileRayLength = 0x40000000u;
+
+int32_t Increment(int32_t dir) {
+    if (dir == 0) return kNeverCrossed;
+    const uint32_t magnitude =
+        dir < 0 ? 0u - static_cast<uint32_t>(dir) : static_cast<uint32_t>(dir);
+    return static_cast<int32_t>(kTileRayLength / magnitude);
+}
+
 } // namespace
 
 void BuildAngleTables(AngleTables& tables) {
@@ -33,6 +44,8 @@ void BuildAngleTables(AngleTables& tables) {
         const double theta = kPi * i / kHalfTurn;
         tables.SineTable[i] = RoundToInt(std::sin(theta) * kFixedOne);
         tables.CosineTable[i] = RoundToInt(std::cos(theta) * kFixedOne);
+        tables.RayIncrementX[i] = Increment(tables.CosineTable[i]);
+        tables.RayIncrementY[i] = Increment(tables.SineTable[i]);
     }
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const double t = (static_cast<double>(x - kCentreColumn) / kCentreColumn) * kHalfFovTangent;

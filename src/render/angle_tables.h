@@ -1,6 +1,6 @@
-// Sine and cosine by angle (512 per turn, Fixed16) and the per-column ray offset and
-// fisheye correction that fix the field of view. Built once with floating point;
-// every later use is integer.
+// Sine and cosine by angle (512 per turn, Fixed16), the per-column ray offset and
+// fisheye correction that fix the field of view, and the ray's grid increments by
+// angle. Built once (the trigonometry with floating point); every later use is integer.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,15 @@ struct AngleTables {
     int32_t CosineTable[kAngles] = {};
     int32_t ColumnAngleTable[kScreenWidth] = {};
     int32_t ColumnCosineTable[kScreenWidth] = {};
+    // Ray length per tile crossed along x and along y for a ray at each angle, in
+    // 1/256 world units: 2^30 / |cos| and 2^30 / |sin|, or kNeverCrossed when the
+    // component is 0. They depend on the angle alone, so the caster divides no more.
+    int32_t RayIncrementX[kAngles] = {};
+    int32_t RayIncrementY[kAngles] = {};
 };
+
+// Stands in for an infinite increment or side distance along an axis the ray never
+// crosses.
+constexpr int32_t kNeverCrossed = 0x3FFFFFFF;
 
 void BuildAngleTables(AngleTables& tables);

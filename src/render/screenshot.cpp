@@ -18,52 +18,37 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 constexpr char kScreenshotPath[] = "screenshot.bmp";
-constexpr uint32_t kFileHeaderBytes = 14;
-constexpr uint32_t kInfoHeaderBytes = 40;                              // BITMAPINFOHEADER
-constexpr uint32_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes; // 54
-constexpr uint32_t kPixelBytes = kScreenPixels * 4;                    // 307200
-constexpr uint32_t kFileBytes = kHeaderBytes + kPixelBytes;            // 307254
+constexpr uint32_t kPixelBytes = kScreenPixels * 4; // 307200
 static_assert(sizeof(Framebuffer) == kPixelBytes);
 
-constexpr void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-constexpr void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
 struct Header {
-    uint8_t bytes[kHeaderBytes] = {};
+    uint8_t bytes[kBmpHeaderBytes] = {};
 };
 
-// A negative height stores the rows top first, as the framebuffer holds them.
 constexpr Header MakeHeader() {
     Header h;
-    h.bytes[0] = 'B';
-    h.bytes[1] = 'M';
-    Put32(h.bytes + 2, kFileBytes);
-    Put32(h.bytes + 10, kHeaderBytes); // offset of the pixels
-    Put32(h.bytes + 14, kInfoHeaderBytes);
-    Put32(h.bytes + 18, static_cast<uint32_t>(kScreenWidth));
-    Put32(h.bytes + 22, static_cast<uint32_t>(-kScreenHeight));
-    Put16(h.bytes + 26, 1);  // colour planes
-    Put16(h.bytes + 28, 32); // bits per pixel
-    Put32(h.bytes + 30, 0);  // BI_RGB: no compression
-    Put32(h.bytes + 34, kPixelBytes);
-    return h; // resolutions, colours used and important colours stay 0
+    EncodeBmpHeader(kScreenWidth, kScreenHeight, h.bytes);
+    return h;
 }
 
 constexpr Header kHeader = MakeHeader();
 
 } // namespace
 
+void EncodeBmp(const uint32_t* pixels, int32_t width, int32_t height, uint8_t* out) {
+    uint8_t header[kBmpHeaderBytes];
+    EncodeBmpHeader(width, height, header);
+    for (uint32_t i = 0; i < kBmpHeaderBytes; ++i) out[i] = header[i];
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    uint8_t* p = out + kBmpHeaderBytes;
+    for (size_t i = 0; i < count; ++i, p += 4) fx::StoreU32(p, pixels[i]);
+}
+
 void SaveScreenshot(const Framebuffer& frame) {
     // A screenshot that cannot be written changes nothing visible, only a line on
     // standard error; the replacement keeps the previous file whole when anything fails.
     errno = 0;
-    if (!platform::FileReplace(kScreenshotPath, kHeader.bytes, kHeaderBytes, frame.pixels,
+    if (!platform::FileReplace(kScreenshotPath, kHeader.bytes, kBmpHeaderBytes, frame.pixels,
                                kPixelBytes)) {
         char line[128];
         std::snprintf(line, sizeof line, "cannot write %s: %s", kScreenshotPath,

@@ -1,7 +1,10 @@
-// The 3D view: ceiling and floor, one grid-stepping ray per screen column with a
-// textured, shaded wall slice, the per-column wall depth and nearest-glass record,
-// then the sprite and glass passes in the order that layers them correctly.
+// The 3D view: one grid-stepping ray per screen column, measured into a slice and
+// the per-column wall depth and nearest-glass record; then ceiling, floor and the
+// textured, shaded slices drawn into the scratch picture and copied out; then the
+// sprite and glass passes in the order that layers them correctly.
 #include "render/wall_caster.h"
+
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
@@ -10,14 +13,6 @@
 
 namespace {
 
-// Ray distances are in 1/256 world units. One tile is 64 * 256 of them, so the ray
-// length per tile is (64 * 256) / |dir| with dir in Fixed16: 2^30 / |dir|.
-constexpr uint32_t kTileRayLength = 0x40000000u;
-// Stands in for an infinite increment or side distance along an axis the ray never
-// crosses.
-constexpr int32_t kNeverCrossed = 0x3FFFFFFF;
-// Focal length x tile height x ray-distance units: the slice height is this / perp.
-constexpr uint32_t kWallScale = 239 * 64 * 256;
 // 128 texels over the slice height, in 16.16.
 constexpr uint32_t kTextureSpan = static_cast<uint32_t>(kTextureSize) << 16;
 constexpr int32_t kTileShift = 6; // world units to tiles
@@ -25,18 +20,46 @@ constexpr int32_t kTexMask = kTextureSize - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 // Rounding of a perpendicular distance to whole world units.
 constexpr uint32_t kHalfWorldUnit = 128;
+constexpr uint32_t kFarShade = 0x111111u; // ShadeByDistance from depth 700 on
 
-struct Ray {
-    int32_t dirX;
-    int32_t dirY;
-    int32_t deltaX;
-    int32_t deltaY;
-    int32_t sideDistX;
-    int32_t sideDistY;
-};
+// What a ray does on entering a cell.
+enum TileClass : uint8_t { ClassOpen = 0, ClassGlass = 1, ClassSolid = 2 };
+
+uint8_t ClassOf(uint32_t code) {
+    if (code == TileGlass) return ClassGlass;
+    return IsSolid(code) != 0 ? ClassSolid : ClassOpen;
+}
+
+// The padded maps are rebuilt only when the tiles differ from those they were made
+// from (doors change them; most frames do not).
+void RefreshTileMaps(const Level& level, RenderScratch& r) {
+    if (r.mapValid && std::memcmp(r.mapTiles, level.tiles, sizeof r.mapTiles) == 0) return;
+    std::memcpy(r.mapTiles, level.tiles, sizeof r.mapTiles);
+    std::memset(r.tileCode, 1, sizeof r.tileCode); // outside the map reads as a plain wall
+    std::memset(r.tileClass, ClassSolid, sizeof r.tileClass);
+    for (int32_t row = 0; row < kMapSize; ++row) {
+        for (int32_t col = 0; col < kMapSize; ++col) {
+            const uint8_t code = level.tiles[row * kMapSize + col];
+            const int32_t i = (row + 1) * kPaddedMapSize + col + 1;
+            r.tileCode[i] = code;
+            r.tileClass[i] = ClassOf(code);
+        }
+    }
+    r.mapValid = true;
+}
+
+// Side distance from the camera to the first grid line the ray crosses on one axis.
+inline int32_t StartSideDistance(int32_t dir, int32_t camera, int32_t cell, int32_t delta) {
+    if (dir == 0) return kNeverCrossed;
+    const int32_t cellStart = fx::Shl(cell, kTileShift);
+    const int32_t offset =
+        dir < 0 ? fx::Sub(camera, cellStart) : fx::Sub(fx::Add(cellStart, kTileUnits), camera);
+    return fx::MulShift(offset, delta, kTileShift);
+}
 
 // One crossing of a tile face as the screen sees it.
 struct Slice {
+    int32_t perp;   // perpendicular distance, ray units, >= 1
     int32_t depth;  // whole world units, >= 1
     int32_t height; // unclamped, >= 1
     int32_t half;
@@ -45,31 +68,15 @@ struct Slice {
     int32_t texColumn;
 };
 
-int32_t Increment(int32_t dir) {
-    if (dir == 0) return kNeverCrossed;
-    const uint32_t magnitude =
-        dir < 0 ? 0u - static_cast<uint32_t>(dir) : static_cast<uint32_t>(dir);
-    return static_cast<int32_t>(kTileRayLength / magnitude);
-}
-
-// Side distance from the camera to the first grid line the ray crosses on one axis.
-int32_t StartSideDistance(int32_t dir, int32_t camera, int32_t cell, int32_t delta) {
-    if (dir == 0) return kNeverCrossed;
-    const int32_t cellStart = fx::Shl(cell, kTileShift);
-    const int32_t offset =
-        dir < 0 ? fx::Sub(camera, cellStart) : fx::Sub(fx::Add(cellStart, kTileUnits), camera);
-    return fx::MulShift(offset, delta, kTileShift);
-}
-
-Slice MeasureSlice(const Ray& ray, int32_t side, int32_t columnCosine, const Camera& camera) {
+inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t dirY,
+                          int32_t columnCosine, const Camera& camera) {
     Slice s;
-    const int32_t rayDist =
-        side == 0 ? fx::Sub(ray.sideDistX, ray.deltaX) : fx::Sub(ray.sideDistY, ray.deltaY);
     int32_t perp = fx::MulFixed16(rayDist, columnCosine);
     if (perp <= 1) perp = 1;
+    s.perp = perp;
     const uint32_t rounded = (static_cast<uint32_t>(perp) + kHalfWorldUnit) >> 8;
     s.depth = rounded == 0 ? 1 : static_cast<int32_t>(rounded);
-    const uint32_t height = kWallScale / static_cast<uint32_t>(perp);
+    const uint32_t height = kWallHeightScale / static_cast<uint32_t>(perp);
     s.height = height < 1 ? 1 : static_cast<int32_t>(height);
     s.half = s.height >> 1;
     s.top = kHorizonRow - s.half;
@@ -78,111 +85,255 @@ Slice MeasureSlice(const Ray& ray, int32_t side, int32_t columnCosine, const Cam
     if (s.bottom > kLastRow) s.bottom = kLastRow;
 
     // Hit coordinate along the face in Fixed16 world units; two texels per world unit.
-    const int32_t w = side == 0
-                          ? fx::Add(fx::MulShift(rayDist, ray.dirY, 8), fx::Shl(camera.y, 16))
-                          : fx::Add(fx::MulShift(rayDist, ray.dirX, 8), fx::Shl(camera.x, 16));
+    const int32_t w = side == 0 ? fx::Add(fx::MulShift(rayDist, dirY, 8), fx::Shl(camera.y, 16))
+                                : fx::Add(fx::MulShift(rayDist, dirX, 8), fx::Shl(camera.x, 16));
     int32_t u = static_cast<int32_t>(fx::Shr(static_cast<uint32_t>(w), 15)) & kTexMask;
     // Mirrored so that every face, seen from the front, starts at texture column 127
     // on its left.
-    if ((side == 0 && ray.dirX > 0) || (side == 1 && ray.dirY < 0)) u = kTexMask - u;
+    if ((side == 0 && dirX > 0) || (side == 1 && dirY < 0)) u = kTexMask - u;
     s.texColumn = u;
     return s;
 }
 
-void DrawSlice(uint32_t* pixels, int32_t column, const Slice& s, const uint32_t* texture,
-               int32_t side) {
-    const uint32_t step = kTextureSpan / static_cast<uint32_t>(s.height);
-    uint32_t pos =
-        static_cast<uint32_t>(fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(step)));
-    for (int32_t y = s.top; y <= s.bottom; ++y) {
-        const uint32_t v = (pos >> 16) & kTexMask;
-        uint32_t texel = texture[v * kTextureSize + s.texColumn];
-        if (side == 1) texel = fx::HalvePixel(texel);
-        pixels[y * kScreenWidth + column] = ShadeByDistance(texel, s.depth);
+// The cell lookups of the ray walk: by index into the padded maps when the camera is
+// on the map (the solid ring stops every ray), by TileAt when it is not.
+struct PaddedCells {
+    const uint8_t* tileClass;
+    const uint8_t* tileCode;
+    int32_t index;
+    int32_t stepX;
+    int32_t stepY;
+    void StepX() { index += stepX; }
+    void StepY() { index += stepY; }
+    uint8_t Class() const { return tileClass[index]; }
+    uint32_t Code() const { return tileCode[index]; }
+};
+
+struct CheckedCells {
+    const Level* level;
+    int32_t mapX;
+    int32_t mapY;
+    int32_t stepX;
+    int32_t stepY;
+    void StepX() { mapX += stepX; }
+    void StepY() { mapY += stepY; }
+    uint8_t Class() const { return ClassOf(TileAt(*level, mapX, mapY)); }
+    uint32_t Code() const { return TileAt(*level, mapX, mapY); }
+};
+
+struct ColumnRay {
+    int32_t dirX;
+    int32_t dirY;
+    int32_t deltaX;
+    int32_t deltaY;
+    int32_t sideDistX;
+    int32_t sideDistY;
+    int32_t columnCosine;
+};
+
+// Walks one ray to the first solid cell, keeping the nearest glass face; fills the
+// column's depth, glass record and slice.
+template <typename Cells>
+inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const Camera& camera) {
+    int32_t sideDistX = ray.sideDistX;
+    int32_t sideDistY = ray.sideDistY;
+    int32_t side = 0;
+    bool glassFound = false;
+    GlassSpan& g = e.glassSpan;
+    for (;;) {
+        if (sideDistX < sideDistY) {
+            sideDistX = fx::Add(sideDistX, ray.deltaX);
+            cells.StepX();
+            side = 0;
+        } else {
+            sideDistY = fx::Add(sideDistY, ray.deltaY);
+            cells.StepY();
+            side = 1;
+        }
+        const uint8_t c = cells.Class();
+        if (c == ClassOpen) continue;
+        if (c == ClassSolid) break;
+        // Only the nearest pane of a column is shown; panes behind it are not.
+        if (!glassFound) {
+            glassFound = true;
+            const int32_t rayDist =
+                side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
+            const Slice s =
+                MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+            g.distance[x] = s.depth;
+            g.top[x] = s.top;
+            g.bottom[x] = s.bottom;
+            g.height[x] = s.height;
+            g.texColumn[x] = s.texColumn;
+            g.side[x] = side;
+        }
+    }
+    if (!glassFound) g.distance[x] = 0;
+
+    const int32_t rayDist =
+        side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
+    const Slice s = MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+    e.columnDepth.depth[x] = s.depth;
+
+    const uint32_t code = cells.Code();
+    const int32_t texture = code == TilePortal ? kPortalColumns : static_cast<int32_t>(code & 15);
+    ColumnSlice& out = e.render.slices[x];
+    out.top = s.top;
+    out.bottom = s.bottom;
+    out.step = kTextureSpan / static_cast<uint32_t>(s.height);
+    out.pos = static_cast<uint32_t>(
+        fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+    // Side 1 halves the texel before the distance rule, which halves it again from
+    // depth 350 on: the halved copy serves one halving, halved once more two.
+    const int32_t halvings = side + (s.depth < 350 ? 0 : 1);
+    const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
+    out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
+                 s.texColumn * kTextureColumnPitch;
+    if (s.depth >= 700) {
+        out.shade = SliceShade::Fill;
+        out.fill = kFarShade;
+    } else {
+        out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
+    }
+}
+
+// Fills n pixels from p; 32 at a time so the compiler writes them as wide stores.
+inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
+    constexpr int32_t kBlock = 32;
+    int32_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        for (int32_t k = 0; k < kBlock; ++k) p[i + k] = value;
+    }
+    for (; i < n; ++i) p[i] = value;
+}
+
+// The row loops of a slice, down one scratch column. The texture position never
+// passes row 128 (a slice spans at most 128 texels), which the column's extra
+// texel covers.
+constexpr int32_t P = kScratchPitch;
+
+// Eight rows per round: the loop's own bookkeeping is then a small part of each pixel.
+template <typename Texel>
+inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
+                     Texel texel) {
+    for (; n >= 8; n -= 8, o += 8 * P) {
+        for (int32_t k = 0; k < 8; ++k) {
+            o[k * P] = texel(t[pos >> 16]);
+            pos += step;
+        }
+    }
+    for (; n > 0; --n, o += P) {
+        *o = texel(t[pos >> 16]);
         pos += step;
+    }
+}
+
+inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
+    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return texel; });
+}
+
+inline void DrawHalved(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
+    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return fx::HalvePixel(texel); });
+}
+
+inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
+    for (; n >= 4; n -= 4, o += 4 * P) {
+        o[0] = value;
+        o[P] = value;
+        o[2 * P] = value;
+        o[3 * P] = value;
+    }
+    for (; n > 0; --n, o += P) *o = value;
+}
+
+void CastColumns(Engine& e) {
+    const Camera camera = e.world.camera;
+    const AngleTables& tables = e.tables;
+    const int32_t startMapX = fx::Sar(camera.x, kTileShift);
+    const int32_t startMapY = fx::Sar(camera.y, kTileShift);
+    const bool onMap = static_cast<uint32_t>(startMapX) < static_cast<uint32_t>(kMapSize) &&
+                       static_cast<uint32_t>(startMapY) < static_cast<uint32_t>(kMapSize);
+    if (onMap) RefreshTileMaps(e.world.level, e.render);
+    const int32_t startIndex = (startMapY + 1) * kPaddedMapSize + startMapX + 1;
+
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        ColumnRay ray;
+        ray.dirX = tables.CosineTable[a];
+        ray.dirY = tables.SineTable[a];
+        ray.deltaX = tables.RayIncrementX[a];
+        ray.deltaY = tables.RayIncrementY[a];
+        ray.sideDistX = StartSideDistance(ray.dirX, camera.x, startMapX, ray.deltaX);
+        ray.sideDistY = StartSideDistance(ray.dirY, camera.y, startMapY, ray.deltaY);
+        ray.columnCosine = tables.ColumnCosineTable[x];
+        const int32_t stepX = ray.dirX < 0 ? -1 : 1;
+        const int32_t stepY = ray.dirY < 0 ? -1 : 1;
+        if (onMap) {
+            const PaddedCells cells{e.render.tileClass, e.render.tileCode, startIndex, stepX,
+                                    stepY * kPaddedMapSize};
+            CastColumn(e, x, ray, cells, camera);
+        } else {
+            const CheckedCells cells{&e.world.level, startMapX, startMapY, stepX, stepY};
+            CastColumn(e, x, ray, cells, camera);
+        }
+    }
+}
+
+// Ceiling, floor and slices. Rows above every slice and below every slice are filled
+// in the framebuffer directly; the band between is drawn in the scratch picture,
+// whose pitch suits column walks, and copied out row by row. In the band only the
+// rows where some column shows ceiling or floor are filled first.
+void DrawColumns(Engine& e) {
+    const Level& level = e.world.level;
+    const ColumnSlice* slices = e.render.slices;
+    int32_t bandTop = kHorizonRow;
+    int32_t bandBottom = kHorizonRow;
+    int32_t wallTop = 0; // rows wallTop..wallBottom are wall in every column
+    int32_t wallBottom = kLastRow;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int32_t top = slices[x].top;
+        const int32_t bottom = slices[x].bottom;
+        bandTop = top < bandTop ? top : bandTop;
+        bandBottom = bottom > bandBottom ? bottom : bandBottom;
+        wallTop = top > wallTop ? top : wallTop;
+        wallBottom = bottom < wallBottom ? bottom : wallBottom;
+    }
+
+    uint32_t* frame = e.frame.pixels;
+    FillPixels(frame, bandTop * kScreenWidth, level.ceilingColour);
+    FillPixels(frame + (bandBottom + 1) * kScreenWidth, (kLastRow - bandBottom) * kScreenWidth,
+               level.floorColour);
+
+    uint32_t* scratch = e.render.pixels;
+    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
+    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
+
+    const uint32_t* columns = &e.textures.columns[0][0][0];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const ColumnSlice& s = slices[x];
+        uint32_t* o = scratch + s.top * P + x;
+        const int32_t n = s.bottom - s.top + 1;
+        switch (s.shade) {
+        case SliceShade::Keep: DrawKept(o, n, columns + s.texels, s.pos, s.step); break;
+        case SliceShade::Halve: DrawHalved(o, n, columns + s.texels, s.pos, s.step); break;
+        case SliceShade::Fill: DrawFilled(o, n, s.fill); break;
+        }
+    }
+
+    for (int32_t y = bandTop; y <= bandBottom; ++y) {
+        std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
     }
 }
 
 } // namespace
 
 void RenderView(Engine& e) {
-    const Camera camera = e.world.camera;
-    const Level& level = e.world.level;
-    const AngleTables& tables = e.tables;
-    uint32_t* const pixels = e.frame.pixels;
-
-    constexpr int32_t kHalfPixels = kHorizonRow * kScreenWidth;
-    for (int32_t i = 0; i < kHalfPixels; ++i) pixels[i] = level.ceilingColour;
-    for (int32_t i = kHalfPixels; i < kScreenPixels; ++i) pixels[i] = level.floorColour;
-
-    const int32_t startMapX = fx::Sar(camera.x, kTileShift);
-    const int32_t startMapY = fx::Sar(camera.y, kTileShift);
-
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
-        Ray ray;
-        ray.dirX = tables.CosineTable[a];
-        ray.dirY = tables.SineTable[a];
-        ray.deltaX = Increment(ray.dirX);
-        ray.deltaY = Increment(ray.dirY);
-        ray.sideDistX = StartSideDistance(ray.dirX, camera.x, startMapX, ray.deltaX);
-        ray.sideDistY = StartSideDistance(ray.dirY, camera.y, startMapY, ray.deltaY);
-        const int32_t stepX = ray.dirX < 0 ? -1 : 1;
-        const int32_t stepY = ray.dirY < 0 ? -1 : 1;
-        const int32_t columnCosine = tables.ColumnCosineTable[x];
-
-        int32_t mapX = startMapX;
-        int32_t mapY = startMapY;
-        int32_t side = 0;
-        uint32_t code = 0;
-        bool glassFound = false;
-        Slice glass{};
-        int32_t glassSide = 0;
-        for (;;) {
-            if (ray.sideDistX < ray.sideDistY) {
-                ray.sideDistX = fx::Add(ray.sideDistX, ray.deltaX);
-                mapX += stepX;
-                side = 0;
-            } else {
-                ray.sideDistY = fx::Add(ray.sideDistY, ray.deltaY);
-                mapY += stepY;
-                side = 1;
-            }
-            code = TileAt(level, mapX, mapY);
-            if (code == TileGlass) {
-                // Only the nearest pane of a column is shown; panes behind it are not.
-                if (!glassFound) {
-                    glassFound = true;
-                    glass = MeasureSlice(ray, side, columnCosine, camera);
-                    glassSide = side;
-                }
-                continue;
-            }
-            if (IsSolid(code)) break;
-        }
-
-        const Slice wall = MeasureSlice(ray, side, columnCosine, camera);
-        e.columnDepth.depth[x] = wall.depth;
-        const uint32_t* texture =
-            code == TilePortal ? e.textures.portalTexture : e.textures.slots[code & 15];
-        DrawSlice(pixels, x, wall, texture, side);
-
-        GlassSpan& g = e.glassSpan;
-        if (glassFound) {
-            g.distance[x] = glass.depth;
-            g.top[x] = glass.top;
-            g.bottom[x] = glass.bottom;
-            g.height[x] = glass.height;
-            g.texColumn[x] = glass.texColumn;
-            g.side[x] = glassSide;
-        } else {
-            g.distance[x] = 0;
-        }
-    }
-
+    CastColumns(e);
+    DrawColumns(e);
     // Sprites behind glass are drawn first so the panes blend over them; sprites in
     // front of glass come last and cover it.
-    DrawSprites(e, 1);
+    PrepareSprites(e);
+    DrawSprites(e, SpritePass::BehindGlass);
     DrawGlass(e);
-    DrawSprites(e, 2);
+    DrawSprites(e, SpritePass::InFrontOfGlass);
 }

@@ -53,6 +53,24 @@ void DecodeLevelHeader(const uint8_t (&b)[kLevelHeaderBytes], LevelHeader& h) {
     h.reserved = fx::LoadU32(b + 34);
 }
 
+void EncodeLevelHeader(const LevelHeader& h, uint8_t (&b)[kLevelHeaderBytes]) {
+    std::memcpy(b, h.magic, 4);
+    fx::StoreU16(b + 4, h.version);
+    fx::StoreU16(b + 6, h.width);
+    fx::StoreU16(b + 8, h.height);
+    fx::StoreU16(b + 10, h.startX);
+    fx::StoreU16(b + 12, h.startY);
+    fx::StoreU16(b + 14, h.startAngle);
+    fx::StoreU16(b + 16, h.spriteCount);
+    fx::StoreU32(b + 18, h.ceilingColour);
+    fx::StoreU32(b + 22, h.floorColour);
+    fx::StoreU16(b + 26, h.portalCount);
+    fx::StoreU16(b + 28, h.eventCount);
+    fx::StoreU16(b + 30, h.messageCount);
+    fx::StoreU16(b + 32, h.sceneFlags);
+    fx::StoreU32(b + 34, h.reserved);
+}
+
 namespace {
 
 LevelCheck Fail(LevelError error, int32_t index = -1, uint64_t value = 0, uint64_t expected = 0) {
@@ -76,10 +94,6 @@ bool IsStandingTile(uint32_t code) {
 uint64_t AsSigned(int32_t v) {
     return static_cast<uint64_t>(static_cast<int64_t>(v));
 }
-
-constexpr char kLevelMagic[4] = {'T', 'K', 'L', 'V'};
-constexpr char kPackMagic[4] = {'T', 'K', 'T', 'X'};
-constexpr int32_t kVersion1PositionShift = 16; // version 1 stores positions as Fixed16
 
 } // namespace
 
@@ -107,7 +121,7 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
     if (h.startAngle > kMaxAngle) return Fail(LevelError::BadStartAngle, -1, h.startAngle);
     if (h.spriteCount > kMaxSprites) return Fail(LevelError::TooManySprites, -1, h.spriteCount);
     const uint32_t sprites = h.spriteCount;
-    const uint32_t portals = h.version == 1 ? 0u : h.portalCount;
+    const uint32_t portals = h.version < kLevelPortalVersion ? 0u : h.portalCount;
     if (portals > kMaxPortals) return Fail(LevelError::TooManyPortals, -1, portals);
     uint32_t events = 0;
     uint32_t messages = 0;
@@ -182,7 +196,7 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
         if (p.destX >= kMapSize) return Fail(LevelError::PortalDestX, n, p.destX);
         if (p.destY >= kMapSize) return Fail(LevelError::PortalDestY, n, p.destY);
         if (p.destAngle > kMaxAngle) return Fail(LevelError::PortalDestAngle, n, p.destAngle);
-        if (p.fade > 1) return Fail(LevelError::PortalFade, n, p.fade);
+        if (p.fade > kMaxPortalFade) return Fail(LevelError::PortalFade, n, p.fade);
         if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) {
             return Fail(LevelError::PortalName, n);
         }
@@ -235,7 +249,7 @@ uint32_t IsValidAssetName(const char* name, int32_t maxBytes, const char* extens
     for (int32_t i = 0; i < maxBytes; ++i) {
         const uint8_t c = static_cast<uint8_t>(name[i]);
         if (c == 0) {
-            if (i < 5 || static_cast<size_t>(i) < extensionLength) return 0;
+            if (i < kMinAssetNameChars || static_cast<size_t>(i) < extensionLength) return 0;
             const char* tail = name + i - extensionLength;
             for (size_t k = 0; k < extensionLength; ++k) {
                 char a = tail[k];
@@ -259,7 +273,7 @@ TexturePackCheck ReadTexturePack(ByteSource& source,
         c.error = TexturePackError::ShortMagic;
         return c;
     }
-    if (std::memcmp(magic, kPackMagic, 4) != 0) {
+    if (std::memcmp(magic, kTexturePackMagic, 4) != 0) {
         c.error = TexturePackError::BadMagic;
         c.value = MagicValue(magic);
         return c;

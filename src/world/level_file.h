@@ -13,15 +13,21 @@
 
 constexpr uint32_t kLevelHeaderBytes = 38;
 constexpr uint32_t kLevelFixedBytes = kLevelHeaderBytes + kTileCount; // 1062: header + tile map
+constexpr char kLevelMagic[4] = {'T', 'K', 'L', 'V'};
 constexpr uint32_t kLevelMaxVersion = 4;
+constexpr uint32_t kLevelPortalVersion = 2;                  // first version that carries portals
 constexpr uint32_t kLevelSceneVersion = 4;                   // first version that carries a scene
 constexpr uint32_t kMaxPosition = kMapSize * kTileUnits - 1; // 2047
 constexpr uint32_t kMaxAngle = kAngles - 1;
 constexpr uint32_t kMaxTileCode = 15;
 constexpr int32_t kMaxScale = 0x100000; // 16.0 in Fixed16
 constexpr int32_t kMaxResolvedPathChars = 258;
-constexpr int32_t kSoundNameBytes = 64; // a sound name is examined over at most 64 bytes
+constexpr int32_t kSoundNameBytes = 64;        // a sound name is examined over at most 64 bytes
+constexpr int32_t kMinAssetNameChars = 5;      // the shortest level or sound name: "a.dat"
+constexpr int32_t kVersion1PositionShift = 16; // version 1 stores sprite positions as Fixed16
+constexpr uint32_t kMaxPortalFade = 1;         // a portal's fade flag: 0 at once, 1 faded
 
+constexpr char kTexturePackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexturePackVersion = 1;
 constexpr uint32_t kTexturePackHeaderBytes = 8;
 constexpr uint32_t kTextureBytes = kTexelsPerTexture * 4; // 65536
@@ -171,7 +177,9 @@ struct StagedLevel {
     uint32_t arrivalAngle = 0;
 };
 
+// The header's 38 bytes and its fields, both ways; every field is kept as stored.
 void DecodeLevelHeader(const uint8_t (&bytes)[kLevelHeaderBytes], LevelHeader& header);
+void EncodeLevelHeader(const LevelHeader& header, uint8_t (&bytes)[kLevelHeaderBytes]);
 
 // Every check of a level after the file is open: the header, the size, the six reads,
 // the scene, the tiles, sprites and portals, and the arrival pose (destX = UseStartPose

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kFirstPrintable = 32;
 
 LevelCheck Fail(SceneError error, int32_t index = -1, uint64_t value = 0, uint64_t expected = 0) {
     LevelCheck c;
@@ -36,7 +35,7 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
         while (end < kMessageBytes && text[end] != 0) ++end;
         if (end == kMessageBytes) return Fail(SceneError::MessageUnterminated, n);
         for (int32_t i = 0; i < end; ++i) {
-            if (text[i] != kLineFeed && text[i] < kFirstPrintable) {
+            if (text[i] != kLineFeed && text[i] < kFirstMessageByte) {
                 return Fail(SceneError::MessageByte, n, text[i], static_cast<uint64_t>(i));
             }
         }

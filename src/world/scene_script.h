@@ -23,6 +23,7 @@ enum SceneOpcode : uint8_t {
 constexpr uint32_t kMaxSceneTicks = 3600;        // longest wait, move, turn, caption or fade
 constexpr uint32_t kLastSceneTick = 65535;       // an event and its duration end by this tick
 constexpr uint32_t kStopSoundSlot = 0xFFFFFFFFu; // OpSound p1 that stops whatever plays
+constexpr uint8_t kFirstMessageByte = 32; // message bytes below it, but the line feed, are refused
 
 // The scene rules with the first one broken; ValidateScene is its yes/no form.
 LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, uint32_t eventCount,

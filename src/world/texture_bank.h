@@ -1,5 +1,9 @@
 // The texture bank: 16 slots of 128x128 texels and the portal texture, each texel
-// 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture.
+// 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture. Beside them
+// what the renderer derives from them: the pictures column by column, as they are and
+// halved, which it walks down a screen column at a time, and the opaque span of every texture row,
+// which bounds the sprite rows it visits. Whoever changes texels calls UpdateDerivedTextures
+// afterwards.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +13,28 @@ constexpr int32_t kTexelsPerTexture = kTextureSize * kTextureSize; // 16384
 constexpr int32_t kTextureSlots = 16;
 constexpr uint32_t TransparentKey = 0x00FF00FF; // sprites skip texels of exactly this value
 
+// A texture column is 128 texels top to bottom and a copy of its first texel, so a
+// walk whose position reaches row 128 (the end of a slice) wraps without a mask.
+constexpr int32_t kTextureColumnPitch = kTextureSize + 1;
+constexpr int32_t kTexelsPerColumnTexture = kTextureSize * kTextureColumnPitch;
+constexpr int32_t kPortalColumns = kTextureSlots; // the portal's index in `columns`
+constexpr int32_t kColumnTextures = kTextureSlots + 1;
+enum ColumnCopy : int32_t { ColumnsAsTheyAre = 0, ColumnsHalved = 1 };
+
 struct TextureBank {
     uint32_t slots[kTextureSlots][kTexelsPerTexture] = {};
     uint32_t portalTexture[kTexelsPerTexture] = {};
+    // columns[c][s][u * kTextureColumnPitch + v] is texel (v, u) of slot s, entry 16
+    // the portal texture; copy c = ColumnsHalved holds each texel halved
+    // ((t AND 0xFEFEFE) >> 1), as side-1 faces and the middle distances show it.
+    uint32_t columns[2][kColumnTextures][kTexelsPerColumnTexture] = {};
+    // The first and last texture column of row v of slot s that is not TransparentKey;
+    // first > last when the whole row is.
+    uint8_t opaqueFirst[kTextureSlots][kTextureSize] = {};
+    uint8_t opaqueLast[kTextureSlots][kTextureSize] = {};
 };
+
+// Rebuilds `columns`, `opaqueFirst` and `opaqueLast` from the slots and the portal
+// texture, or from one slot.
+void UpdateDerivedTextures(TextureBank& bank);
+void UpdateDerivedTexture(TextureBank& bank, int32_t slot);

@@ -43,7 +43,13 @@ uint32_t LoadTexturePack(Engine& e) {
         platform::Report(line);
         return 0;
     }
-    std::memcpy(e.textures.slots, e.staging.texturePackStaging,
-                sizeof(e.textures.slots[0]) * count);
+    ApplyTexturePack(e.staging.texturePackStaging, count, e.textures);
     return 1;
+}
+
+void ApplyTexturePack(const uint32_t (&pack)[kTextureSlots][kTexelsPerTexture], uint32_t count,
+                      TextureBank& bank) {
+    if (count > static_cast<uint32_t>(kTextureSlots)) count = kTextureSlots;
+    std::memcpy(bank.slots, pack, sizeof(bank.slots[0]) * count);
+    UpdateDerivedTextures(bank);
 }

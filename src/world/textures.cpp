@@ -166,18 +166,25 @@ uint32_t Portal(int32_t r, int32_t c) {
     return kPortalField;
 }
 
+void PaintSprites(TextureBank& bank) {
+    for (int32_t slot = kFirstSpriteSlot; slot < kTextureSlots; ++slot) {
+        Fill(bank.slots[slot], TransparentKey);
+    }
+    Paint(bank.slots[kLampSlot], Lamp);
+    Paint(bank.slots[kBarrelSlot], Barrel);
+    Paint(bank.slots[kPillarSlot], Pillar);
+}
+
 } // namespace
 
 void GenerateSpriteTextures(TextureBank& bank) {
-    for (int32_t slot = 10; slot < kTextureSlots; ++slot) Fill(bank.slots[slot], TransparentKey);
-    Paint(bank.slots[10], Lamp);
-    Paint(bank.slots[11], Barrel);
-    Paint(bank.slots[12], Pillar);
+    PaintSprites(bank);
+    UpdateDerivedTextures(bank);
 }
 
 void GenerateTextures(TextureBank& bank) {
     for (int32_t slot = 0; slot < kTextureSlots; ++slot) Fill(bank.slots[slot], 0);
-    GenerateSpriteTextures(bank);
+    PaintSprites(bank);
     Paint(bank.slots[1], Brick);
     Paint(bank.slots[2], Boards);
     Paint(bank.slots[3], StonePanels);
@@ -187,4 +194,5 @@ void GenerateTextures(TextureBank& bank) {
     Paint(bank.slots[8], Glass);
     Paint(bank.slots[9], Marble);
     Paint(bank.portalTexture, Portal);
+    UpdateDerivedTextures(bank);
 }

@@ -3,18 +3,21 @@
 // pixels, so a short or hostile file is an error and never a crash.
 #include "common/image_io.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "render/screenshot.h"
+
 #include "engine/fixed.h"
 
 namespace {
 
-constexpr uint32_t kFileHeaderBytes = 14;
-constexpr uint32_t kInfoHeaderBytes = 40;                              // BITMAPINFOHEADER
-constexpr uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes; // 54
+constexpr uint32_t kFileHeaderBytes = kBmpFileHeaderBytes;
+constexpr uint32_t kInfoHeaderBytes = kBmpInfoHeaderBytes;
 constexpr uint32_t kCompressionRgb = 0;
 constexpr uint32_t kCompressionBitfields = 3;
 // The masks of 32-bit BI_BITFIELDS data that mean the same as plain 0x00RRGGBB words.
@@ -22,48 +25,8 @@ constexpr uint32_t kRedMask = 0x00FF0000;
 constexpr uint32_t kGreenMask = 0x0000FF00;
 constexpr uint32_t kBlueMask = 0x000000FF;
 
-bool ValidSize(const Image& image) {
-    return image.width >= 1 && image.width <= kMaxImageSide && image.height >= 1 &&
-           image.height <= kMaxImageSide &&
-           image.pixels.size() == static_cast<size_t>(image.width) * image.height;
-}
-
-int32_t LoadS32(const uint8_t* p) {
-    return static_cast<int32_t>(fx::LoadU32(p));
-}
-
-} // namespace
-
-std::vector<uint8_t> EncodeBmp(const Image& image) {
-    if (!ValidSize(image)) return {};
-    const uint32_t pixelBytes = static_cast<uint32_t>(image.pixels.size()) * 4;
-    std::vector<uint8_t> out(kPixelOffset + pixelBytes, 0);
-    uint8_t* h = out.data();
-    h[0] = 'B';
-    h[1] = 'M';
-    fx::StoreU32(h + 2, kPixelOffset + pixelBytes);
-    fx::StoreU32(h + 10, kPixelOffset);
-    fx::StoreU32(h + 14, kInfoHeaderBytes);
-    fx::StoreU32(h + 18, static_cast<uint32_t>(image.width));
-    fx::StoreU32(h + 22, static_cast<uint32_t>(-image.height)); // negative: top row first
-    fx::StoreU16(h + 26, 1);                                    // planes
-    fx::StoreU16(h + 28, 32);                                   // bits per pixel
-    fx::StoreU32(h + 30, kCompressionRgb);
-    fx::StoreU32(h + 34, pixelBytes);
-    uint8_t* p = h + kPixelOffset;
-    for (uint32_t pixel : image.pixels) {
-        fx::StoreU32(p, pixel);
-        p += 4;
-    }
-    return out;
-}
-
-bool WriteBmp(const std::string& path, const Image& image, std::string& error) {
-    if (!ValidSize(image)) {
-        error = "image size is not 1.." + std::to_string(kMaxImageSide) + " pixels per side";
-        return false;
-    }
-    const std::vector<uint8_t> bytes = EncodeBmp(image);
+// Written beside the target and renamed over it, so a reader never sees half a file.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
@@ -84,6 +47,139 @@ bool WriteBmp(const std::string& path, const Image& image, std::string& error) {
         return false;
     }
     return true;
+}
+
+void PutLittle16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint32_t Crc32(const uint8_t* data, size_t n) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+bool ValidSize(const Image& image) {
+    return image.width >= 1 && image.width <= kMaxImageSide && image.height >= 1 &&
+           image.height <= kMaxImageSide &&
+           image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+}
+
+int32_t LoadS32(const uint8_t* p) {
+    return static_cast<int32_t>(fx::LoadU32(p));
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeBmp(const Image& image) {
+    if (!ValidSize(image)) return {};
+    std::vector<uint8_t> out(kBmpHeaderBytes + image.pixels.size() * 4);
+    ::EncodeBmp(image.pixels.data(), image.width, image.height, out.data());
+    return out;
+}
+
+std::vector<uint8_t> EncodePng(const Image& image) {
+    if (!ValidSize(image)) return {};
+    // Raw scanlines: filter type 0, then red, green, blue per pixel.
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(image.height) * (1 + static_cast<size_t>(image.width) * 3));
+    for (int32_t y = 0; y < image.height; ++y) {
+        raw.push_back(0);
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+            raw.push_back(static_cast<uint8_t>(p >> 16));
+            raw.push_back(static_cast<uint8_t>(p >> 8));
+            raw.push_back(static_cast<uint8_t>(p));
+        }
+    }
+
+    // zlib stream of stored deflate blocks, at most 65535 bytes each.
+    constexpr size_t kStoredBlockMax = 65535;
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size(); at += kStoredBlockMax) {
+        const size_t n = std::min(kStoredBlockMax, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0); // final-block bit, type "stored"
+        PutLittle16(z, static_cast<uint32_t>(n));
+        PutLittle16(z, static_cast<uint32_t>(~n & 0xFFFFu));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + n));
+    }
+    uint32_t a = 1, b = 0; // Adler-32
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    PutBig32(z, (b << 16) | a);
+
+    std::vector<uint8_t> header;
+    PutBig32(header, static_cast<uint32_t>(image.width));
+    PutBig32(header, static_cast<uint32_t>(image.height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, filter 0, no interlace
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", z);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+bool ImageFormatForPath(const std::string& path, ImageFormat& format, std::string& error) {
+    const size_t dot = path.find_last_of("./");
+    std::string extension = dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : "";
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".bmp") {
+        format = ImageFormat::Bmp;
+        return true;
+    }
+    if (extension == ".png") {
+        format = ImageFormat::Png;
+        return true;
+    }
+    error =
+        path + ": the picture format is chosen by the name's extension, " +
+        (extension.empty() ? std::string("and it has none") : "and " + extension + " is not one") +
+        ": write .bmp or .png";
+    return false;
+}
+
+bool WriteImage(const std::string& path, const Image& image, std::string& error) {
+    ImageFormat format = ImageFormat::Bmp;
+    if (!ImageFormatForPath(path, format, error)) return false;
+    if (format == ImageFormat::Bmp) return WriteBmp(path, image, error);
+    if (!ValidSize(image)) {
+        error = "image size is not 1.." + std::to_string(kMaxImageSide) + " pixels per side";
+        return false;
+    }
+    return WriteBytes(path, EncodePng(image), error);
+}
+
+bool WriteBmp(const std::string& path, const Image& image, std::string& error) {
+    if (!ValidSize(image)) {
+        error = "image size is not 1.." + std::to_string(kMaxImageSide) + " pixels per side";
+        return false;
+    }
+    return WriteBytes(path, EncodeBmp(image), error);
 }
 
 bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& error) {

@@ -1,6 +1,7 @@
-// Images as the tools hold them (32-bit 0x00RRGGBB pixels, top row first) and their BMP
-// files: written as 32-bit top-down BMPs, the layout of the program's screenshots; read
-// from any uncompressed 24- or 32-bit BMP, top-down or bottom-up.
+// Images as the tools hold them (32-bit 0x00RRGGBB pixels, top row first) and their
+// files: BMP written as 32-bit top-down, the layout of the program's screenshots, and
+// read from any uncompressed 24- or 32-bit BMP; PNG written as 8-bit RGB. The format a
+// tool writes is chosen by the file name's extension.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +18,23 @@ struct Image {
 // The largest width or height either direction accepts; a guard against absurd headers.
 constexpr int32_t kMaxImageSide = 16384;
 
-// The file as bytes: "BM", the 14-byte file header, a 40-byte info header with a negative
-// height, then the rows top first, each pixel a little-endian word written unchanged.
-// The image must have 1..kMaxImageSide pixels per side and width * height pixels.
+// The file as bytes: the screenshot's encoder (render/screenshot.h) at the image's size.
+// The image must have 1..kMaxImageSide pixels per side and width * height pixels;
+// otherwise the result is empty.
 std::vector<uint8_t> EncodeBmp(const Image& image);
+
+// An 8-bit RGB PNG (the top byte of each pixel is dropped) in stored deflate blocks, so
+// no compression library is needed. Empty for an image of no valid size.
+std::vector<uint8_t> EncodePng(const Image& image);
+
+enum class ImageFormat : uint8_t { Bmp, Png };
+
+// The format a file name asks for: ".bmp" or ".png" in any letter case. Any other name
+// is refused with `error` saying which extensions are known.
+bool ImageFormatForPath(const std::string& path, ImageFormat& format, std::string& error);
+
+// Writes the image in the format of its name's extension, whole or not at all.
+bool WriteImage(const std::string& path, const Image& image, std::string& error);
 
 // Writes the file completely or not at all: the bytes go to a temporary file beside it
 // that replaces `path` only once it is whole. On failure, returns false with `error` set.

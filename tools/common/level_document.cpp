@@ -6,17 +6,10 @@
 #include <cstring>
 
 #include "common/level_text_shared.h"
-#include "engine/fixed.h"
 
 using level_text::Format;
 using level_text::HasPortals;
 using level_text::HasScene;
-
-namespace {
-
-constexpr char kMagic[4] = {'T', 'K', 'L', 'V'};
-
-} // namespace
 
 bool DecodeLevel(const uint8_t* data, size_t size, LevelDocument& doc, std::string& error) {
     if (size < kLevelHeaderBytes) {
@@ -28,12 +21,13 @@ bool DecodeLevel(const uint8_t* data, size_t size, LevelDocument& doc, std::stri
     std::memcpy(raw, data, sizeof(raw));
     LevelHeader h;
     DecodeLevelHeader(raw, h);
-    if (std::memcmp(h.magic, kMagic, 4) != 0) {
+    if (std::memcmp(h.magic, kLevelMagic, 4) != 0) {
         error = "not a level file: it does not begin with \"TKLV\"";
         return false;
     }
     if (h.version < 1 || h.version > kLevelMaxVersion) {
-        error = Format("version %u is not 1..4, so the layout of the file is unknown", h.version);
+        error = Format("version %u is not 1..%u, so the layout of the file is unknown", h.version,
+                       kLevelMaxVersion);
         return false;
     }
     doc = LevelDocument{};
@@ -92,25 +86,26 @@ std::vector<uint8_t> EncodeLevel(const LevelDocument& doc) {
     const size_t messageBytes = scene ? sizeof(SceneMessage) * doc.messages.size() : 0;
     std::vector<uint8_t> out(kLevelFixedBytes + spriteBytes + portalBytes + eventBytes +
                              messageBytes);
-    uint8_t* h = out.data();
-    std::memcpy(h, kMagic, 4);
-    fx::StoreU16(h + 4, doc.version);
-    fx::StoreU16(h + 6, doc.width);
-    fx::StoreU16(h + 8, doc.height);
-    fx::StoreU16(h + 10, doc.startX);
-    fx::StoreU16(h + 12, doc.startY);
-    fx::StoreU16(h + 14, doc.startAngle);
-    fx::StoreU16(h + 16, static_cast<uint16_t>(doc.sprites.size()));
-    fx::StoreU32(h + 18, doc.ceilingColour);
-    fx::StoreU32(h + 22, doc.floorColour);
-    fx::StoreU16(h + 26,
-                 portals ? static_cast<uint16_t>(doc.portals.size()) : doc.portalCountField);
-    fx::StoreU16(h + 28, scene ? static_cast<uint16_t>(doc.events.size()) : doc.eventCountField);
-    fx::StoreU16(h + 30,
-                 scene ? static_cast<uint16_t>(doc.messages.size()) : doc.messageCountField);
-    fx::StoreU16(h + 32, doc.sceneFlags);
-    fx::StoreU32(h + 34, doc.reserved);
-    uint8_t* p = h + kLevelHeaderBytes;
+    LevelHeader h;
+    std::memcpy(h.magic, kLevelMagic, 4);
+    h.version = doc.version;
+    h.width = doc.width;
+    h.height = doc.height;
+    h.startX = doc.startX;
+    h.startY = doc.startY;
+    h.startAngle = doc.startAngle;
+    h.spriteCount = static_cast<uint16_t>(doc.sprites.size());
+    h.ceilingColour = doc.ceilingColour;
+    h.floorColour = doc.floorColour;
+    h.portalCount = portals ? static_cast<uint16_t>(doc.portals.size()) : doc.portalCountField;
+    h.eventCount = scene ? static_cast<uint16_t>(doc.events.size()) : doc.eventCountField;
+    h.messageCount = scene ? static_cast<uint16_t>(doc.messages.size()) : doc.messageCountField;
+    h.sceneFlags = doc.sceneFlags;
+    h.reserved = doc.reserved;
+    uint8_t header[kLevelHeaderBytes];
+    EncodeLevelHeader(h, header);
+    std::memcpy(out.data(), header, kLevelHeaderBytes);
+    uint8_t* p = out.data() + kLevelHeaderBytes;
     auto put = [&p](const void* from, size_t n) {
         if (n != 0) std::memcpy(p, from, n);
         p += n;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/level_text_shared.h"
+#include "common/text_cp1251.h"
 #include "world/scene_script.h"
 
 using level_text::Format;
@@ -17,13 +19,15 @@ using level_text::HasScene;
 using level_text::kOpCount;
 using level_text::kOpNames;
 using level_text::kOpShapes;
-using level_text::kStopSound;
 
 namespace {
 
 struct Token {
     std::string text;
     bool quoted = false;
+    int32_t column = 0; // 1-based, in characters
+    // Characters of a string that the font draws as its placeholder: (index in text, column).
+    std::vector<std::pair<size_t, int32_t>> placeholders;
 };
 
 int HexDigit(char c) {
@@ -33,11 +37,31 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Splits a line into words and quoted strings (escapes decoded); '#' outside a string
-// starts a comment.
-bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
+// The 1-based column of a byte of a line, counting UTF-8 characters.
+int32_t ColumnAt(const std::string& line, size_t byte) {
+    int32_t column = 1;
+    for (size_t i = 0; i < byte && i < line.size(); ++i) {
+        if ((static_cast<uint8_t>(line[i]) & 0xC0) != 0x80) ++column;
+    }
+    return column;
+}
+
+struct TokenError {
+    std::string message;
+    int32_t column = 0;
+};
+
+// Splits a line into words and quoted strings; '#' outside a string starts a comment.
+// Strings are UTF-8: each character becomes its code page 1251 byte, and the escapes
+// give any byte.
+bool Tokenize(const std::string& line, std::vector<Token>& tokens, TokenError& error) {
     tokens.clear();
     size_t i = 0;
+    auto fail = [&](size_t at, const std::string& message) {
+        error.message = message;
+        error.column = ColumnAt(line, at);
+        return false;
+    };
     while (i < line.size()) {
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -46,7 +70,9 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
         }
         if (c == '#') break;
         Token t;
+        t.column = ColumnAt(line, i);
         if (c == '"') {
+            const size_t opening = i;
             t.quoted = true;
             ++i;
             bool closed = false;
@@ -59,6 +85,7 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                 }
                 if (b == '\\') {
                     if (i + 1 >= line.size()) break;
+                    const size_t at = i;
                     const char e = line[i + 1];
                     i += 2;
                     if (e == 'n') {
@@ -69,29 +96,45 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                         t.text += e;
                     } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 &&
                                HexDigit(line[i + 1]) >= 0) {
-                        t.text += static_cast<char>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+                        const auto code =
+                            static_cast<uint8_t>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+                        if (IsPlaceholderGlyph(code)) {
+                            t.placeholders.emplace_back(t.text.size(), ColumnAt(line, at));
+                        }
+                        t.text += static_cast<char>(code);
                         i += 2;
                     } else {
-                        error = Format("unknown escape \\%c in a string (use \\n, \\\\, \\\", "
-                                       "\\0 or \\xHH)",
-                                       e);
-                        return false;
+                        return fail(at, Format("unknown escape \\%c in a string (use \\n, \\\\, "
+                                               "\\\", \\0 or \\xHH)",
+                                               e));
                     }
                     continue;
                 }
-                if (b < 0x20 || b >= 0x7F) {
-                    error = Format("byte 0x%02X in a string: write it as \\x%02X (code page 1251 "
-                                   "bytes and control characters are escaped)",
-                                   b, b);
-                    return false;
+                if (b < 0x20 || b == 0x7F) {
+                    return fail(i, Format("control character 0x%02X in a string: write it as "
+                                          "\\x%02X",
+                                          b, b));
                 }
-                t.text += static_cast<char>(b);
-                ++i;
+                uint32_t character = 0;
+                const size_t n = DecodeUtf8(line, i, character);
+                if (n == 0) {
+                    return fail(i, Format("byte 0x%02X is not UTF-8: the source is read as "
+                                          "UTF-8 (write a code page 1251 byte as \\x%02X)",
+                                          b, b));
+                }
+                uint8_t code = 0;
+                if (!UnicodeToCp1251(character, code)) {
+                    return fail(i, DescribeCharacter(character) +
+                                       " has no code in code page 1251, the font's code page, "
+                                       "so the game cannot show it");
+                }
+                if (IsPlaceholderGlyph(code)) {
+                    t.placeholders.emplace_back(t.text.size(), ColumnAt(line, i));
+                }
+                t.text += static_cast<char>(code);
+                i += n;
             }
-            if (!closed) {
-                error = "a string is not closed with \"";
-                return false;
-            }
+            if (!closed) return fail(opening, "a string is not closed with \"");
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
                 t.text += line[i++];
@@ -129,10 +172,20 @@ bool ParseNumber(const Token& t, int64_t lo, int64_t hi, int64_t& value) {
     return value >= lo && value <= hi;
 }
 
+// A map row: the tile characters, optionally followed by blanks and a comment.
+bool IsMapText(const std::string& text) {
+    for (char c : text) {
+        if (std::strchr(".0123456789ABCDEFabcdef?", c) == nullptr) return false;
+    }
+    return !text.empty();
+}
+
 struct Parser {
     LevelDocument& doc;
-    std::string& error;
+    LevelSourceLines& lines;
+    std::vector<LevelDiagnostic>& problems;
     int line = 0;
+    int32_t failColumn = 0; // the column of the next Fail, when known
     std::set<std::string> seenKeys;
     bool mapSeen = false;
     bool startSeen = false;
@@ -140,17 +193,35 @@ struct Parser {
     int questionLine[kTileCount] = {};
     bool tileLine[kTileCount] = {};
 
-    Parser(LevelDocument& d, std::string& e) : doc(d), error(e) {}
+    Parser(LevelDocument& d, LevelSourceLines& l, std::vector<LevelDiagnostic>& p)
+        : doc(d), lines(l), problems(p) {}
 
     bool Fail(const std::string& what) {
-        error = Format("%d: ", line) + what;
+        LevelDiagnostic d;
+        d.line = line;
+        d.column = failColumn;
+        d.message = what;
+        problems.push_back(d);
+        failColumn = 0;
         return false;
+    }
+
+    void Warn(int32_t column, DiagnosticSubject subject, int32_t index, const std::string& what) {
+        LevelDiagnostic d;
+        d.severity = DiagnosticSeverity::Warning;
+        d.line = line;
+        d.column = column;
+        d.subject = subject;
+        d.index = index;
+        d.message = what;
+        problems.push_back(d);
     }
 
     template <typename T>
     bool Number(const Token& t, const char* field, int64_t lo, int64_t hi, T& out) {
         int64_t v = 0;
         if (!ParseNumber(t, lo, hi, v)) {
+            failColumn = t.column;
             return Fail(Format("%s: \"%s\" is not a number in %" PRId64 "..%" PRId64, field,
                                t.text.c_str(), lo, hi));
         }
@@ -199,12 +270,14 @@ struct Parser {
         if (key == "start") {
             if (!Key(key) || !need(3)) return false;
             startSeen = true;
+            lines.start = line;
             return Number(t[1], "start column", 0, 65535, doc.startX) &&
                    Number(t[2], "start row", 0, 65535, doc.startY) &&
                    Number(t[3], "start angle", 0, 65535, doc.startAngle);
         }
         if (key == "width" || key == "height") {
             if (!Key(key) || !need(1)) return false;
+            (key == "width" ? lines.width : lines.height) = line;
             return Number(t[1], key.c_str(), 0, 65535, key == "width" ? doc.width : doc.height);
         }
         if (key == "ceiling" || key == "floor") {
@@ -218,6 +291,7 @@ struct Parser {
         }
         if (key == "flags" || key == "ignored-flags") {
             if (!Key("flags") || !need(1)) return false;
+            lines.flags = line;
             if ((key == "flags") != scene) {
                 return Fail(scene ? "version 4 reads the scene flags: write \"flags\""
                                   : "the scene flags are read in version 4 only: write "
@@ -237,7 +311,14 @@ struct Parser {
                           key == "ignored-event-count" ? doc.eventCountField
                                                        : doc.messageCountField);
         }
-        return Fail("unknown line \"" + key + "\"");
+        if (IsMapText(key) && t.size() == 1 && mapSeen) {
+            return Fail(Format("a map row here? the map above already has its %d rows, and a map "
+                               "has exactly %d",
+                               kMapSize, kMapSize));
+        }
+        return Fail("unknown line \"" + key +
+                    "\" (a statement is version, start, ceiling, "
+                    "floor, flags, reserved, map, sprite, portal, event, message or tile)");
     }
 
     bool Sprite(const std::vector<Token>& t) {
@@ -258,6 +339,7 @@ struct Parser {
         s.distanceSq = static_cast<int32_t>(v[0]);
         s.reserved = static_cast<uint32_t>(v[1]);
         doc.sprites.push_back(s);
+        lines.sprites.push_back(line);
         return true;
     }
 
@@ -272,8 +354,10 @@ struct Parser {
             return false;
         }
         if (t[3].text.size() > kLevelNameBytes) {
-            return Fail(Format("portal destination has %zu bytes, more than the %d of its field",
-                               t[3].text.size(), kLevelNameBytes));
+            failColumn = t[3].column;
+            return Fail(Format("portal destination has %zu characters; a level name has at most "
+                               "%d and the terminating zero",
+                               t[3].text.size(), kLevelNameBytes - 1));
         }
         std::memcpy(p.destName, t[3].text.data(), t[3].text.size());
         if (!Number(t[4], "portal destX", 0, 65535, p.destX) ||
@@ -289,6 +373,7 @@ struct Parser {
         if (!Options(t, 8, {"reserved"}, v, given, lo, hi)) return false;
         p.reserved = static_cast<uint8_t>(v[0]);
         doc.portals.push_back(p);
+        lines.portals.push_back(line);
         return true;
     }
 
@@ -309,7 +394,7 @@ struct Parser {
             if (op == OpSound) {
                 if (t.size() < 4) return Fail("sound needs a message slot or \"stop\"");
                 if (t[3].text == "stop" && !t[3].quoted) {
-                    params[0] = kStopSound;
+                    params[0] = kStopSoundSlot;
                 } else if (!Number(t[3], "sound slot", 0, UINT32_MAX, params[0])) {
                     return false;
                 }
@@ -333,7 +418,10 @@ struct Parser {
                 }
                 next = 3 + positional;
             }
-        } else if (!Number(t[2], "opcode", 0, 255, ev.opcode)) {
+        } else if (int64_t code = 0; ParseNumber(t[2], 0, 255, code)) {
+            ev.opcode = static_cast<uint8_t>(code);
+        } else {
+            failColumn = t[2].column;
             return Fail("unknown opcode \"" + t[2].text +
                         "\" (end, wait, move, turn, caption, hidecaption, sound, fade, portal, "
                         "or a number)");
@@ -360,6 +448,7 @@ struct Parser {
         ev.p2 = params[1];
         ev.p3 = params[2];
         doc.events.push_back(ev);
+        lines.events.push_back(line);
         return true;
     }
 
@@ -374,12 +463,34 @@ struct Parser {
                                slot, doc.messages.size()));
         }
         if (t[2].text.size() > kMessageBytes) {
-            return Fail(Format("message has %zu bytes, more than the %d of its field",
-                               t[2].text.size(), kMessageBytes));
+            failColumn = t[2].column;
+            doc.messages.emplace_back(); // the slots after it keep their numbers
+            lines.messages.push_back(line);
+            return Fail(Format("message %zu has %zu characters; a message holds at most %d "
+                               "characters and the terminating zero",
+                               slot, t[2].text.size(), kMessageBytes - 1));
         }
         SceneMessage m{};
         std::memcpy(m.text, t[2].text.data(), t[2].text.size());
+        const int32_t index = static_cast<int32_t>(doc.messages.size());
+        for (const auto& [at, column] : t[2].placeholders) {
+            const auto code = static_cast<uint8_t>(t[2].text[at]);
+            uint32_t character = 0;
+            std::string shown;
+            if (Cp1251ToUnicode(code, character)) {
+                shown.push_back('\'');
+                AppendUtf8(character, shown);
+                shown.append("' is");
+            } else {
+                shown.append("byte");
+            }
+            Warn(column, DiagnosticSubject::Message, index,
+                 Format("message %d: %s code 0x%02X of code page 1251, which the font draws as "
+                        "its placeholder '?'",
+                        index, shown.c_str(), code));
+        }
         doc.messages.push_back(m);
+        lines.messages.push_back(line);
         return true;
     }
 
@@ -404,15 +515,18 @@ struct Parser {
     }
 
     bool MapRow(const std::string& text, int32_t row) {
-        std::string s = text;
+        std::string s = text.substr(0, text.find('#')); // a comment may follow the row
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
             s.pop_back();
         size_t lead = 0;
         while (lead < s.size() && (s[lead] == ' ' || s[lead] == '\t')) ++lead;
         s = s.substr(lead);
+        lines.mapRows[row] = line;
+        lines.mapColumns[row] = ColumnAt(text, lead);
         if (s.size() != static_cast<size_t>(kMapSize)) {
             return Fail(Format("map row %d has %zu characters, not %d", row, s.size(), kMapSize));
         }
+        bool ok = true;
         for (int32_t column = 0; column < kMapSize; ++column) {
             const char c = s[column];
             int code = -1;
@@ -427,100 +541,183 @@ struct Parser {
                 code = 0;
             }
             if (code < 0) {
-                return Fail(Format("map row %d, column %d: '%c' is not a tile (. 1-9 A-F, or ? "
-                                   "with a tile line)",
-                                   row, column, c));
+                failColumn = ColumnAt(text, lead + column);
+                ok = Fail(Format("map row %d, column %d: '%c' is not a tile (. 1-9 A-F, or ? "
+                                 "with a tile line)",
+                                 row, column, c));
+                continue;
             }
             doc.tiles[i] = static_cast<uint8_t>(code);
         }
-        return true;
+        return ok;
     }
 
-    bool Run(const std::string& text) {
+    // The statement words that end a map whose rows run short.
+    static bool IsStatement(const std::string& word) {
+        static const char* const kWords[] = {"version",
+                                             "start",
+                                             "ceiling",
+                                             "floor",
+                                             "flags",
+                                             "reserved",
+                                             "map",
+                                             "sprite",
+                                             "portal",
+                                             "event",
+                                             "message",
+                                             "tile",
+                                             "width",
+                                             "height",
+                                             "ignored-flags",
+                                             "ignored-portal-count",
+                                             "ignored-event-count",
+                                             "ignored-message-count"};
+        for (const char* w : kWords) {
+            if (word == w) return true;
+        }
+        return false;
+    }
+
+    bool Run(const std::string& source) {
         doc = LevelDocument{};
-        std::vector<std::string> lines;
+        lines = LevelSourceLines{};
+        problems.clear();
+        // A byte-order mark is how some editors begin a UTF-8 file.
+        const std::string text =
+            source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? source.substr(3) : source;
+        std::vector<std::string> rows;
         size_t pos = 0;
         while (pos <= text.size()) {
             size_t end = text.find('\n', pos);
             if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(pos, end - pos));
+            rows.push_back(text.substr(pos, end - pos));
             pos = end + 1;
         }
-        if (!lines.empty() && lines.back().empty()) lines.pop_back(); // the final line feed
+        if (!rows.empty() && rows.back().empty()) rows.pop_back(); // the final line feed
         bool versionSeen = false;
         std::vector<Token> t;
-        for (size_t n = 0; n < lines.size(); ++n) {
+        for (size_t n = 0; n < rows.size(); ++n) {
+            if (CountErrors(problems) >= kMaxListedProblems) break;
             line = static_cast<int>(n + 1);
-            if (!Tokenize(lines[n], t, error)) {
-                error = Format("%d: ", line) + error;
-                return false;
+            TokenError tokenError;
+            if (!Tokenize(rows[n], t, tokenError)) {
+                failColumn = tokenError.column;
+                Fail(tokenError.message);
+                // A message that cannot be read still takes its slot, so the ones after it
+                // are not reported out of order.
+                const size_t word = rows[n].find_first_not_of(" \t");
+                if (word != std::string::npos && rows[n].compare(word, 8, "message ") == 0) {
+                    doc.messages.emplace_back();
+                    lines.messages.push_back(line);
+                }
+                continue;
             }
             if (t.empty()) continue;
             const std::string& key = t[0].text;
-            if (t[0].quoted) return Fail("a line begins with a string");
+            if (t[0].quoted) {
+                Fail("a line begins with a string");
+                continue;
+            }
             if (!versionSeen) {
                 if (key != "version" || t.size() != 2) {
-                    return Fail("the first line of a level source is \"version N\"");
+                    return Fail("the first statement of a level source is \"version N\" (N is "
+                                "1.." +
+                                std::to_string(kLevelMaxVersion) + ")");
                 }
                 if (!Number(t[1], "version", 1, kLevelMaxVersion, doc.version)) return false;
+                lines.version = line;
                 versionSeen = true;
                 continue;
             }
-            if (key == "version") return Fail("\"version\" is given twice");
+            if (key == "version") {
+                Fail("\"version\" is given twice");
+                continue;
+            }
             if (key == "map") {
-                if (mapSeen) return Fail("\"map\" is given twice");
-                if (t.size() != 1) return Fail("\"map\" stands alone; its 32 rows follow");
+                if (mapSeen) {
+                    Fail("\"map\" is given twice");
+                    continue;
+                }
+                if (t.size() != 1)
+                    Fail(Format("\"map\" stands alone; its %d rows follow", kMapSize));
                 mapSeen = true;
+                lines.map = line;
+                const int mapLine = line;
                 for (int32_t row = 0; row < kMapSize; ++row) {
                     ++n;
                     line = static_cast<int>(n + 1);
-                    if (n >= lines.size()) {
-                        line = static_cast<int>(lines.size());
-                        return Fail(Format("the map ends after %d of its 32 rows", row));
+                    // A statement where a row belongs: the rows above are all there is.
+                    std::vector<Token> first;
+                    TokenError ignored;
+                    const bool statement = n < rows.size() && Tokenize(rows[n], first, ignored) &&
+                                           !first.empty() && IsStatement(first[0].text);
+                    if (n >= rows.size() || statement) {
+                        line = statement ? line : static_cast<int>(rows.size());
+                        Fail(Format("the map (line %d) has %d rows, not %d: row%s %d%s%s %s "
+                                    "missing",
+                                    mapLine, row, kMapSize, row + 1 < kMapSize ? "s" : "", row,
+                                    row + 1 < kMapSize ? ".." : "",
+                                    row + 1 < kMapSize ? std::to_string(kMapSize - 1).c_str() : "",
+                                    row + 1 < kMapSize ? "are" : "is"));
+                        if (statement) --n; // the statement is read as such
+                        break;
                     }
-                    if (!MapRow(lines[n], row)) return false;
+                    MapRow(rows[n], row);
                 }
                 continue;
             }
-            bool ok = true;
             if (key == "sprite") {
-                ok = Sprite(t);
+                Sprite(t);
             } else if (key == "portal") {
-                ok = Portal(t);
+                Portal(t);
             } else if (key == "event") {
-                ok = Event(t);
+                Event(t);
             } else if (key == "message") {
-                ok = Message(t);
+                Message(t);
             } else if (key == "tile") {
-                ok = Tile(t);
+                Tile(t);
             } else {
-                ok = Header(t);
+                Header(t);
             }
-            if (!ok) return false;
         }
-        line = lines.empty() ? 1 : static_cast<int>(lines.size());
+        line = rows.empty() ? 1 : static_cast<int>(rows.size());
         if (!versionSeen) return Fail("the source is empty: it begins with \"version N\"");
-        if (!startSeen) return Fail("\"start COLUMN ROW ANGLE\" is missing");
-        if (!mapSeen) return Fail("\"map\" with its 32 rows is missing");
+        if (!startSeen) Fail("\"start COLUMN ROW ANGLE\" is missing");
+        if (!mapSeen) Fail(Format("\"map\" with its %d rows is missing", kMapSize));
         for (int32_t i = 0; i < kTileCount; ++i) {
             if (questionTiles[i] && !tileLine[i]) {
                 line = questionLine[i];
-                return Fail(Format("tile (%d, %d) is '?' but no tile line gives its code",
-                                   i % kMapSize, i / kMapSize));
+                Fail(Format("tile (%d, %d) is '?' but no tile line gives its code", i % kMapSize,
+                            i / kMapSize));
             }
         }
         const size_t limit = 65535;
         if (doc.sprites.size() > limit || doc.portals.size() > limit || doc.events.size() > limit ||
             doc.messages.size() > limit) {
-            return Fail("more than 65535 records of one kind cannot be counted in the header");
+            Fail("more than 65535 records of one kind cannot be counted in the header");
         }
-        return true;
+        return CountErrors(problems) == 0;
     }
 };
 
 } // namespace
 
+bool ParseLevelSource(const std::string& text, LevelDocument& doc, LevelSourceLines& lines,
+                      std::vector<LevelDiagnostic>& problems) {
+    Parser p(doc, lines, problems);
+    const bool ok = p.Run(text);
+    SortDiagnostics(problems);
+    return ok;
+}
+
 bool ParseLevelText(const std::string& text, LevelDocument& doc, std::string& error) {
-    Parser p(doc, error);
-    return p.Run(text);
+    LevelSourceLines lines;
+    std::vector<LevelDiagnostic> problems;
+    if (ParseLevelSource(text, doc, lines, problems)) return true;
+    for (const LevelDiagnostic& d : problems) {
+        if (d.severity != DiagnosticSeverity::Error) continue;
+        error = Format("%d: ", d.line) + d.message;
+        break;
+    }
+    return false;
 }

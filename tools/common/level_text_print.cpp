@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/level_text_shared.h"
+#include "common/text_cp1251.h"
 #include "world/scene_script.h"
 
 using level_text::Format;
@@ -13,12 +14,19 @@ using level_text::HasScene;
 using level_text::kOpCount;
 using level_text::kOpNames;
 using level_text::kOpShapes;
-using level_text::kStopSound;
 
 namespace {
 
+// Characters that would not show in the source; they are written as escapes.
+bool IsInvisible(uint32_t character) {
+    constexpr uint32_t kNoBreakSpace = 0x00A0;
+    constexpr uint32_t kSoftHyphen = 0x00AD;
+    return character == kNoBreakSpace || character == kSoftHyphen;
+}
+
 // A fixed-width text field as a quoted string: the bytes up to the last non-zero one,
-// so a name with leftovers after its terminator keeps them ("a.dat\0old").
+// so a name with leftovers after its terminator keeps them ("a.dat\0old"). Code page
+// 1251 characters are written in UTF-8, control bytes and 0x98 as escapes.
 std::string Quote(const char* field, size_t width) {
     size_t end = width;
     while (end > 0 && field[end - 1] == 0) --end;
@@ -34,6 +42,9 @@ std::string Quote(const char* field, size_t width) {
             out += "\\0";
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
+        } else if (uint32_t character = 0;
+                   c >= 0x80 && Cp1251ToUnicode(c, character) && !IsInvisible(character)) {
+            AppendUtf8(character, out);
         } else {
             out += Format("\\x%02X", c);
         }
@@ -121,7 +132,7 @@ std::string PrintLevelText(const LevelDocument& doc) {
             s += kOpNames[ev.opcode];
             positional = kOpShapes[ev.opcode].positional;
             if (ev.opcode == OpSound) {
-                s += ev.p1 == kStopSound ? " stop" : Format(" %u", ev.p1);
+                s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
                 if (ev.flag == 1) s += " loop";
                 flagShown = ev.flag <= 1;
             } else {

@@ -23,23 +23,24 @@ namespace level_text {
 
 inline std::string Format(const char* fmt, ...) __attribute__((format(LEVEL_TEXT_PRINTF, 1, 2)));
 inline std::string Format(const char* fmt, ...) {
-    char buffer[512];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, fmt, args);
     va_end(args);
-    return buffer;
+    std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+    va_end(again);
+    return out;
 }
 
 inline bool HasPortals(uint16_t version) {
-    return version >= 2;
+    return version >= kLevelPortalVersion;
 }
 inline bool HasScene(uint16_t version) {
     return version >= kLevelSceneVersion;
 }
-
-// A sound event's p1 that stops the playing sound instead of naming a message slot.
-inline constexpr uint32_t kStopSound = 0xFFFFFFFFu;
 
 inline constexpr const char* kOpNames[] = {"end",         "wait",  "move", "turn",  "caption",
                                            "hidecaption", "sound", "fade", "portal"};

@@ -1,6 +1,6 @@
 // taruk-level: builds level files from their text source, prints a level file as
-// that source, and checks a file with the game's own loader, naming the first rule
-// it breaks.
+// that source, and checks a file (or a source) against the game's rules, listing every
+// problem with its line, and the warnings about what the game will not show or play.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/level_diagnostic.h"
 #include "common/level_document.h"
+#include "common/level_rules.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
+#include "common/level_warnings.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -22,19 +25,25 @@
 namespace {
 
 // Larger than any level the header's 16-bit counts can describe.
-constexpr uint64_t kLargestLevelBytes = kLevelFixedBytes + uint64_t{65535} * (24 + 42 + 16 + 96);
+constexpr uint64_t kLargestLevelBytes =
+    kLevelFixedBytes + uint64_t{UINT16_MAX} * (sizeof(SpriteRecord) + sizeof(PortalRecord) +
+                                               sizeof(SceneEvent) + sizeof(SceneMessage));
 
 constexpr int kExitUsage = 1;
 constexpr int kExitUnknownOption = 2;
 
 constexpr char kUsage[] =
-    "usage: taruk-level build SOURCE -o FILE.dat [--no-check]\n"
+    "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
     "       taruk-level dump FILE.dat\n"
-    "       taruk-level check FILE.dat\n"
+    "       taruk-level check FILE.dat|SOURCE [--strict]\n"
     "       taruk-level --help | --version\n"
-    "build turns a level source (text) into a level file, checked with the game's own\n"
-    "rules unless --no-check; dump prints a level file as source; check loads a file as\n"
-    "the game does and prints ok or the rule it breaks.\n"
+    "build turns a level source (UTF-8 text) into a level file, checked with the game's\n"
+    "own rules unless --no-check; dump prints a level file as source; check loads a file\n"
+    "as the game does (or reads a source) and prints ok or every rule it breaks. Both\n"
+    "list each problem with its source line and what would be accepted, and warn about\n"
+    "what the game takes but will not show or play as meant (a sound or destination not\n"
+    "under assets/, walls of pack slots with no pack, captions cut or broken inside a\n"
+    "word); --strict makes warnings fail too.\n"
     "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
 
 int Usage() {
@@ -116,15 +125,67 @@ LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     return ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
 }
 
+// Prints the list, at most kMaxListedProblems errors, and says how many there were.
+void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnostic>& list) {
+    size_t errors = 0;
+    size_t hidden = 0;
+    for (const LevelDiagnostic& d : list) {
+        const bool error = d.severity == DiagnosticSeverity::Error;
+        if (error && ++errors > kMaxListedProblems) {
+            ++hidden;
+            continue;
+        }
+        std::fprintf(to, "%s\n", FormatDiagnostic(where, d).c_str());
+    }
+    if (hidden > 0) {
+        std::fprintf(to, "%s: ... and %zu more error%s\n", where.empty() ? "level" : where.c_str(),
+                     hidden, hidden == 1 ? "" : "s");
+    }
+}
+
+std::string Plural(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A level source rather than a level file: not the level magic, and text (no zero or
+// control bytes but blanks and line ends) as far as its first line goes.
+bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), kLevelMagic, 4) == 0) return false;
+    constexpr size_t kLooked = 256;
+    for (size_t i = 0; i < bytes.size() && i < kLooked; ++i) {
+        const uint8_t b = bytes[i];
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return false;
+    }
+    return !bytes.empty();
+}
+
+// The source's problems: its syntax, then (when that is sound) the rules and the
+// warnings. Returns the number of errors.
+size_t DiagnoseSource(const std::string& text, const std::string& levelPath, LevelDocument& doc,
+                      std::vector<LevelDiagnostic>& list) {
+    LevelSourceLines lines;
+    if (!ParseLevelSource(text, doc, lines, list)) return CountErrors(list);
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(levelPath));
+    list.insert(list.end(), rules.begin(), rules.end());
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    SortDiagnostics(list);
+    return CountErrors(list);
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
     bool check = true;
+    bool strict = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--no-check") == 0) {
             check = false;
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
         } else if (source == nullptr && !IsOption(argv[i])) {
             source = argv[i];
         } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
@@ -152,22 +213,39 @@ int Build(int argc, char** argv) {
         return 1;
     }
     LevelDocument doc;
-    std::string error;
-    if (!ParseLevelText(text.str(), doc, error)) {
-        std::fprintf(stderr, "%s:%s\n", source, error.c_str());
+    LevelSourceLines lines;
+    std::vector<LevelDiagnostic> list;
+    if (!ParseLevelSource(text.str(), doc, lines, list)) {
+        Report(stderr, source, list);
+        std::fprintf(stderr, "%s: %s; %s not written\n", source,
+                     Plural(CountErrors(list), "error").c_str(), output);
         return 1;
     }
-    const std::vector<uint8_t> bytes = EncodeLevel(doc);
-    if (check) {
-        LevelCheck c = CheckBytes(bytes);
-        if (c.error != LevelError::None) {
-            std::fprintf(stderr,
-                         "%s: the game would reject this level: %s\n"
-                         "(--no-check writes it anyway)\n",
-                         source, DescribeLevelCheck(c).c_str());
-            return 1;
-        }
+    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    const std::vector<LevelDiagnostic> warnings =
+        CheckLevelWarnings(doc, &lines, FindLevelAssets(output));
+    list.insert(list.end(), warnings.begin(), warnings.end());
+    if (check) list.insert(list.end(), rules.begin(), rules.end());
+    SortDiagnostics(list);
+    Report(stderr, source, list);
+    const size_t errors = CountErrors(list);
+    const size_t warned = list.size() - errors;
+    if (errors > 0) {
+        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n", source,
+                     Plural(errors, "error").c_str(), output);
+        return 1;
     }
+    if (strict && warned > 0) {
+        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n", source,
+                     Plural(warned, "warning").c_str(), output);
+        return 1;
+    }
+    if (!check && CountErrors(rules) > 0) {
+        std::fprintf(stderr, "%s: note: written although the game rejects it (--no-check): %s\n",
+                     source, FormatDiagnostic("", rules.front()).c_str());
+    }
+    const std::vector<uint8_t> bytes = EncodeLevel(doc);
+    std::string error;
     if (!WriteFileAtomically(output, bytes, error)) {
         std::fprintf(stderr, "%s: %s\n", output, error.c_str());
         return 1;
@@ -194,21 +272,68 @@ int Dump(const char* path) {
     return 0;
 }
 
-int Check(const char* path) {
-    auto staging = std::make_unique<LoaderStaging>();
-    StagedLevel staged;
-    errno = 0;
-    LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
-    if (c.error == LevelError::None) {
-        std::printf("ok\n");
-        return 0;
+int Check(int argc, char** argv) {
+    const char* path = nullptr;
+    bool strict = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
+        } else if (path == nullptr && !IsOption(argv[i])) {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
     }
-    if (c.error == LevelError::OpenFailed) {
-        std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+    if (path == nullptr) return Usage();
+    std::vector<uint8_t> bytes;
+    std::string readError;
+    const bool readable = ReadWholeFile(path, bytes, readError);
+    std::vector<LevelDiagnostic> list;
+    std::string where; // a source's problems name their lines
+    if (readable && LooksLikeSource(bytes)) {
+        std::printf("%s is a level source, not a level file: it is checked as a source here; "
+                    "taruk-level build %s -o LEVEL.dat makes the level file\n",
+                    path, path);
+        LevelDocument doc;
+        DiagnoseSource(std::string(bytes.begin(), bytes.end()), path, doc, list);
+        where = path;
     } else {
-        std::printf("%s\n", DescribeLevelCheck(c).c_str());
+        auto staging = std::make_unique<LoaderStaging>();
+        StagedLevel staged;
+        errno = 0;
+        const LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
+        if (c.error == LevelError::OpenFailed) {
+            std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+            return 1;
+        }
+        LevelDocument doc;
+        std::string decodeError;
+        if (!readable || !DecodeLevel(bytes.data(), bytes.size(), doc, decodeError)) {
+            // Only the loader can say what is wrong with a file that is not a level's layout.
+            if (c.error != LevelError::None) {
+                std::printf("%s\n", DescribeLevelCheck(c).c_str());
+                return 1;
+            }
+        } else {
+            list = CheckLevelRules(doc, nullptr);
+            const std::vector<LevelDiagnostic> warnings =
+                CheckLevelWarnings(doc, nullptr, FindLevelAssets(path));
+            list.insert(list.end(), warnings.begin(), warnings.end());
+        }
+        if (c.error != LevelError::None && CountErrors(list) == 0) {
+            std::printf("%s\n", DescribeLevelCheck(c).c_str());
+            return 1;
+        }
     }
-    return 1;
+    Report(stdout, where, list);
+    const size_t errors = CountErrors(list);
+    if (errors > 0) return 1;
+    if (strict && !list.empty()) {
+        std::printf("%s, and --strict fails on warnings\n", Plural(list.size(), "warning").c_str());
+        return 1;
+    }
+    std::printf("ok\n");
+    return 0;
 }
 
 } // namespace
@@ -225,10 +350,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int i = 1; i < argc; ++i) {
-        if (command != "build" && IsOption(argv[i])) return UnknownOption(argv[i]);
+        const bool strict = command == "check" && std::strcmp(argv[i], "--strict") == 0;
+        if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
     }
     if (command == "build") return Build(argc, argv);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
-    if (command == "check" && argc == 3) return Check(argv[2]);
+    if (command == "check") return Check(argc, argv);
     return Usage();
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kGlyphSize = 8;
 constexpr int32_t kCellPitch = kGlyphSize + 2; // a one-pixel gutter on each side
 constexpr int32_t kGrid = 16;                  // 16 x 16 = 256 codes
 // One extra row and column of cells carry the hexadecimal labels.
@@ -108,7 +107,7 @@ int RunFontSheet(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!WriteBmp(out, RenderFontSheet(scale), error)) {
+    if (!WriteImage(out, RenderFontSheet(scale), error)) {
         std::fprintf(stderr, "taruk-pack font-sheet: %s\n", error.c_str());
         return 1;
     }

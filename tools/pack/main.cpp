@@ -21,13 +21,15 @@ struct Verb {
 int RunHelp(int argc, char** argv);
 
 constexpr Verb kVerbs[] = {
-    {"build", "OUT.bin IMAGE...",
-     "build a texture pack from 1 to 16 pictures of exactly 128x128; image k replaces\n"
-     "texture slot k, so list them from slot 0 on. Pictures: BMP (24- or 32-bit,\n"
-     "uncompressed) and, where this build has libpng, PNG. Each texel is stored as its\n"
-     "colour 0x00RRGGBB; alpha is ignored, so a texel meant to be see-through in a\n"
-     "sprite must be exactly magenta 0xFF00FF. Slot 8 is the glass: its 6 outer texels\n"
-     "on every edge form the opaque frame of each pane. The portal texture is never\n"
+    {"build", "OUT.bin [IMAGE...] [--slot N=IMAGE...]",
+     "build a texture pack from pictures of exactly 128x128: listed images fill slots\n"
+     "0, 1, 2, ...; --slot N=IMAGE puts a picture in slot N, and slots below the last\n"
+     "one given keep the generated texture. Pictures: BMP (24- or 32-bit, uncompressed)\n"
+     "and, where this build has libpng, PNG. Each texel is stored as its colour\n"
+     "0x00RRGGBB. In the sprite slots 10-15 alpha below half becomes the see-through\n"
+     "magenta 0xFF00FF (a sprite skips exactly that colour; nearly magenta texels get a\n"
+     "warning); elsewhere alpha is ignored. Slot 8 is the glass: its 6 outer texels on\n"
+     "every edge form the opaque frame of each pane. The portal texture is never\n"
      "replaced. The game reads the pack from assets/textures/texturepack.bin at start\n"
      "and uses all of it or, when anything is wrong with it, none.",
      RunBuild},
@@ -39,8 +41,9 @@ constexpr Verb kVerbs[] = {
      "write the textures the game generates when no pack replaces them: the 16 slots\n"
      "as OUTDIR/slot-00.bmp .. slot-15.bmp and the portal texture as portal.bmp",
      RunGenerated},
-    {"font-sheet", "OUT.bmp [--scale N]",
-     "write the built-in font's 256 glyphs as a 16x16 sheet, scaled N times (default 4)",
+    {"font-sheet", "OUT.bmp|OUT.png [--scale N]",
+     "write the built-in font's 256 glyphs as a 16x16 sheet, scaled N times (default 4);\n"
+     "the extension, .bmp or .png, chooses the format",
      RunFontSheet},
     {"help", "", "show this list", RunHelp},
 };

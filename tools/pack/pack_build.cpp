@@ -1,23 +1,33 @@
-// taruk-pack build: 1..16 pictures of 128x128 become a texture pack, picture k slot k.
-// Every picture is read and checked before anything is written, every problem found is
-// reported, and the pack appears only once it is complete.
+// taruk-pack build: pictures of 128x128 become a texture pack, listed in slot order
+// (picture k slot k) or placed with --slot N=IMAGE, the slots between keeping the
+// generated texture. Every picture is read and checked before anything is written, every
+// problem found is reported, and the pack appears only once it is complete.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
+#include "render/screenshot.h"
 #include "world/texture_bank.h"
+#include "world/textures.h"
 
 namespace {
 
 // Far more than a 128x128 picture needs in any format; a bound on what is read into memory.
 constexpr uint64_t kMaxImageFileBytes = uint64_t{64} << 20;
 constexpr uint32_t kOpaque = 0xFF;
-constexpr uint32_t kBmpBitsOffset = 14 + 14; // file header, then the info header's bit count
+constexpr uint32_t kHalfAlpha = 0x80; // alpha below it is see-through in a sprite slot
+// In the slots the generated bank keeps for sprite pictures and see-through fill
+// (kFirstSpriteSlot on) alpha becomes the transparent key.
+// An opaque texel this close to magenta in every channel looks see-through but is drawn.
+constexpr uint32_t kNearMagenta = 24;
+constexpr uint32_t kBmpBitsOffset = kBmpFileHeaderBytes + 14; // the info header's bit count
 
 // Where the top byte of a decoded pixel came from.
 enum class AlphaSource : uint8_t {
@@ -66,6 +76,59 @@ uint32_t SeeThroughTexels(const SourceImage& source) {
     return source.alpha == AlphaSource::Png || varies ? seeThrough : 0;
 }
 
+bool HasAlpha(const SourceImage& source) {
+    if (source.alpha == AlphaSource::Png) return true;
+    if (source.alpha != AlphaSource::BmpTopByte) return false;
+    const uint32_t first = source.image.pixels[0] >> 24;
+    for (uint32_t pixel : source.image.pixels) {
+        if ((pixel >> 24) != first) return true;
+    }
+    return false;
+}
+
+uint32_t Distance(uint32_t a, uint32_t b) {
+    return a > b ? a - b : b - a;
+}
+
+bool NearlyMagenta(uint32_t pixel) {
+    const uint32_t colour = pixel & 0xFFFFFF;
+    return colour != TransparentKey && Distance((colour >> 16) & 0xFF, 0xFF) <= kNearMagenta &&
+           Distance((colour >> 8) & 0xFF, 0) <= kNearMagenta &&
+           Distance(colour & 0xFF, 0xFF) <= kNearMagenta;
+}
+
+// A sprite slot's alpha as the game's see-through key: texels below half alpha become
+// exact magenta. Returns how many did.
+uint32_t KeyOutAlpha(Image& image) {
+    uint32_t keyed = 0;
+    for (uint32_t& pixel : image.pixels) {
+        if ((pixel >> 24) < kHalfAlpha) {
+            pixel = TransparentKey;
+            ++keyed;
+        }
+    }
+    return keyed;
+}
+
+struct SlotSource {
+    std::string path;
+    bool given = false;
+};
+
+bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
+    const char* eq = std::strchr(text, '=');
+    if (eq == nullptr || eq == text || eq[1] == '\0') return false;
+    uint32_t value = 0;
+    for (const char* c = text; c < eq; ++c) {
+        if (*c < '0' || *c > '9' || value >= static_cast<uint32_t>(kTextureSlots)) return false;
+        value = value * 10 + static_cast<uint32_t>(*c - '0');
+    }
+    if (value >= static_cast<uint32_t>(kTextureSlots)) return false;
+    slot = value;
+    path = eq + 1;
+    return true;
+}
+
 } // namespace
 
 int RunBuild(int argc, char** argv) {
@@ -74,62 +137,127 @@ int RunBuild(int argc, char** argv) {
 #ifdef SIGXFSZ // POSIX only: Windows has no signal for it
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    std::vector<std::string> paths;
+    std::string out;
+    std::vector<std::string> listed;
+    SlotSource placed[kTextureSlots];
+    bool anyPlaced = false;
     for (int i = 0; i < argc; ++i) {
-        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+        if (std::strcmp(argv[i], "--slot") == 0) {
+            uint32_t slot = 0;
+            std::string path;
+            if (i + 1 >= argc || !ParseSlotOption(argv[i + 1], slot, path)) {
+                std::fprintf(stderr,
+                             "taruk-pack build: --slot needs N=IMAGE with a slot N of 0..%d\n",
+                             kTextureSlots - 1);
+                return 1;
+            }
+            ++i;
+            if (placed[slot].given) {
+                std::fprintf(stderr, "taruk-pack build: slot %u is given twice\n", slot);
+                return 1;
+            }
+            placed[slot] = {path, true};
+            anyPlaced = true;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr,
                          "taruk-pack build: unknown option '%s'\n"
-                         "usage: taruk-pack build OUT.bin IMAGE...\n",
+                         "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
                          argv[i]);
             return kExitUnknownOption;
+        } else if (out.empty()) {
+            out = argv[i];
+        } else {
+            listed.push_back(argv[i]);
         }
-        paths.push_back(argv[i]);
     }
-    if (paths.empty()) {
+    if (out.empty()) {
         std::fprintf(stderr, "taruk-pack build: no output file given\n"
-                             "usage: taruk-pack build OUT.bin IMAGE...\n");
+                             "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n");
         return 1;
     }
-    const std::string out = paths.front();
-    paths.erase(paths.begin());
-    if (paths.empty()) {
+    if (listed.empty() && !anyPlaced) {
         std::fprintf(stderr,
                      "taruk-pack build: no images given; a pack holds 1 to %d, image k "
-                     "becoming texture slot k\n",
+                     "becoming texture slot k (or --slot N=IMAGE for slot N)\n",
                      kTextureSlots);
         return 1;
     }
-    if (paths.size() > static_cast<size_t>(kTextureSlots)) {
+    if (listed.size() > static_cast<size_t>(kTextureSlots)) {
         std::fprintf(stderr,
                      "taruk-pack build: %zu images given; a pack holds at most %d (slots 0..%d)\n",
-                     paths.size(), kTextureSlots, kTextureSlots - 1);
+                     listed.size(), kTextureSlots, kTextureSlots - 1);
         return 1;
     }
+    // The listed pictures fill the slots from 0 on; --slot places the others.
+    std::vector<SlotSource> sources(kTextureSlots);
+    size_t count = listed.size();
+    for (size_t k = 0; k < listed.size(); ++k) sources[k] = {listed[k], true};
+    for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
+        if (!placed[slot].given) continue;
+        if (sources[slot].given) {
+            std::fprintf(stderr,
+                         "taruk-pack build: slot %u is given twice (%s is listed for it, and "
+                         "--slot %u=%s)\n",
+                         slot, sources[slot].path.c_str(), slot, placed[slot].path.c_str());
+            return 1;
+        }
+        sources[slot] = placed[slot];
+        count = std::max(count, size_t{slot} + 1);
+    }
 
-    std::vector<Image> slots(paths.size());
+    auto bank = std::make_unique<TextureBank>();
+    GenerateTextures(*bank);
+    std::vector<Image> slots(count);
+    std::string generated;
     bool failed = false;
-    for (size_t k = 0; k < paths.size(); ++k) {
+    for (size_t k = 0; k < count; ++k) {
+        if (!sources[k].given) {
+            slots[k].width = kTextureSize;
+            slots[k].height = kTextureSize;
+            slots[k].pixels.assign(bank->slots[k], bank->slots[k] + kTexelsPerTexture);
+            generated += (generated.empty() ? "" : ", ") + std::to_string(k);
+            continue;
+        }
+        const std::string& path = sources[k].path;
         SourceImage source;
         std::string error;
-        if (!ReadSourceImage(paths[k], source, error)) {
-            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", paths[k].c_str(), k,
+        if (!ReadSourceImage(path, source, error)) {
+            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", path.c_str(), k,
                          error.c_str());
             failed = true;
             continue;
         }
         if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
             std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
-                         paths[k].c_str(), k, source.image.width, source.image.height, kTextureSize,
+                         path.c_str(), k, source.image.width, source.image.height, kTextureSize,
                          kTextureSize);
             failed = true;
             continue;
         }
-        if (const uint32_t seeThrough = SeeThroughTexels(source)) {
+        if (k >= static_cast<size_t>(kFirstSpriteSlot) && HasAlpha(source)) {
+            const uint32_t keyed = KeyOutAlpha(source.image);
+            if (keyed > 0) {
+                std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
+                            "transparent key 0xFF00FF)\n",
+                            path.c_str(), k, keyed);
+            }
+        } else if (const uint32_t seeThrough = SeeThroughTexels(source)) {
             std::fprintf(stderr,
                          "taruk-pack build: note: %s (slot %zu) has %u transparent or "
-                         "translucent texels; the pack keeps their colour only (a sprite "
-                         "skips exactly the texels of colour 0xFF00FF)\n",
-                         paths[k].c_str(), k, seeThrough);
+                         "translucent texels; slot %zu is a wall's, so the pack keeps their "
+                         "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
+                         path.c_str(), k, seeThrough, k, kFirstSpriteSlot, kTextureSlots - 1);
+        }
+        uint32_t near = 0;
+        if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
+            for (uint32_t pixel : source.image.pixels) near += NearlyMagenta(pixel) ? 1 : 0;
+        }
+        if (near > 0) {
+            std::fprintf(stderr,
+                         "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
+                         "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
+                         "these are drawn (a fringe around a cut-out picture)\n",
+                         path.c_str(), k, near);
         }
         slots[k] = std::move(source.image);
     }
@@ -143,7 +271,9 @@ int RunBuild(int argc, char** argv) {
         std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
-    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes\n", out.c_str(), slots.size(),
+    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes", out.c_str(), slots.size(),
                 slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
+    if (!generated.empty()) std::printf("; generated textures in slots %s", generated.c_str());
+    std::printf("\n");
     return 0;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kPackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexelMask = 0x00FFFFFF; // the pack's texels are 0x00RRGGBB
 
 } // namespace
@@ -29,7 +28,7 @@ std::string SlotImageName(uint32_t slot) {
 
 std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
     std::vector<uint8_t> out(kTexturePackHeaderBytes + slots.size() * size_t{kTextureBytes});
-    std::memcpy(out.data(), kPackMagic, 4);
+    std::memcpy(out.data(), kTexturePackMagic, 4);
     fx::StoreU16(&out[4], kTexturePackVersion);
     fx::StoreU16(&out[6], static_cast<uint16_t>(slots.size()));
     uint8_t* p = out.data() + kTexturePackHeaderBytes;

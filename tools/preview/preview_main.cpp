@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_files.h"
+#include "common/image_io.h"
 #include "preview/preview_block.h"
 #include "preview_scene.h"
 #include "preview_session.h"
@@ -38,11 +38,11 @@ const char kUsage[] =
     "\n"
     "  --camera X,Y,ANGLE  camera pose in world and angle units (X, Y 0..2047; repeat the\n"
     "                      option for several frames); default: the level's start pose\n"
-    "  --out FILE          picture to write, default preview.bmp; a name ending in .png\n"
-    "                      writes PNG; with several poses FILE gets -000, -001, ... before\n"
-    "                      its extension\n"
+    "  --out FILE          picture to write, default preview.bmp; its extension (.bmp or\n"
+    "                      .png) chooses the format; with several poses FILE gets -000,\n"
+    "                      -001, ... before its extension\n"
     "  --caption TEXT      caption over the scene overlay (UTF-8 or code page 1251, at most\n"
-    "                      95 bytes; \\n starts a new line)\n"
+    "                      95 characters and the terminating zero; \\n starts a new line)\n"
     "  --fade N            scene fade 0 (none) .. 16 (black)\n"
     "  --overlay           letterbox bars and skip hint, also without caption or fade\n"
     "  --textures PACK     texture pack (TKTX) whose slots replace the generated ones\n"
@@ -126,20 +126,28 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--camera") {
             CameraPose pose;
             if (!value(v) || !ParsePose(v, pose)) {
-                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0..2047");
+                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0.." +
+                                  std::to_string(kPreviewPositionLimit - 1));
             }
             o.poses.push_back(pose);
         } else if (arg == "--out") {
             if (!value(v) || *v == 0) return UsageError("--out needs a file name");
+            ImageFormat format = ImageFormat::Bmp;
+            std::string error;
+            if (!ImageFormatForPath(v, format, error)) return UsageError(error);
             o.out = v;
         } else if (arg == "--caption") {
             if (!value(v)) return UsageError("--caption needs a text");
             std::string error;
-            if (!ConvertCaption(v, o.caption, error)) return UsageError(error);
+            std::vector<std::string> warnings;
+            if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
+            for (const std::string& w : warnings) {
+                std::fprintf(stderr, "taruk-preview: warning: %s\n", w.c_str());
+            }
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
-                return UsageError("--fade needs a level 0..16");
+                return UsageError("--fade needs a level 0.." + std::to_string(kPreviewMaxFade));
             }
             o.fade = static_cast<uint32_t>(n);
             o.fadeGiven = true;
@@ -305,7 +313,10 @@ int Run(const Options& o) {
     if (o.benchCount > 0) {
         code = RunBench(session, o, poses);
     } else {
-        std::vector<uint32_t> frame(kScreenPixels);
+        Image frame;
+        frame.width = kScreenWidth;
+        frame.height = kScreenHeight;
+        frame.pixels.resize(kScreenPixels);
         for (size_t i = 0; i < poses.size(); ++i) {
             if (i > 0) {
                 WriteCameraPose(poses[i], session.block());
@@ -313,9 +324,10 @@ int Run(const Options& o) {
                 outcome = session.WaitForFrame(o.timeoutMs);
                 if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
             }
-            std::memcpy(frame.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
+            std::memcpy(frame.pixels.data(), session.block() + kPreviewFrameOffset,
+                        kPreviewFrameBytes);
             std::string picture = PictureName(o.out, i, poses.size());
-            if (!WritePicture(picture, frame.data(), error)) {
+            if (!WriteImage(picture, frame, error)) {
                 std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
                 code = kExitUsage;
                 break;

@@ -16,7 +16,8 @@
 #include <io.h>
 #endif
 
-#include "common/level_rules_text.h"
+#include "common/text_cp1251.h"
+#include "common/texture_pack_file.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/level_load.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr size_t kLoaderPathLimit = 258; // the longest path the level loader takes
-constexpr uint32_t kPackRevision = 1;    // any value but the initial one makes the program copy
+constexpr size_t kLoaderPathLimit = kMaxResolvedPathChars; // the longest path the loader takes
+constexpr uint32_t kPackRevision = 1; // any value but the initial one makes the program copy
 constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial revision
 
 // The absolute path of an existing file: the loader takes such a path as it is.
@@ -44,69 +45,6 @@ bool AbsolutePath(const char* path, char* out, size_t outSize) {
 
 void PutWord(uint8_t* block, size_t offset, uint32_t v) {
     fx::StoreU32(block + offset, v);
-}
-
-// Appends the code page 1251 byte of a Unicode character the font can draw.
-bool AppendCp1251(uint32_t cp, std::string& out) {
-    struct Mapping {
-        uint32_t cp;
-        uint8_t byte;
-    };
-    static constexpr Mapping kExtras[] = {
-        {0x0401, 0xA8}, {0x0451, 0xB8}, {0x0404, 0xAA}, {0x0454, 0xBA},
-        {0x0407, 0xAF}, {0x0457, 0xBF}, {0x040E, 0xA1}, {0x045E, 0xA2},
-        {0x2116, 0xB9}, {0x00B0, 0xB0}, {0x00B7, 0xB7}, {0x00A4, 0xA4},
-    };
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-        return true;
-    }
-    if (cp >= 0x0410 && cp <= 0x044F) { // А..я in one run
-        out.push_back(static_cast<char>(0xC0 + (cp - 0x0410)));
-        return true;
-    }
-    for (const Mapping& m : kExtras) {
-        if (m.cp == cp) {
-            out.push_back(static_cast<char>(m.byte));
-            return true;
-        }
-    }
-    return false;
-}
-
-// Decodes UTF-8; false when the text is not well-formed UTF-8 (overlong forms
-// included, so single-byte code page text is recognised as such).
-bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
-    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    for (size_t i = 0; i < text.size();) {
-        uint8_t lead = static_cast<uint8_t>(text[i]);
-        size_t extra = 0;
-        uint32_t cp = lead;
-        if (lead >= 0x80) {
-            if ((lead & 0xE0) == 0xC0) {
-                extra = 1;
-                cp = lead & 0x1Fu;
-            } else if ((lead & 0xF0) == 0xE0) {
-                extra = 2;
-                cp = lead & 0x0Fu;
-            } else if ((lead & 0xF8) == 0xF0) {
-                extra = 3;
-                cp = lead & 0x07u;
-            } else {
-                return false;
-            }
-        }
-        if (i + extra >= text.size() && extra > 0) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if (cp < kShortest[extra] || cp > 0x10FFFF) return false;
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -142,40 +80,16 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
 }
 
 bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open texture pack " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read texture pack " + path;
-        return false;
-    }
-    // The game's own reader decides, so the editor sees exactly what the game would take.
-    ByteSource source = MemorySource(bytes.data(), bytes.size());
-    auto staging = std::make_unique<LoaderStaging>();
-    uint32_t count = 0;
-    const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
-    if (check.error != TexturePackError::None) {
-        error =
-            path + " is not a texture pack the game accepts: " + DescribeTexturePackCheck(check);
-        return false;
-    }
-
     auto bank = std::make_unique<TextureBank>();
-    GenerateTextures(*bank);
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        std::copy(std::begin(staging->texturePackStaging[slot]),
-                  std::end(staging->texturePackStaging[slot]), std::begin(bank->slots[slot]));
-    }
+    uint32_t count = 0;
+    if (!LoadTexturePackFile(path, *bank, count, error)) return false;
     scene.textures.assign(&bank->slots[0][0],
                           &bank->slots[0][0] + kTextureSlots * kTexelsPerTexture);
     return true;
 }
 
-bool ConvertCaption(const std::string& text, std::string& out, std::string& error) {
+bool ConvertCaption(const std::string& text, std::string& out, std::string& error,
+                    std::vector<std::string>& warnings) {
     // Escapes first, on bytes, so they work the same for UTF-8 and raw text.
     std::string unescaped;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -186,28 +100,37 @@ bool ConvertCaption(const std::string& text, std::string& out, std::string& erro
             unescaped.push_back(text[i]);
         }
     }
-    out.clear();
-    std::vector<uint32_t> cps;
-    if (DecodeUtf8(unescaped, cps)) {
-        for (uint32_t cp : cps) {
-            if (!AppendCp1251(cp, out)) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", cp);
-                error = std::string("the caption holds ") + code + ", which the font cannot draw";
-                return false;
-            }
+    bool utf8 = true;
+    for (size_t i = 0; i < unescaped.size() && utf8;) {
+        uint32_t character = 0;
+        const size_t n = DecodeUtf8(unescaped, i, character);
+        utf8 = n > 0;
+        i += n;
+    }
+    out = unescaped; // text that is not UTF-8 is already single-byte text
+    if (utf8) {
+        size_t offset = 0;
+        if (!Utf8ToCp1251(unescaped, out, error, offset)) {
+            error = "the caption's " + error;
+            return false;
         }
-    } else {
-        out = unescaped; // already single-byte text
     }
     if (out.find('\0') != std::string::npos) {
         error = "the caption holds a zero byte";
         return false;
     }
     if (out.size() > kPreviewCaptionBytes - 1) {
-        error = "the caption is " + std::to_string(out.size()) + " bytes; at most " +
-                std::to_string(kPreviewCaptionBytes - 1) + " fit";
+        error = "the caption is " + std::to_string(out.size()) + " characters; at most " +
+                std::to_string(kPreviewCaptionBytes - 1) + " fit, with the terminating zero";
         return false;
+    }
+    for (char c : out) {
+        const auto code = static_cast<uint8_t>(c);
+        if (!IsPlaceholderGlyph(code)) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", code);
+        warnings.push_back("the caption's " + Cp1251ToUtf8(std::string(1, c)) + " (code " + hex +
+                           ") is drawn as the font's placeholder '?'");
     }
     return true;
 }

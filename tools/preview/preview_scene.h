@@ -32,10 +32,13 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
 // textures: the pack's slots replace the first ones, the rest stay generated.
 bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string& error);
 
-// Turns command-line caption text into the font's single-byte code page (1251): UTF-8
-// is converted, "\n" becomes a line break and "\\" a backslash; text that is not UTF-8
-// is taken byte for byte. Fails for a character the font lacks or a text too long.
-bool ConvertCaption(const std::string& text, std::string& out, std::string& error);
+// Turns command-line caption text into the font's single-byte code page (1251) with the
+// conversion level sources use: UTF-8 is converted, "\n" becomes a line break and "\\"
+// a backslash; text that is not UTF-8 is taken byte for byte. Fails for a character code
+// page 1251 lacks or a text too long; a character the font draws as its placeholder
+// adds a warning.
+bool ConvertCaption(const std::string& text, std::string& out, std::string& error,
+                    std::vector<std::string>& warnings);
 
 // Every request field but the camera, and the textures with a new revision when the
 // scene has them (otherwise the revision that keeps the program's own textures).

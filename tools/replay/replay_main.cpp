@@ -23,6 +23,7 @@
 #ifndef _WIN32
 #include "platform/posix/posix_paths.h"
 #endif
+#include "render/screenshot.h"
 #include "replay/replay_args.h"
 #include "shell/shell.h"
 #include "shell/state_line.h"
@@ -35,9 +36,7 @@ constexpr int kExitError = 1;
 constexpr int kExitUnknownOption = 2;
 
 // The screenshot file layout: a 54-byte header, then the framebuffer top row first.
-constexpr uint32_t kBmpHeaderBytes = 14 + 40; // file header + BITMAPINFOHEADER
-constexpr uint32_t kBmpPixelBytes = kScreenPixels * 4;
-constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kBmpPixelBytes; // 307254
+constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kScreenPixels * 4; // 307254
 
 void Fail(const std::string& message) {
     std::fprintf(stderr, "taruk-replay: %s\n", message.c_str());
@@ -65,26 +64,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
 
 bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
     static uint8_t file[kBmpFileBytes];
-    uint8_t* h = file;
-    h[0] = 'B';
-    h[1] = 'M';
-    fx::StoreU32(h + 2, kBmpFileBytes);
-    fx::StoreU32(h + 6, 0);
-    fx::StoreU32(h + 10, kBmpHeaderBytes);
-    fx::StoreU32(h + 14, 40);
-    fx::StoreU32(h + 18, static_cast<uint32_t>(kScreenWidth));
-    fx::StoreU32(h + 22, static_cast<uint32_t>(-kScreenHeight)); // negative: top row first
-    fx::StoreU16(h + 26, 1);
-    fx::StoreU16(h + 28, 32);
-    fx::StoreU32(h + 30, 0);
-    fx::StoreU32(h + 34, kBmpPixelBytes);
-    fx::StoreU32(h + 38, 0);
-    fx::StoreU32(h + 42, 0);
-    fx::StoreU32(h + 46, 0);
-    fx::StoreU32(h + 50, 0);
-    for (int32_t i = 0; i < kScreenPixels; ++i) {
-        fx::StoreU32(file + kBmpHeaderBytes + 4 * i, frame.pixels[i]);
-    }
+    EncodeBmp(frame.pixels, kScreenWidth, kScreenHeight, file);
 
     // Written beside the target and renamed over it, so a frame file is never partial.
     const std::string temporary = path + ".part";

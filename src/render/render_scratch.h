@@ -1,0 +1,62 @@
+// The renderer's own working memory, kept in the Engine so nothing is allocated per
+// frame: the picture drawn at a cache-friendly pitch before it is copied out, the
+// tile map with a solid border in the form the ray walk reads, the slices of the
+// frame's columns, and the sprites ordered and projected once per frame.
+#pragma once
+
+#include <cstdint>
+
+#include "render/frame.h"
+#include "world/world_state.h"
+
+// A row of 1344 bytes is 21 cache lines: a screen column then spreads over every
+// cache set instead of a quarter of them (1280 bytes = 20 lines).
+constexpr int32_t kScratchPitch = 336;
+// The tile map with one ring of solid cells around it.
+constexpr int32_t kPaddedMapSize = kMapSize + 2;
+constexpr int32_t kPaddedTileCount = kPaddedMapSize * kPaddedMapSize;
+
+// How a column's wall texels reach the picture: as read from their column copy, that
+// copy's texel halved once more, or one value in place of them all.
+enum class SliceShade : uint8_t { Keep, Halve, Fill };
+
+// A wall slice as the column loop draws it.
+struct ColumnSlice {
+    int32_t top;
+    int32_t bottom;
+    uint32_t pos;
+    uint32_t step;
+    uint32_t fill;  // the value of a Fill slice
+    int32_t texels; // offset of the texture column in TextureBank::columns
+    SliceShade shade;
+};
+
+// A sprite placed on the screen; drawn only when `drawn` is set.
+struct ProjectedSprite {
+    int32_t depth;
+    int32_t left;
+    int32_t top;
+    int32_t firstCol;
+    int32_t lastCol;
+    int32_t firstRow;
+    int32_t lastRow;
+    uint32_t step;
+    uint32_t slot;
+    bool drawn;
+};
+
+struct RenderScratch {
+    uint32_t pixels[kScratchPitch * kScreenHeight] = {};
+    ColumnSlice slices[kScreenWidth] = {};
+    // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
+    // `mapTiles`, the copy of the level's tiles they were made from.
+    uint8_t tileClass[kPaddedTileCount] = {};
+    uint8_t tileCode[kPaddedTileCount] = {};
+    uint8_t mapTiles[kTileCount] = {};
+    bool mapValid = false;
+    // The frame's sprites far to near: level index and squared distance by position.
+    uint32_t spriteCount = 0;
+    int32_t spriteOrder[kMaxSprites] = {};
+    uint32_t spriteDistance[kMaxSprites] = {};
+    ProjectedSprite sprites[kMaxSprites] = {};
+};

@@ -1,0 +1,212 @@
+// The program's renderer against the reference renderer: on the demo levels, the
+// built-in level and thousands of random levels, textures and poses, the picture,
+// the column depths, the glass record and the sprites' distances must be equal bit
+// for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine_fixture.h"
+#include "game/level_load.h"
+#include "reference/reference_renderer.h"
+#include "render/wall_caster.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int32_t kRandomLevels = 30; // the sanitizers make every frame ten times dearer
+#else
+constexpr int32_t kRandomLevels = 200;
+#endif
+constexpr int32_t kPosesPerLevel = 16;
+
+// Two engines that start equal; one draws with the program's renderer, the other
+// with the reference. Since each pose leaves both alike, they stay comparable
+// without being copied again.
+struct Pair {
+    std::unique_ptr<Engine> fast = MakeEngine();
+    std::unique_ptr<Engine> reference = std::make_unique<Engine>();
+
+    void Sync() { *reference = *fast; }
+
+    // Renders the pose with both and reports the first difference.
+    ::testing::AssertionResult Render(const Camera& camera) {
+        fast->world.camera = camera;
+        reference->world.camera = camera;
+        RenderView(*fast);
+        reference::RenderView(*reference);
+        const Engine& a = *fast;
+        const Engine& b = *reference;
+        for (int32_t i = 0; i < kScreenPixels; ++i) {
+            if (a.frame.pixels[i] != b.frame.pixels[i]) {
+                return ::testing::AssertionFailure()
+                       << "pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ") is "
+                       << std::hex << a.frame.pixels[i] << ", the reference draws "
+                       << b.frame.pixels[i];
+            }
+        }
+        if (std::memcmp(&a.columnDepth, &b.columnDepth, sizeof a.columnDepth) != 0) {
+            return ::testing::AssertionFailure() << "column depths differ";
+        }
+        if (std::memcmp(&a.glassSpan, &b.glassSpan, sizeof a.glassSpan) != 0) {
+            return ::testing::AssertionFailure() << "glass records differ";
+        }
+        if (std::memcmp(a.world.level.sprites, b.world.level.sprites,
+                        sizeof a.world.level.sprites) != 0) {
+            return ::testing::AssertionFailure() << "sprite records (distanceSq) differ";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+std::string PoseName(const Camera& c) {
+    return "pose (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+           std::to_string(c.angle) + ")";
+}
+
+// Every angle at the start pose, then a pose in every open cell: on its corner, on an
+// edge or at its centre.
+void CompareAcrossTheLevel(Pair& pair, const char* name) {
+    const Camera start = pair.fast->world.camera;
+    for (int32_t angle = 0; angle < kAngles; ++angle) {
+        const Camera c{start.x, start.y, angle};
+        ASSERT_TRUE(pair.Render(c)) << name << ", " << PoseName(c);
+    }
+    const Level& level = pair.fast->world.level;
+    int32_t n = 0;
+    for (int32_t row = 0; row < kMapSize; ++row) {
+        for (int32_t col = 0; col < kMapSize; ++col) {
+            if (IsSolid(TileAt(level, col, row)) != 0) continue;
+            // The cell's corner, its edges or its centre, in turn, each looking another way.
+            const int32_t x0 = col * kTileUnits, y0 = row * kTileUnits;
+            const Camera poses[] = {{x0, y0, (n * 37) & 511},
+                                    {x0 + 32, y0, (n * 53 + 128) & 511},
+                                    {x0, y0 + 32, (n * 71 + 256) & 511},
+                                    {x0 + 32, y0 + 32, (n * 97 + 384) & 511}};
+            const Camera& c = poses[n % 4];
+            ++n;
+            ASSERT_TRUE(pair.Render(c)) << name << ", " << PoseName(c);
+        }
+    }
+}
+
+} // namespace
+
+TEST(RendererEquivalence, BuiltInLevel) {
+    Pair pair;
+    BuildDefaultLevel(*pair.fast);
+    pair.Sync();
+    CompareAcrossTheLevel(pair, "built-in level");
+}
+
+TEST(RendererEquivalence, DemoLevels) {
+    // TARUK_TEST_DATA is tests/data; the demo levels are in assets/ at the root.
+    const fs::path root = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    for (const char* name : {"assets\\map.dat", "assets\\gallery.dat"}) {
+        Pair pair;
+        ASSERT_EQ(LoadLevel(*pair.fast, name, UseStartPose, 0, 0), 1u) << name;
+        pair.Sync();
+        CompareAcrossTheLevel(pair, name);
+        if (HasFatalFailure()) break;
+    }
+    fs::current_path(before);
+}
+
+TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
+    std::mt19937 rng(20261221);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    auto any = [&] { return static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX)); };
+    Pair pair;
+    for (int32_t levelIndex = 0; levelIndex < kRandomLevels; ++levelIndex) {
+        Engine& e = *pair.fast;
+        Level& level = e.world.level;
+        // Open levels, crowded ones and everything between; every code appears, the
+        // meaningful ones often.
+        const int32_t openness = pick(0, 10);
+        for (uint8_t& t : level.tiles) {
+            const int32_t roll = pick(0, 19);
+            if (roll < openness + 6)
+                t = TileEmpty;
+            else if (roll < 16)
+                t = static_cast<uint8_t>(pick(0, 1) ? TileGlass : TileDoorOpen);
+            else if (roll < 18)
+                t = static_cast<uint8_t>(pick(1, 15));
+            else
+                t = static_cast<uint8_t>(pick(0, 255));
+        }
+        level.ceilingColour = any();
+        level.floorColour = any();
+
+        // Generated textures, or a pack of any texels (top bytes and the key included).
+        GenerateTextures(e.textures);
+        if (pick(0, 2) == 0) {
+            const int32_t slots = pick(1, kTextureSlots);
+            for (int32_t s = 0; s < slots; ++s) {
+                // Plain pictures, pictures speckled with the key, and sprite-like ones:
+                // an opaque span of any width in each row (none in some), holes inside.
+                const int32_t kind = pick(0, 2);
+                for (int32_t v = 0; v < kTextureSize; ++v) {
+                    const int32_t a = pick(0, 140), b = pick(0, 127);
+                    for (int32_t u = 0; u < kTextureSize; ++u) {
+                        const bool key = kind == 1   ? pick(0, 3) == 0
+                                         : kind == 2 ? u < a || u > b || pick(0, 15) == 0
+                                                     : false;
+                        e.textures.slots[s][v * kTextureSize + u] = key ? TransparentKey : any();
+                    }
+                }
+            }
+            UpdateDerivedTextures(e.textures);
+        }
+
+        level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));
+        for (uint32_t i = 0; i < level.spriteCount; ++i) {
+            const int32_t roll = pick(0, 9);
+            const int32_t scale = roll < 3    ? 0
+                                  : roll < 8  ? pick(1, 0x100000)
+                                  : roll == 8 ? pick(-0x10000, 0)
+                                              : static_cast<int32_t>(any());
+            level.sprites[i] = SpriteRecord{
+                pick(0, 2047), pick(0, 2047), any(), scale, static_cast<int32_t>(any()), any()};
+        }
+        pair.Sync();
+
+        for (int32_t p = 0; p < kPosesPerLevel; ++p) {
+            Camera c{pick(0, 2047), pick(0, 2047), pick(0, 511)};
+            switch (pick(0, 5)) {
+            case 0: c.x &= ~63; break;             // on a vertical grid line
+            case 1: c.y &= ~63; break;             // on a horizontal one
+            case 2: c.x &= ~63, c.y &= ~63; break; // on a corner
+            case 3: c.x = (c.x & ~63) + 63; break; // one unit short of a line
+            case 4: c.x = pick(-300, 2400), c.y = pick(-300, 2400); break; // off the map too
+            default: break;
+            }
+            // Sprites near the camera, where they are large and cross the glass.
+            if (level.spriteCount > 0 && pick(0, 1) == 0) {
+                SpriteRecord& s =
+                    level.sprites[pick(0, static_cast<int32_t>(level.spriteCount) - 1)];
+                s.x = c.x + pick(-100, 100);
+                s.y = c.y + pick(-100, 100);
+                pair.reference->world.level.sprites[&s - level.sprites] = s;
+            }
+            ASSERT_TRUE(pair.Render(c)) << "level " << levelIndex << ", " << PoseName(c);
+        }
+        // A door opened or closed between frames is seen by the next one.
+        const int32_t cell = pick(0, kTileCount - 1);
+        level.tiles[cell] = level.tiles[cell] == TileDoorOpen ? TileDoorClosed : TileDoorOpen;
+        pair.reference->world.level.tiles[cell] = level.tiles[cell];
+        const Camera c{pick(0, 2047), pick(0, 2047), pick(0, 511)};
+        ASSERT_TRUE(pair.Render(c)) << "level " << levelIndex << " after a door, " << PoseName(c);
+    }
+}

@@ -1,0 +1,35 @@
+// What the game takes but will not show or play as the author meant: a sound file or a
+// destination level that is not under assets/, walls of the texture pack's slots with no
+// pack to fill them, and captions the viewer wraps inside a word or cuts after three
+// lines. Found beside the rules, printed as warnings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/level_diagnostic.h"
+#include "common/level_document.h"
+
+// The assets/ directory the game would read a level's sounds, destinations and texture
+// pack from, and the pack found there.
+struct LevelAssets {
+    std::string directory;   // empty when none was found: files are then not looked up
+    bool packFound = false;  // a pack the game takes is installed
+    uint32_t packSlots = 0;  // the slots it replaces, 0..packSlots-1
+    std::string packProblem; // why a pack that is there is not taken
+};
+
+// The directory of `levelPath` when that directory is called assets (in any letter
+// case), otherwise assets/ in the working directory, where the game looks when it runs
+// from there.
+LevelAssets FindLevelAssets(const std::string& levelPath);
+
+// The file `relative` ("sounds/door.wav") under `directory`, each part of the path
+// matched ignoring letter case as the game's file layer does. Returns the path found.
+bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
+                           std::string& found);
+
+std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
+                                                const LevelSourceLines* lines,
+                                                const LevelAssets& assets);
