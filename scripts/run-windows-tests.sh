@@ -137,7 +137,7 @@ step "taruk-tests.exe"
 # Wine's exit code does not tell a crash (its debugger takes the process), so the run
 # must also have reached googletest's summary with no failure.
 if ! (cd "$win" && wine ./taruk-tests.exe >"$work/tests.log" 2>&1) ||
-    ! grep -q '^\[  PASSED  \] [0-9]* tests\.$' "$work/tests.log" ||
+    ! grep -q '^\[  PASSED  \] [0-9]* tests\.' "$work/tests.log" ||
     grep -q '^\[  FAILED  \]' "$work/tests.log"; then
     grep -E '^\[  FAILED|Failure|Unhandled' -A3 "$work/tests.log" | head -60 >&2
     tail -5 "$work/tests.log" >&2
