@@ -282,15 +282,15 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" build "$source.txt" -o "$source.dat" >/dev/null)
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" build "$source.txt" -o "$source.dat" \
         >/dev/null) || fail "taruk-level.exe build $source.txt"
-    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" >check.txt) ||
-        fail "taruk-level.exe check $source.dat"
-    [ "$(tr -d '\r' <"$tools_dir/win/check.txt")" = ok ] || fail "taruk-level.exe check $source.dat"
+    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' \
+        >"$source.check") || fail "taruk-level.exe check $source.dat"
+    [ "$(tail -1 "$tools_dir/win/$source.check")" = ok ] || fail "taruk-level.exe check $source.dat"
+    (cd "$tools_dir/lin" && "$lin/taruk-level" check "$source.dat" >"$source.check")
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" dump "$source.dat" | tr -d '\r' \
         >"$source.dump")
     (cd "$tools_dir/lin" && "$lin/taruk-level" dump "$source.dat" >"$source.dump")
 done
 cmp -s "$tools_dir/win/map.dat" assets/map.dat || fail "taruk-level.exe builds another map.dat"
-rm "$tools_dir/win/check.txt"
 pack_images=("$root"/examples/texture-pack/images/*.bmp)
 (cd "$tools_dir/lin" && "$lin/taruk-pack" build pack.bin "${pack_images[@]}" >/dev/null &&
     "$lin/taruk-pack" extract pack.bin slots >/dev/null)
