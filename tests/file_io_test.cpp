@@ -17,7 +17,7 @@
 
 #include "common/file_io.h"
 #include "level_fixture.h"
-#include "platform/posix/posix_write_faults.h"
+#include "platform/shared/write_faults.h"
 
 namespace {
 
@@ -122,10 +122,10 @@ TEST(FileIo, FailedWriteKeepsTheOldFileAndLeavesNothing) {
     WriteFileBytes("out.bin", {'o', 'l', 'd'});
     const std::set<std::string> before = Entries();
     std::string error;
-    taruk_posix::SetWriteFaults({2, 0, false}); // the disk fills after two bytes
+    taruk_platform::SetWriteFaults({2, 0, false}); // the disk fills after two bytes
     EXPECT_FALSE(WriteWholeFile("out.bin", std::vector<uint8_t>{'n', 'e', 'w'}, error));
     EXPECT_EQ(error, "No space left on device");
-    taruk_posix::SetWriteFaults({-1, 0, true}); // the flush to disk fails
+    taruk_platform::SetWriteFaults({-1, 0, true}); // the flush to disk fails
     EXPECT_FALSE(WriteWholeFile("out.bin", std::vector<uint8_t>{'n', 'e', 'w'}, error));
     EXPECT_EQ(error, "Input/output error");
     EXPECT_FALSE(WriteWholeFile("no/such/dir/out.bin", std::vector<uint8_t>{1}, error));

@@ -1,9 +1,11 @@
 // The tools' file reader and writer; the writer is the program's own replacement core.
 #include "common/file_io.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -12,7 +14,11 @@
 #include <cstring>
 #include <utility>
 
+#ifndef _WIN32
 #include "platform/posix/posix_file_replace.h"
+#endif
+
+#ifndef _WIN32 // the Windows forms are in file_io_win32.cpp
 
 namespace {
 
@@ -197,6 +203,8 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
     return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
+#endif // _WIN32
+
 bool FinishStandardOutput(std::string& error) {
     errno = 0;
     bool ok = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
@@ -218,5 +226,7 @@ int FinishToolOutput(const char* tool, int code) {
 }
 
 void IgnoreFileSizeSignal() {
+#ifdef SIGXFSZ // POSIX only: Windows has no signal for it
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

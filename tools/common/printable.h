@@ -2,6 +2,6 @@
 // C1 controls and bytes that are not UTF-8 become \xHH), under the tools' short name.
 #pragma once
 
-#include "platform/posix/posix_printable.h"
+#include "platform/shared/printable.h"
 
-using taruk_posix::Printable;
+using taruk_platform::Printable;

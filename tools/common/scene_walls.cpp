@@ -46,7 +46,11 @@ bool PlayFromHere(Engine& e, SceneWallHit& hit) {
 
 bool FindSceneInsideWall(const std::string& path, SceneWallHit& hit) {
     char absolute[PATH_MAX];
+#ifdef _WIN32
+    if (_fullpath(absolute, path.c_str(), sizeof absolute) == nullptr) return false;
+#else
     if (realpath(path.c_str(), absolute) == nullptr) return false;
+#endif
     auto e = std::make_unique<Engine>();
     if (LoadLevel(*e, absolute, UseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
         return false;

@@ -2,6 +2,15 @@
 // so the names are listed there and removed with shm_unlink.
 #include "common/stale_blocks.h"
 
+#ifdef _WIN32
+
+// A Windows file mapping lasts only as long as a handle to it: nothing stays behind.
+int RemoveStaleBlocks(const std::string&) {
+    return 0;
+}
+
+#else
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -48,3 +57,5 @@ int RemoveStaleBlocks(const std::string& prefix) {
     closedir(dir);
     return removed;
 }
+
+#endif // _WIN32

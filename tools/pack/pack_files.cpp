@@ -1,8 +1,10 @@
 // The pack encoder and the directory helper of the texture-pack verbs.
 #include "pack/pack_files.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +39,8 @@ std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
     return out;
 }
 
+#ifndef _WIN32 // the Windows forms are in pack_files_win32.cpp
+
 bool MakeDirectories(const std::string& dir, std::vector<std::string>& created,
                      std::string& error) {
     for (size_t at = 1; at <= dir.size(); ++at) {
@@ -64,3 +68,5 @@ void RemoveDirectories(std::vector<std::string>& created) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
     created.clear();
 }
+
+#endif // _WIN32

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "common/file_io.h"
 #include "common/text_cp1251.h"
@@ -29,6 +32,15 @@ namespace {
 constexpr size_t kLoaderPathLimit = kMaxResolvedPathChars; // the longest path the loader takes
 constexpr uint32_t kPackRevision = 1; // any value but the initial one makes the program copy
 constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial revision
+
+// The absolute path of an existing file: the loader takes such a path as it is.
+bool AbsolutePath(const char* path, char* out, size_t outSize) {
+#ifdef _WIN32
+    return _fullpath(out, path, outSize) != nullptr && _access(out, 0) == 0;
+#else
+    return outSize >= PATH_MAX && realpath(path, out) != nullptr;
+#endif
+}
 
 void PutWord(uint8_t* block, size_t offset, uint32_t v) {
     fx::StoreU32(block + offset, v);
@@ -51,7 +63,7 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
             return false;
         }
         char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) == nullptr) {
+        if (!AbsolutePath(path.c_str(), resolved, sizeof resolved)) {
             error = "cannot open level " + path + ": " + std::strerror(errno);
             return false;
         }

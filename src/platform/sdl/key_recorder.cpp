@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_printable.h"
+#include "platform/shared/printable.h"
 
 namespace {
 
@@ -87,14 +87,14 @@ bool RecorderOpen(KeyRecorder& r, const char* path, const char* level, std::stri
     r = KeyRecorder{};
     r.file = OpenRecording(path, error);
     if (r.file == nullptr) {
-        error = "cannot write the recording '" + taruk_posix::Printable(path) + "': " + error;
+        error = "cannot write the recording '" + taruk_platform::Printable(path) + "': " + error;
         return false;
     }
     Put(r, std::string("# keys of a taruk session on ") +
                (level != nullptr && level[0] != 0 ? level : "the default level") +
                ", one line per run of frames (taruk-replay --input)\n");
     if (r.writeFailed) {
-        error = "cannot write the recording '" + taruk_posix::Printable(path) + "'";
+        error = "cannot write the recording '" + taruk_platform::Printable(path) + "'";
         std::fclose(r.file);
         r.file = nullptr;
         return false;

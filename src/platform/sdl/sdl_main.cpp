@@ -9,10 +9,10 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_printable.h"
 #include "platform/sdl/key_bindings.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/printable.h"
 #include "shell/program_options.h"
 #include "shell/shell.h"
 #include "shell/state_line.h"
@@ -43,7 +43,7 @@ KeyBindings ReadKeyBindings() {
         const int64_t got = platform::FileRead(file, text.data(), text.size());
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     } else {
-        platform::Report((taruk_posix::Printable(path) +
+        platform::Report((taruk_platform::Printable(path) +
                           ": larger than a key-binding file can be; the usual keys are used")
                              .c_str());
     }
@@ -55,7 +55,7 @@ KeyBindings ReadKeyBindings() {
         line += ":";
         line += e;
         line += "; the line is ignored";
-        platform::Report(taruk_posix::Printable(line).c_str());
+        platform::Report(taruk_platform::Printable(line).c_str());
     }
     return bindings;
 }

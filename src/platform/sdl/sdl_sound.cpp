@@ -16,8 +16,8 @@
 
 #include "engine/fixed.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_printable.h"
 #include "platform/sdl/sdl_quiet.h"
+#include "platform/shared/printable.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void ReportSoundOnce(const char* enginePath, const char* why) {
     char line[512];
     // The name comes from a level file: shown escaped.
     std::snprintf(line, sizeof line, "cannot play sound %s: %s",
-                  taruk_posix::Printable(local).c_str(), why);
+                  taruk_platform::Printable(local).c_str(), why);
     platform::Report(line);
 }
 

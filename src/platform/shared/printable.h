@@ -1,12 +1,19 @@
-// The message-safe form of input text.
-#include "platform/posix/posix_printable.h"
+// Text from outside (file names, level sources, key scripts, pack contents) as it may be
+// shown in a message: bytes a terminal would act on (control bytes, line breaks, DEL,
+// the C1 controls) and bytes that are not UTF-8 are written as \xHH, so quoting input can
+// never move the cursor, retitle the window or fake another line. Printable UTF-8
+// (accented names, Cyrillic) stays as it is.
+#pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
-namespace {
+namespace taruk_platform::printable_detail {
 
-void AppendEscaped(std::string& out, uint8_t byte) {
+inline void AppendEscaped(std::string& out, uint8_t byte) {
     char hex[5];
     std::snprintf(hex, sizeof hex, "\\x%02x", byte);
     out += hex;
@@ -14,7 +21,7 @@ void AppendEscaped(std::string& out, uint8_t byte) {
 
 // The length of the well-formed UTF-8 sequence of a printable character at text[at], or
 // 0 (an ill-formed sequence, an overlong or surrogate form, or a C1 control U+0080..9F).
-size_t PrintableSequence(std::string_view text, size_t at) {
+inline size_t PrintableSequence(std::string_view text, size_t at) {
     const auto b = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
     const uint8_t lead = b(0);
     size_t length = 0;
@@ -42,11 +49,11 @@ size_t PrintableSequence(std::string_view text, size_t at) {
     return length;
 }
 
-} // namespace
+} // namespace taruk_platform::printable_detail
 
-namespace taruk_posix {
+namespace taruk_platform {
 
-std::string Printable(std::string_view text) {
+inline std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -56,9 +63,9 @@ std::string Printable(std::string_view text) {
             ++at;
             continue;
         }
-        const size_t n = byte >= 0x80 ? PrintableSequence(text, at) : 0;
+        const size_t n = byte >= 0x80 ? printable_detail::PrintableSequence(text, at) : 0;
         if (n == 0) {
-            AppendEscaped(out, byte);
+            printable_detail::AppendEscaped(out, byte);
             ++at;
         } else {
             out.append(text.substr(at, n));
@@ -68,4 +75,4 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-} // namespace taruk_posix
+} // namespace taruk_platform

@@ -1,0 +1,39 @@
+// The directory helpers of the texture-pack verbs on Windows, with CreateDirectoryA and
+// RemoveDirectoryA; files come and go through common/file_io.h.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include "pack/pack_files.h"
+
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& created,
+                     std::string& error) {
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/' && dir[at] != '\\') continue;
+        const std::string prefix = dir.substr(0, at);
+        if (prefix.size() == 2 && prefix[1] == ':') continue; // a drive, "C:"
+        if (CreateDirectoryA(prefix.c_str(), nullptr)) {
+            created.push_back(prefix);
+            continue;
+        }
+        if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+        error =
+            "cannot create " + prefix + " (Windows error " + std::to_string(GetLastError()) + ")";
+        RemoveDirectories(created);
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = dir + " exists and is not a directory";
+        RemoveDirectories(created);
+        return false;
+    }
+    return true;
+}
+
+void RemoveDirectories(std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryA(it->c_str());
+    created.clear();
+}
+
+#endif // _WIN32
