@@ -91,7 +91,7 @@ if(TARUK_TESTS)
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
-        data_directory_test.cpp command_lines_test.cpp
+        data_directory_test.cpp command_lines_test.cpp file_io_test.cpp tool_edges_test.cpp
         # The level editor is built for Linux only, and so is its model's test.
         edit_model_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
@@ -112,10 +112,9 @@ if(TARUK_TESTS)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    # The Linux program's key-binding reader and key recorder need no SDL; their tests run
-    # here too.
-    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp
-        src/platform/sdl/key_recorder.cpp)
+    # The Linux program's key-binding reader needs no SDL; its tests run here too. (Its
+    # key recorder opens files the POSIX way, and is tested on Linux only.)
+    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp)
     foreach(program taruk ${TARUK_TOOLS})
         add_dependencies(taruk-tests ${program})
     endforeach()

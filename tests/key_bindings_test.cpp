@@ -13,7 +13,9 @@
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/key_bindings.h"
+#ifndef _WIN32
 #include "platform/sdl/key_recorder.h"
+#endif
 #include "platform/sdl/sdl_window.h"
 
 namespace {
@@ -139,6 +141,7 @@ TEST(MouseTurning, MotionBecomesOneTurnStepPerFrameWithASmallBacklog) {
     EXPECT_EQ(sdl_window::TakeMouseTurn(m, -1000000000, 32), -1); // no overflow
 }
 
+#ifndef _WIN32 // the recorder belongs to the Linux program, and makes links and FIFOs
 TEST(KeyRecorder, FramesBecomeRunsEndingWithEscInTheLastFrame) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("taruk-rec-" + std::to_string(getpid())))
@@ -194,5 +197,6 @@ TEST(KeyRecorder, FramesBecomeRunsEndingWithEscInTheLastFrame) {
     std::remove(link.c_str());
     std::remove(fifo.c_str());
 }
+#endif
 
 } // namespace
