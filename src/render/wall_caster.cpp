@@ -180,6 +180,7 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     ColumnSlice& out = e.render.slices[x];
     out.top = s.top;
     out.bottom = s.bottom;
+    out.height = s.height;
     out.step = kTextureSpan / static_cast<uint32_t>(s.height);
     out.pos = static_cast<uint32_t>(
         fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
@@ -195,6 +196,21 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     } else {
         out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
     }
+}
+
+// The texel of every row of every unclipped slice height (see SliceRowTable): row r
+// of height h reads r * step >> 16, which is what stepping the position from 0 by
+// step r times gives, and never passes texel 128.
+void BuildSliceRowTable(SliceRowTable& table) {
+    int32_t at = 0;
+    for (int32_t h = 1; h < kTabledHeights; ++h) {
+        const uint32_t step = kTextureSpan / static_cast<uint32_t>(h);
+        table.first[h] = at;
+        for (int32_t r = 0; r < TabledRows(h); ++r) {
+            table.texel[at++] = static_cast<uint8_t>(static_cast<uint32_t>(r) * step >> 16);
+        }
+    }
+    table.built = true;
 }
 
 // Fills n pixels from p; 32 at a time so the compiler writes them as wide stores.
@@ -228,12 +244,79 @@ inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, ui
     }
 }
 
-inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return texel; });
+// The same rows with their texels read from a height's row table.
+template <typename Texel>
+inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint8_t* rows,
+                           Texel texel) {
+    for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
+        for (int32_t k = 0; k < 8; ++k) o[k * P] = texel(t[rows[k]]);
+    }
+    for (; n > 0; --n, o += P, ++rows) *o = texel(t[*rows]);
 }
 
-inline void DrawHalved(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return fx::HalvePixel(texel); });
+// Writes `value` into the q rows from o, q >= 1; one jump for the common counts.
+inline void FillRun(uint32_t* o, uint32_t q, uint32_t value) {
+    switch (q) {
+    default:
+        for (uint32_t k = 8; k < q; ++k) o[k * P] = value;
+        [[fallthrough]];
+    case 8: o[7 * P] = value; [[fallthrough]];
+    case 7: o[6 * P] = value; [[fallthrough]];
+    case 6: o[5 * P] = value; [[fallthrough]];
+    case 5: o[4 * P] = value; [[fallthrough]];
+    case 4: o[3 * P] = value; [[fallthrough]];
+    case 3: o[2 * P] = value; [[fallthrough]];
+    case 2: o[1 * P] = value; [[fallthrough]];
+    case 1: o[0] = value;
+    }
+}
+
+// The rows of a magnified slice (step below half a texel, so every texel covers two
+// rows or more), one texel run at a time. With q = 2^16 / step, q * step <= 2^16 <
+// (q + 1) * step, so a texel whose first row is at position pos (pos - step lies in
+// the texel before) covers rows pos + k * step for k < q, and one more exactly when
+// pos + q * step is still below the texel's end: the runs are q or q + 1 rows and
+// every row gets the texel stepping would give it. The first texel may be entered
+// part way and the last may be cut off by the slice's end, so those go row by row.
+template <typename Texel>
+inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
+                              uint32_t step, Texel texel) {
+    const uint32_t firstTexel = pos >> 16;
+    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+    const uint32_t q = 0x10000u / step;
+    const uint32_t runStep = q * step;
+    const int32_t runRows = static_cast<int32_t>(q);
+    while (n > runRows) {
+        const uint32_t v = pos >> 16;
+        const uint32_t value = texel(t[v]);
+        FillRun(o, q, value);
+        o += runRows * P;
+        n -= runRows;
+        pos += runStep;
+        if (pos < (v + 1) << 16) {
+            *o = value;
+            o += P;
+            --n;
+            pos += step;
+        }
+    }
+    for (; n > 0; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+}
+
+// A slice's rows by whichever walk suits its height: the row table below the screen
+// height, texel runs when magnified at least twofold, position steps otherwise.
+constexpr uint32_t kRunStepLimit = 0x8000u; // half a texel per row
+template <typename Texel>
+inline void DrawSliceRows(uint32_t* o, const ColumnSlice& s, const uint32_t* t,
+                          const SliceRowTable& table, Texel texel) {
+    const int32_t n = s.bottom - s.top + 1;
+    if (s.height < kTabledHeights) {
+        DrawTabledRows(o, n, t, table.texel + table.first[s.height], texel);
+    } else if (s.step <= kRunStepLimit) {
+        DrawMagnifiedRows(o, n, t, s.pos, s.step, texel);
+    } else {
+        DrawRows(o, n, t, s.pos, s.step, texel);
+    }
 }
 
 inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
@@ -309,14 +392,20 @@ void DrawColumns(Engine& e) {
     FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
 
     const uint32_t* columns = &e.textures.columns[0][0][0];
+    if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
+    const SliceRowTable& table = e.render.rowTable;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const ColumnSlice& s = slices[x];
         uint32_t* o = scratch + s.top * P + x;
-        const int32_t n = s.bottom - s.top + 1;
+        const uint32_t* t = columns + s.texels;
         switch (s.shade) {
-        case SliceShade::Keep: DrawKept(o, n, columns + s.texels, s.pos, s.step); break;
-        case SliceShade::Halve: DrawHalved(o, n, columns + s.texels, s.pos, s.step); break;
-        case SliceShade::Fill: DrawFilled(o, n, s.fill); break;
+        case SliceShade::Keep:
+            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return texel; });
+            break;
+        case SliceShade::Halve:
+            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
+            break;
+        case SliceShade::Fill: DrawFilled(o, s.bottom - s.top + 1, s.fill); break;
         }
     }
 
