@@ -223,13 +223,12 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
     for (; i < n; ++i) p[i] = value;
 }
 
-// The row loops of a slice, down one scratch column. The texture position never
-// passes row 128 (a slice spans at most 128 texels), which the column's extra
-// texel covers.
-constexpr int32_t P = kScratchPitch;
+// The row loops of a slice, down one column of a picture of pitch P (the scratch
+// picture's or the frame's). The texture position never passes row 128 (a slice
+// spans at most 128 texels), which the column's extra texel covers.
 
 // Eight rows per round: the loop's own bookkeeping is then a small part of each pixel.
-template <typename Texel>
+template <int32_t P, typename Texel>
 inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
                      Texel texel) {
     for (; n >= 8; n -= 8, o += 8 * P) {
@@ -245,7 +244,7 @@ inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, ui
 }
 
 // The same rows with their texels read from a height's row table.
-template <typename Texel>
+template <int32_t P, typename Texel>
 inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint8_t* rows,
                            Texel texel) {
     for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
@@ -255,7 +254,7 @@ inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint
 }
 
 // Writes `value` into the q rows from o, q >= 1; one jump for the common counts.
-inline void FillRun(uint32_t* o, uint32_t q, uint32_t value) {
+template <int32_t P> inline void FillRun(uint32_t* o, uint32_t q, uint32_t value) {
     switch (q) {
     default:
         for (uint32_t k = 8; k < q; ++k) o[k * P] = value;
@@ -278,7 +277,7 @@ inline void FillRun(uint32_t* o, uint32_t q, uint32_t value) {
 // pos + q * step is still below the texel's end: the runs are q or q + 1 rows and
 // every row gets the texel stepping would give it. The first texel may be entered
 // part way and the last may be cut off by the slice's end, so those go row by row.
-template <typename Texel>
+template <int32_t P, typename Texel>
 inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
                               uint32_t step, Texel texel) {
     const uint32_t firstTexel = pos >> 16;
@@ -289,7 +288,7 @@ inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_
     while (n > runRows) {
         const uint32_t v = pos >> 16;
         const uint32_t value = texel(t[v]);
-        FillRun(o, q, value);
+        FillRun<P>(o, q, value);
         o += runRows * P;
         n -= runRows;
         pos += runStep;
@@ -306,20 +305,20 @@ inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_
 // A slice's rows by whichever walk suits its height: the row table below the screen
 // height, texel runs when magnified at least twofold, position steps otherwise.
 constexpr uint32_t kRunStepLimit = 0x8000u; // half a texel per row
-template <typename Texel>
+template <int32_t P, typename Texel>
 inline void DrawSliceRows(uint32_t* o, const ColumnSlice& s, const uint32_t* t,
                           const SliceRowTable& table, Texel texel) {
     const int32_t n = s.bottom - s.top + 1;
     if (s.height < kTabledHeights) {
-        DrawTabledRows(o, n, t, table.texel + table.first[s.height], texel);
+        DrawTabledRows<P>(o, n, t, table.texel + table.first[s.height], texel);
     } else if (s.step <= kRunStepLimit) {
-        DrawMagnifiedRows(o, n, t, s.pos, s.step, texel);
+        DrawMagnifiedRows<P>(o, n, t, s.pos, s.step, texel);
     } else {
-        DrawRows(o, n, t, s.pos, s.step, texel);
+        DrawRows<P>(o, n, t, s.pos, s.step, texel);
     }
 }
 
-inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
+template <int32_t P> inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
     for (; n >= 4; n -= 4, o += 4 * P) {
         o[0] = value;
         o[P] = value;
@@ -362,10 +361,37 @@ void CastColumns(Engine& e) {
     }
 }
 
+// Every column's slice into a picture of pitch P.
+template <int32_t P>
+void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const uint32_t* columns,
+                const SliceRowTable& table) {
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const ColumnSlice& s = slices[x];
+        uint32_t* o = picture + s.top * P + x;
+        const uint32_t* t = columns + s.texels;
+        switch (s.shade) {
+        case SliceShade::Keep:
+            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return texel; });
+            break;
+        case SliceShade::Halve:
+            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
+            break;
+        case SliceShade::Fill: DrawFilled<P>(o, s.bottom - s.top + 1, s.fill); break;
+        }
+    }
+}
+
+// A column walk on the frame's pitch (1280 bytes, 20 cache lines) reaches only a
+// quarter of the cache sets: 16 of a 32 KB, 8-way L1's 64, 128 lines. A band taller
+// than that misses on nearly every pixel, as the next column finds its lines gone;
+// such bands go through the scratch picture. A band of at most 128 rows stays cached
+// from one column to the next and is drawn in place, without the copy.
+constexpr int32_t kDirectBandRows = 128;
+
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
-// in the framebuffer directly; the band between is drawn in the scratch picture,
-// whose pitch suits column walks, and copied out row by row. In the band only the
-// rows where some column shows ceiling or floor are filled first.
+// in the framebuffer directly; the band between is drawn in place when short, else in
+// the scratch picture, whose pitch suits column walks, and copied out row by row. In
+// the band only the rows where some column shows ceiling or floor are filled first.
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
@@ -387,28 +413,22 @@ void DrawColumns(Engine& e) {
     FillPixels(frame + (bandBottom + 1) * kScreenWidth, (kLastRow - bandBottom) * kScreenWidth,
                level.floorColour);
 
-    uint32_t* scratch = e.render.pixels;
-    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
-    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
-
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
-    const SliceRowTable& table = e.render.rowTable;
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const ColumnSlice& s = slices[x];
-        uint32_t* o = scratch + s.top * P + x;
-        const uint32_t* t = columns + s.texels;
-        switch (s.shade) {
-        case SliceShade::Keep:
-            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return texel; });
-            break;
-        case SliceShade::Halve:
-            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
-            break;
-        case SliceShade::Fill: DrawFilled(o, s.bottom - s.top + 1, s.fill); break;
-        }
+    if (bandBottom - bandTop < kDirectBandRows) {
+        FillPixels(frame + bandTop * kScreenWidth, (wallTop - bandTop) * kScreenWidth,
+                   level.ceilingColour);
+        FillPixels(frame + (wallBottom + 1) * kScreenWidth,
+                   (bandBottom - wallBottom) * kScreenWidth, level.floorColour);
+        DrawSlices<kScreenWidth>(frame, slices, columns, e.render.rowTable);
+        return;
     }
 
+    uint32_t* scratch = e.render.pixels;
+    constexpr int32_t P = kScratchPitch;
+    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
+    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
+    DrawSlices<P>(scratch, slices, columns, e.render.rowTable);
     for (int32_t y = bandTop; y <= bandBottom; ++y) {
         std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
     }
