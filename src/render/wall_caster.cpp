@@ -4,6 +4,7 @@
 // sprite and glass passes in the order that layers them correctly.
 #include "render/wall_caster.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -100,9 +101,9 @@ inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t d
 struct PaddedCells {
     const uint8_t* tileClass;
     const uint8_t* tileCode;
-    int32_t index;
-    int32_t stepX;
-    int32_t stepY;
+    ptrdiff_t index; // pointer-sized, so the lookups need no widening per step
+    ptrdiff_t stepX;
+    ptrdiff_t stepY;
     void StepX() { index += stepX; }
     void StepY() { index += stepY; }
     uint8_t Class() const { return tileClass[index]; }
@@ -131,48 +132,75 @@ struct ColumnRay {
     int32_t columnCosine;
 };
 
+// Where a ray's walk stands: its side distances and the side of the last face crossed.
+struct RayWalk {
+    int32_t sideDistX;
+    int32_t sideDistY;
+    int32_t side;
+};
+
+// Steps the ray through open cells to the next cell that is not open and returns
+// that cell's class. Each axis tests its own cell, so an open cell costs no note of
+// the side. Kept out of line: on its own the loop holds the walk in registers, where
+// inlined into the column loop it spilled its increments to the stack.
+template <typename Cells>
+[[gnu::noinline]] uint8_t StepToCell(Cells& cells, RayWalk& walk, int32_t deltaX, int32_t deltaY) {
+    Cells at = cells;
+    int32_t sideDistX = walk.sideDistX;
+    int32_t sideDistY = walk.sideDistY;
+    uint8_t c;
+    for (;;) {
+        if (sideDistX < sideDistY) {
+            sideDistX = fx::Add(sideDistX, deltaX);
+            at.StepX();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            walk.side = 0;
+        } else {
+            sideDistY = fx::Add(sideDistY, deltaY);
+            at.StepY();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            walk.side = 1;
+        }
+        break;
+    }
+    cells = at;
+    walk.sideDistX = sideDistX;
+    walk.sideDistY = sideDistY;
+    return c;
+}
+
 // Walks one ray to the first solid cell, keeping the nearest glass face; fills the
 // column's depth, glass record and slice.
 template <typename Cells>
 inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const Camera& camera) {
-    int32_t sideDistX = ray.sideDistX;
-    int32_t sideDistY = ray.sideDistY;
-    int32_t side = 0;
+    RayWalk walk{ray.sideDistX, ray.sideDistY, 0};
     bool glassFound = false;
     GlassSpan& g = e.glassSpan;
     for (;;) {
-        if (sideDistX < sideDistY) {
-            sideDistX = fx::Add(sideDistX, ray.deltaX);
-            cells.StepX();
-            side = 0;
-        } else {
-            sideDistY = fx::Add(sideDistY, ray.deltaY);
-            cells.StepY();
-            side = 1;
-        }
-        const uint8_t c = cells.Class();
-        if (c == ClassOpen) continue;
+        const uint8_t c = StepToCell(cells, walk, ray.deltaX, ray.deltaY);
         if (c == ClassSolid) break;
         // Only the nearest pane of a column is shown; panes behind it are not.
         if (!glassFound) {
             glassFound = true;
-            const int32_t rayDist =
-                side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
+            const int32_t rayDist = walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX)
+                                                   : fx::Sub(walk.sideDistY, ray.deltaY);
             const Slice s =
-                MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+                MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
             g.distance[x] = s.depth;
             g.top[x] = s.top;
             g.bottom[x] = s.bottom;
             g.height[x] = s.height;
             g.texColumn[x] = s.texColumn;
-            g.side[x] = side;
+            g.side[x] = walk.side;
         }
     }
     if (!glassFound) g.distance[x] = 0;
 
     const int32_t rayDist =
-        side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
-    const Slice s = MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+        walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX) : fx::Sub(walk.sideDistY, ray.deltaY);
+    const Slice s = MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
     e.columnDepth.depth[x] = s.depth;
 
     const uint32_t code = cells.Code();
@@ -186,7 +214,7 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
         fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
     // Side 1 halves the texel before the distance rule, which halves it again from
     // depth 350 on: the halved copy serves one halving, halved once more two.
-    const int32_t halvings = side + (s.depth < 350 ? 0 : 1);
+    const int32_t halvings = walk.side + (s.depth < 350 ? 0 : 1);
     const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
     out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
                  s.texColumn * kTextureColumnPitch;
