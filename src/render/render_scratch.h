@@ -71,6 +71,7 @@ struct RenderScratch {
     uint32_t pixels[kScratchPitch * kScreenHeight] = {};
     ColumnSlice slices[kScreenWidth] = {};
     SliceRowTable rowTable;
+    int32_t glassColumns = 0; // the columns of this frame that show a glass face
     // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
     // `mapTiles`, the copy of the level's tiles they were made from.
     uint8_t tileClass[kPaddedTileCount] = {};

@@ -184,6 +184,7 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
         // Only the nearest pane of a column is shown; panes behind it are not.
         if (!glassFound) {
             glassFound = true;
+            ++e.render.glassColumns;
             const int32_t rayDist = walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX)
                                                    : fx::Sub(walk.sideDistY, ray.deltaY);
             const Slice s =
@@ -241,9 +242,10 @@ void BuildSliceRowTable(SliceRowTable& table) {
     table.built = true;
 }
 
-// Fills n pixels from p; 32 at a time so the compiler writes them as wide stores.
+// Fills n pixels from p; 64 at a time so the compiler writes them as wide stores
+// with little loop bookkeeping between them.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
-    constexpr int32_t kBlock = 32;
+    constexpr int32_t kBlock = 64;
     int32_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         for (int32_t k = 0; k < kBlock; ++k) p[i + k] = value;
@@ -278,23 +280,17 @@ inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint
     for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
         for (int32_t k = 0; k < 8; ++k) o[k * P] = texel(t[rows[k]]);
     }
-    for (; n > 0; --n, o += P, ++rows) *o = texel(t[*rows]);
-}
-
-// Writes `value` into the q rows from o, q >= 1; one jump for the common counts.
-template <int32_t P> inline void FillRun(uint32_t* o, uint32_t q, uint32_t value) {
-    switch (q) {
-    default:
-        for (uint32_t k = 8; k < q; ++k) o[k * P] = value;
-        [[fallthrough]];
-    case 8: o[7 * P] = value; [[fallthrough]];
-    case 7: o[6 * P] = value; [[fallthrough]];
-    case 6: o[5 * P] = value; [[fallthrough]];
-    case 5: o[4 * P] = value; [[fallthrough]];
-    case 4: o[3 * P] = value; [[fallthrough]];
-    case 3: o[2 * P] = value; [[fallthrough]];
-    case 2: o[1 * P] = value; [[fallthrough]];
-    case 1: o[0] = value;
+    // The last 0-7 rows with one jump: each row's texel comes from the table, so the
+    // rows need not be drawn in order.
+    switch (n) {
+    case 7: o[6 * P] = texel(t[rows[6]]); [[fallthrough]];
+    case 6: o[5 * P] = texel(t[rows[5]]); [[fallthrough]];
+    case 5: o[4 * P] = texel(t[rows[4]]); [[fallthrough]];
+    case 4: o[3 * P] = texel(t[rows[3]]); [[fallthrough]];
+    case 3: o[2 * P] = texel(t[rows[2]]); [[fallthrough]];
+    case 2: o[1 * P] = texel(t[rows[1]]); [[fallthrough]];
+    case 1: o[0] = texel(t[rows[0]]); [[fallthrough]];
+    default: break;
     }
 }
 
@@ -305,18 +301,31 @@ template <int32_t P> inline void FillRun(uint32_t* o, uint32_t q, uint32_t value
 // pos + q * step is still below the texel's end: the runs are q or q + 1 rows and
 // every row gets the texel stepping would give it. The first texel may be entered
 // part way and the last may be cut off by the slice's end, so those go row by row.
-template <int32_t P, typename Texel>
-inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
-                              uint32_t step, Texel texel) {
-    const uint32_t firstTexel = pos >> 16;
-    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
-    const uint32_t q = 0x10000u / step;
+//
+// A run's q rows are written with Q fixed at compile time for the common counts (the
+// stores unrolled, no jump per run); Q = 0 stands for any q, written in a loop.
+struct RowCursor {
+    uint32_t* o;
+    int32_t n;
+    uint32_t pos;
+};
+
+template <int32_t P, uint32_t Q, typename Texel>
+inline void DrawTexelRuns(RowCursor& c, const uint32_t* t, uint32_t step, uint32_t q, Texel texel) {
+    if (Q != 0) q = Q;
     const uint32_t runStep = q * step;
     const int32_t runRows = static_cast<int32_t>(q);
+    uint32_t* o = c.o;
+    int32_t n = c.n;
+    uint32_t pos = c.pos;
     while (n > runRows) {
         const uint32_t v = pos >> 16;
         const uint32_t value = texel(t[v]);
-        FillRun<P>(o, q, value);
+        if (Q != 0) {
+            for (uint32_t k = 0; k < Q; ++k) o[k * P] = value;
+        } else {
+            for (uint32_t k = 0; k < q; ++k) o[k * P] = value;
+        }
         o += runRows * P;
         n -= runRows;
         pos += runStep;
@@ -327,7 +336,27 @@ inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_
             pos += step;
         }
     }
-    for (; n > 0; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+    c = RowCursor{o, n, pos};
+}
+
+template <int32_t P, typename Texel>
+inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
+                              uint32_t step, Texel texel) {
+    const uint32_t firstTexel = pos >> 16;
+    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+    RowCursor c{o, n, pos};
+    const uint32_t q = 0x10000u / step;
+    switch (q) {
+    case 2: DrawTexelRuns<P, 2>(c, t, step, q, texel); break;
+    case 3: DrawTexelRuns<P, 3>(c, t, step, q, texel); break;
+    case 4: DrawTexelRuns<P, 4>(c, t, step, q, texel); break;
+    case 5: DrawTexelRuns<P, 5>(c, t, step, q, texel); break;
+    case 6: DrawTexelRuns<P, 6>(c, t, step, q, texel); break;
+    case 7: DrawTexelRuns<P, 7>(c, t, step, q, texel); break;
+    case 8: DrawTexelRuns<P, 8>(c, t, step, q, texel); break;
+    default: DrawTexelRuns<P, 0>(c, t, step, q, texel); break;
+    }
+    for (; c.n > 0; --c.n, c.o += P, c.pos += step) *c.o = texel(t[c.pos >> 16]);
 }
 
 // A slice's rows by whichever walk suits its height: the row table below the screen
@@ -366,6 +395,7 @@ void CastColumns(Engine& e) {
     if (onMap) RefreshTileMaps(e.world.level, e.render);
     const int32_t startIndex = (startMapY + 1) * kPaddedMapSize + startMapX + 1;
 
+    e.render.glassColumns = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
         ColumnRay ray;
@@ -471,6 +501,7 @@ void RenderView(Engine& e) {
     // front of glass come last and cover it.
     PrepareSprites(e);
     DrawSprites(e, SpritePass::BehindGlass);
-    DrawGlass(e);
+    // With no glass in view the glass pass would only find every column empty.
+    if (e.render.glassColumns != 0) DrawGlass(e);
     DrawSprites(e, SpritePass::InFrontOfGlass);
 }
