@@ -15,8 +15,9 @@ if [ "${1:-}" != "viewer" ]; then
         git
         libgtest-dev libbenchmark-dev
         libpng-dev
-        clang libclang-rt-dev clang-format
+        clang libclang-rt-dev clang-format clang-tidy lld
         xvfb xdotool imagemagick
+        libimgui-dev libstb-dev fonts-dejavu-core
         valgrind
     )
 fi

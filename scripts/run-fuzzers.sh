@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/run-fuzzers.sh SECONDS}"
 build=fuzz-build
-jobs=$(nproc)
+jobs=${TARUK_JOBS:-$(nproc)}
 if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

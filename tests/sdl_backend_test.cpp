@@ -324,9 +324,14 @@ TEST(SdlBackend, F12InTheWindowSavesTheReplayedFrameAndEscQuits) {
     ASSERT_TRUE(display.Start(dir.path())) << "Xvfb did not start";
 
     // No assets: both runs show the built-in level from its start pose, standing still.
+    // Under AddressSanitizer the X11 libraries leave allocations behind (D-Bus, a GL driver
+    // unloaded before the leak check); memory errors are still caught, leaks not.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0";
     Child taruk;
     ASSERT_TRUE(taruk.Start({BuiltProgram("taruk")}, dir.path() / "live",
-                            {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"},
+                            {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy", asanOptions},
                             {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}));
     ASSERT_TRUE(
         XdoTool(display.name(), "search --sync --name '^TARUK ENGINE 3D' windowfocus --sync"))
