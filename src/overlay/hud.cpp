@@ -58,7 +58,11 @@ void DrawHelpBar(Engine& e) {
     uint32_t* rows = e.frame.pixels + kHelpBarTop * kScreenWidth;
     OverlayScratch& o = e.overlay;
     if (o.helpBarDrawn) {
-        std::memcpy(rows, o.helpBar, sizeof o.helpBar);
+        // Row by row: a copy of one row's fixed size is inlined as a few wide moves.
+        for (int32_t y = 0; y < kHelpBarHeight; ++y) {
+            std::memcpy(rows + y * kScreenWidth, o.helpBar + y * kScreenWidth,
+                        kScreenWidth * sizeof(uint32_t));
+        }
         return;
     }
     Framebuffer& fb = e.frame;
