@@ -210,9 +210,16 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     out.top = s.top;
     out.bottom = s.bottom;
     out.height = s.height;
-    out.step = kTextureSpan / static_cast<uint32_t>(s.height);
-    out.pos = static_cast<uint32_t>(
-        fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+    // A slice below the screen height reads its rows from the row table and needs no
+    // position or step: the division is spent only on the tall slices.
+    if (s.height < kTabledHeights) {
+        out.step = 0;
+        out.pos = 0;
+    } else {
+        out.step = kTextureSpan / static_cast<uint32_t>(s.height);
+        out.pos = static_cast<uint32_t>(
+            fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+    }
     // Side 1 halves the texel before the distance rule, which halves it again from
     // depth 350 on: the halved copy serves one halving, halved once more two.
     const int32_t halvings = walk.side + (s.depth < 350 ? 0 : 1);
@@ -277,8 +284,16 @@ inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, ui
 template <int32_t P, typename Texel>
 inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint8_t* rows,
                            Texel texel) {
-    for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
+    // Sixteen rows per round, then eight if that many are left: the loop's own
+    // bookkeeping is then a small part of each pixel.
+    for (; n >= 16; n -= 16, o += 16 * P, rows += 16) {
+        for (int32_t k = 0; k < 16; ++k) o[k * P] = texel(t[rows[k]]);
+    }
+    if (n >= 8) {
         for (int32_t k = 0; k < 8; ++k) o[k * P] = texel(t[rows[k]]);
+        n -= 8;
+        o += 8 * P;
+        rows += 8;
     }
     // The last 0-7 rows with one jump: each row's texel comes from the table, so the
     // rows need not be drawn in order.
