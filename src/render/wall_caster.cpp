@@ -333,23 +333,25 @@ inline void DrawTexelRuns(RowCursor& c, const uint32_t* t, uint32_t step, uint32
     uint32_t* o = c.o;
     int32_t n = c.n;
     uint32_t pos = c.pos;
+    // Whether a run has its extra row changes from run to run without a pattern the
+    // processor could guess, so it is not a branch: the q + 1 rows are written every
+    // time (n > q leaves room for them), and when the run is only q rows long its last
+    // write is the next run's first row, which the next run, or the row-by-row tail,
+    // writes again with its own texel.
     while (n > runRows) {
         const uint32_t v = pos >> 16;
         const uint32_t value = texel(t[v]);
         if (Q != 0) {
-            for (uint32_t k = 0; k < Q; ++k) o[k * P] = value;
+            for (uint32_t k = 0; k <= Q; ++k) o[k * P] = value;
         } else {
-            for (uint32_t k = 0; k < q; ++k) o[k * P] = value;
+            for (uint32_t k = 0; k <= q; ++k) o[k * P] = value;
         }
-        o += runRows * P;
-        n -= runRows;
         pos += runStep;
-        if (pos < (v + 1) << 16) {
-            *o = value;
-            o += P;
-            --n;
-            pos += step;
-        }
+        const uint32_t extra = pos < (v + 1) << 16 ? 1u : 0u;
+        pos += step & (0u - extra);
+        const int32_t rows = runRows + static_cast<int32_t>(extra);
+        o += rows * P;
+        n -= rows;
     }
     c = RowCursor{o, n, pos};
 }
@@ -434,11 +436,75 @@ void CastColumns(Engine& e) {
     }
 }
 
-// Every column's slice into a picture of pitch P.
+// A tall slice (clipped to the screen, magnified) walks its rows by top, bottom,
+// position and step alone; adjacent columns that agree on these and on the shade show,
+// on every screen row, texel row v of their own texture columns, with v the same for
+// all of them. A wall seen face on gives hundreds of such columns. They are drawn row
+// by row: a row whose v equals the row above's is that row again and is copied, so a
+// texel row is read once however many screen rows it covers, and the rows are written
+// in memory order with wide copies.
+constexpr int32_t kRowGroupColumns = 8; // fewer columns gain nothing over column walks
+
+inline bool SameRowWalk(const ColumnSlice& a, const ColumnSlice& b) {
+    return b.height >= kTabledHeights && a.top == b.top && a.bottom == b.bottom && a.pos == b.pos &&
+           a.step == b.step && a.shade == b.shade;
+}
+
+template <int32_t P, typename Texel>
+void DrawRowGroupRows(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
+                      const uint32_t* columns, Texel texel) {
+    const ColumnSlice& s = slices[first];
+    const size_t bytes = static_cast<size_t>(end - first) * sizeof(uint32_t);
+    uint32_t* row = picture + s.top * P;
+    uint32_t pos = s.pos;
+    uint32_t rowTexel = pos >> 16;
+    for (int32_t x = first; x < end; ++x) row[x] = texel(columns[slices[x].texels + rowTexel]);
+    for (int32_t y = s.top + 1; y <= s.bottom; ++y) {
+        row += P;
+        pos += s.step;
+        if (pos >> 16 == rowTexel) {
+            std::memcpy(row + first, row - P + first, bytes);
+            continue;
+        }
+        rowTexel = pos >> 16;
+        for (int32_t x = first; x < end; ++x) row[x] = texel(columns[slices[x].texels + rowTexel]);
+    }
+}
+
 template <int32_t P>
-void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const uint32_t* columns,
-                const SliceRowTable& table) {
+void DrawRowGroup(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
+                  const uint32_t* columns) {
+    if (slices[first].shade == SliceShade::Halve) {
+        DrawRowGroupRows<P>(picture, slices, first, end, columns,
+                            [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawRowGroupRows<P>(picture, slices, first, end, columns,
+                            [](uint32_t texel) { return texel; });
+    }
+}
+
+// The row groups of a frame, left to right: columns first[i] to end[i] - 1.
+struct RowGroups {
+    int32_t count = 0;
+    int32_t first[kScreenWidth / kRowGroupColumns];
+    int32_t end[kScreenWidth / kRowGroupColumns];
+};
+
+// Every column's slice into a picture of pitch P: the row groups row by row, the rest
+// column by column.
+template <int32_t P>
+void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
+                const uint32_t* columns, const SliceRowTable& table) {
+    int32_t g = 0;
+    int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
+        if (x == nextGroup) {
+            DrawRowGroup<P>(picture, slices, x, groups.end[g], columns);
+            x = groups.end[g] - 1;
+            ++g;
+            nextGroup = g < groups.count ? groups.first[g] : kScreenWidth;
+            continue;
+        }
         const ColumnSlice& s = slices[x];
         uint32_t* o = picture + s.top * P + x;
         const uint32_t* t = columns + s.texels;
@@ -454,17 +520,45 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const uint32_t* co
     }
 }
 
+// Finds the row groups and returns the band of rows of the slices left to column walks
+// through walkTop and walkBottom.
+void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTop,
+                   int32_t& walkBottom) {
+    walkTop = kHorizonRow;
+    walkBottom = kHorizonRow;
+    for (int32_t x = 0; x < kScreenWidth;) {
+        const ColumnSlice& s = slices[x];
+        int32_t end = x + 1;
+        if (s.height >= kTabledHeights && s.shade != SliceShade::Fill) {
+            while (end < kScreenWidth && SameRowWalk(s, slices[end])) ++end;
+        }
+        if (end - x >= kRowGroupColumns) {
+            groups.first[groups.count] = x;
+            groups.end[groups.count] = end;
+            ++groups.count;
+            x = end;
+            continue;
+        }
+        for (; x < end; ++x) {
+            walkTop = slices[x].top < walkTop ? slices[x].top : walkTop;
+            walkBottom = slices[x].bottom > walkBottom ? slices[x].bottom : walkBottom;
+        }
+    }
+}
+
 // A column walk on the frame's pitch (1280 bytes, 20 cache lines) reaches only a
 // quarter of the cache sets: 16 of a 32 KB, 8-way L1's 64, 128 lines. A band taller
 // than that misses on nearly every pixel, as the next column finds its lines gone;
 // such bands go through the scratch picture. A band of at most 128 rows stays cached
-// from one column to the next and is drawn in place, without the copy.
+// from one column to the next and is drawn in place, without the copy. Row groups
+// write rows in memory order and do not count.
 constexpr int32_t kDirectBandRows = 128;
 
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
-// in the framebuffer directly; the band between is drawn in place when short, else in
-// the scratch picture, whose pitch suits column walks, and copied out row by row. In
-// the band only the rows where some column shows ceiling or floor are filled first.
+// in the framebuffer directly; the band between is drawn in place when the column
+// walks in it are short, else in the scratch picture, whose pitch suits column walks,
+// and copied out row by row. In the band only the rows where some column shows
+// ceiling or floor are filled first.
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
@@ -472,6 +566,7 @@ void DrawColumns(Engine& e) {
     int32_t bandBottom = kHorizonRow;
     int32_t wallTop = 0; // rows wallTop..wallBottom are wall in every column
     int32_t wallBottom = kLastRow;
+    int32_t tallSlices = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t top = slices[x].top;
         const int32_t bottom = slices[x].bottom;
@@ -479,7 +574,15 @@ void DrawColumns(Engine& e) {
         bandBottom = bottom > bandBottom ? bottom : bandBottom;
         wallTop = top > wallTop ? top : wallTop;
         wallBottom = bottom < wallBottom ? bottom : wallBottom;
+        tallSlices += slices[x].height >= kTabledHeights ? 1 : 0;
     }
+
+    // The row groups, and the band of the slices drawn column by column; without
+    // enough tall slices for a group, that band is the whole band.
+    RowGroups groups;
+    int32_t walkTop = bandTop;
+    int32_t walkBottom = bandBottom;
+    if (tallSlices >= kRowGroupColumns) FindRowGroups(slices, groups, walkTop, walkBottom);
 
     uint32_t* frame = e.frame.pixels;
     FillPixels(frame, bandTop * kScreenWidth, level.ceilingColour);
@@ -488,12 +591,12 @@ void DrawColumns(Engine& e) {
 
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
-    if (bandBottom - bandTop < kDirectBandRows) {
+    if (walkBottom - walkTop < kDirectBandRows) {
         FillPixels(frame + bandTop * kScreenWidth, (wallTop - bandTop) * kScreenWidth,
                    level.ceilingColour);
         FillPixels(frame + (wallBottom + 1) * kScreenWidth,
                    (bandBottom - wallBottom) * kScreenWidth, level.floorColour);
-        DrawSlices<kScreenWidth>(frame, slices, columns, e.render.rowTable);
+        DrawSlices<kScreenWidth>(frame, slices, groups, columns, e.render.rowTable);
         return;
     }
 
@@ -501,7 +604,7 @@ void DrawColumns(Engine& e) {
     constexpr int32_t P = kScratchPitch;
     FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
     FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
-    DrawSlices<P>(scratch, slices, columns, e.render.rowTable);
+    DrawSlices<P>(scratch, slices, groups, columns, e.render.rowTable);
     for (int32_t y = bandTop; y <= bandBottom; ++y) {
         std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
     }
