@@ -91,7 +91,9 @@ if(TARUK_TESTS)
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
-        data_directory_test.cpp command_lines_test.cpp)
+        data_directory_test.cpp command_lines_test.cpp
+        # The level editor is built for Linux only, and so is its model's test.
+        edit_model_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})

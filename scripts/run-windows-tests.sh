@@ -32,22 +32,7 @@ fail() {
 # --- packages -----------------------------------------------------------------------
 step "packages"
 bash scripts/install-deps.sh
-packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils imagemagick zip
-    unzip)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh windows-tests
 
 # --- builds -------------------------------------------------------------------------
 step "Linux reference build (build/)"
