@@ -5,6 +5,8 @@
 #     scripts/bench-renderer.sh [BUILD_DIR] [FRAMES]
 #
 # BUILD_DIR defaults to build (a Release build with the benchmarks), FRAMES to 20.
+# Last, the whole frame (RunFrame: keys, update, view, HUD and minimap) of taruk-replay
+# at the demo's start with the minimap shown, over 300 frames, run from the repository.
 set -eu
 
 build=${1:-build}
@@ -40,3 +42,18 @@ for view in start room wall crowded; do
     ratio=$(awk -v f="$fast" -v r="$ref" 'BEGIN { printf "%.2f", f / r }')
     printf '%-10s %14d %14d %7s\n' "$view" "$fast" "$ref" "$ratio"
 done
+
+replay="$build/taruk-replay"
+if [ -x "$replay" ]; then
+    echo "0 M" >"$out/minimap.txt"
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    replay=$(cd "$(dirname "$replay")" && pwd)/taruk-replay
+    (cd "$root" && valgrind --tool=callgrind --toggle-collect='RunFrame(Engine&)' \
+        --callgrind-out-file="$out/frame.out" "$replay" --frames 300 \
+        --input "$out/minimap.txt" >/dev/null 2>"$out/frame.log") || {
+        cat "$out/frame.log" >&2
+        exit 1
+    }
+    total=$(sed -n 's/^summary: *//p' "$out/frame.out" | awk '{print $1}')
+    printf '%-10s %14d\n' RunFrame $((total / 300))
+fi

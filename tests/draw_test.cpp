@@ -164,6 +164,34 @@ TEST(DrawGlyph, ShadowLiesUnderTheInkNeverOverIt) {
     ExpectGlyphAt(canvas, 'A', 100, 50, "only the code's low 8 bits count");
 }
 
+TEST(DrawGlyph, EveryGlyphLeavesItsPictureOnScreenAndAtTheEdges) {
+    // Inside the screen, at the last cells whose shadow still fits, and one pixel past
+    // them, where the shadow's column or row is dropped.
+    const struct {
+        int32_t x, y;
+    } places[] = {{100, 50}, {311, 231}, {312, 100}, {40, 232}, {0, 0}};
+    for (uint32_t code = 0; code < 256; ++code) {
+        for (const auto& at : places) {
+            Canvas canvas;
+            DrawGlyph(*canvas.fb, at.x, at.y, code, kInk);
+            int32_t expectedChanged = 0;
+            for (int32_t r = 0; r <= 8; ++r) {
+                for (int32_t c = 0; c <= 8; ++c) {
+                    const int32_t px = at.x + c, py = at.y + r;
+                    if (px >= kScreenWidth || py >= kScreenHeight) continue;
+                    const uint32_t expected = ExpectedGlyphPixel(code, c, r);
+                    expectedChanged += expected != kBackground;
+                    ASSERT_EQ(canvas.At(px, py), expected)
+                        << "glyph " << code << " at (" << at.x << ", " << at.y << "), pixel (" << c
+                        << ", " << r << ")";
+                }
+            }
+            ASSERT_EQ(canvas.Changed(), expectedChanged)
+                << "glyph " << code << " at (" << at.x << ", " << at.y << ") outside its cell";
+        }
+    }
+}
+
 TEST(DrawGlyph, EmptyGlyphsDrawNothing) {
     for (uint32_t code : {0x00u, 0x20u, 0xA0u}) {
         Canvas canvas;

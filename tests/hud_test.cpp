@@ -88,6 +88,24 @@ TEST(DrawHud, LinesAtTheirPlacesWithoutTheMinimap) {
     EXPECT_EQ(At(*e, 10, 164 + 1), kBackground) << "no error message";
 }
 
+TEST(DrawHud, LaterFramesShowTheSameLinesOverANewPicture) {
+    // The second and third frames over pictures of their own: every line, the help bar
+    // included, as the first frame over the same picture would show it.
+    auto e = MakeEngine();
+    e->input.minimapVisible = 0;
+    DrawHud(*e, FacingPrompt(*e));
+    for (uint32_t background : {0x00FF00FFu, 0x00000000u}) {
+        for (int32_t i = 0; i < kScreenPixels; ++i) {
+            e->frame.pixels[i] = background ^ static_cast<uint32_t>(i * 2654435761u >> 8);
+        }
+        auto expected = MakeEngine();
+        std::memcpy(expected->frame.pixels, e->frame.pixels, sizeof e->frame.pixels);
+        DrawExpectedLines(expected->frame, e->shell.fps);
+        DrawHud(*e, FacingPrompt(*e));
+        EXPECT_TRUE(SameFrame(e->frame, expected->frame)) << "over background " << background;
+    }
+}
+
 TEST(DrawHud, PromptAndLoadErrorMessage) {
     // Camera at (160, 160) looking along +x: the facing tile is column 3, row 2.
     const struct {

@@ -107,6 +107,32 @@ TEST(RendererEquivalence, BuiltInLevel) {
     CompareAcrossTheLevel(pair, "built-in level");
 }
 
+TEST(RendererEquivalence, WallsFaceOnUpClose) {
+    // Looking straight along an axis, or an angle step or two off it, from inside a
+    // cell: the walls ahead fill the screen, many columns share their row walk and are
+    // drawn row by row, and the groups break where the heights change.
+    Pair pair;
+    BuildDefaultLevel(*pair.fast);
+    pair.Sync();
+    const Level& level = pair.fast->world.level;
+    const int32_t offsets[] = {1, 8, 31, 32, 56, 63};
+    const int32_t turns[] = {0, 0, 1, -1, 2};
+    int32_t n = 0;
+    for (int32_t row = 0; row < kMapSize; ++row) {
+        for (int32_t col = 0; col < kMapSize; ++col) {
+            if (IsSolid(TileAt(level, col, row)) != 0) continue;
+            for (int32_t direction = 0; direction < 4; ++direction, ++n) {
+                const int32_t along = offsets[n % 6];
+                const int32_t across = offsets[(n / 6) % 6];
+                const int32_t angle = (direction * 128 + turns[n % 5]) & 511;
+                const Camera c{col * kTileUnits + (direction % 2 == 0 ? along : across),
+                               row * kTileUnits + (direction % 2 == 0 ? across : along), angle};
+                ASSERT_TRUE(pair.Render(c)) << PoseName(c);
+            }
+        }
+    }
+}
+
 TEST(RendererEquivalence, DemoLevels) {
     // TARUK_TEST_DATA is tests/data; the demo levels are in assets/ at the root.
     const fs::path root = fs::path(TARUK_TEST_DATA).parent_path().parent_path();

@@ -3,6 +3,7 @@
 // make their own, so several engines can live side by side.
 #pragma once
 
+#include "overlay/overlay_scratch.h"
 #include "preview/preview_state.h"
 #include "render/angle_tables.h"
 #include "render/frame.h"
@@ -25,6 +26,7 @@ struct Engine {
     ColumnDepth columnDepth;
     GlassSpan glassSpan;
     RenderScratch render;
+    OverlayScratch overlay;
     LoaderStaging staging;
     PreviewLinkState preview;
 };

@@ -4,6 +4,7 @@
 #include "overlay/draw.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "overlay/font.h"
 #include "render/frame.h"
@@ -60,6 +61,26 @@ void FrameRect(Framebuffer& fb, int32_t x, int32_t y, int32_t w, int32_t h, uint
 
 void DrawGlyph(Framebuffer& fb, int32_t x, int32_t y, uint32_t code, uint32_t colour) {
     const uint8_t* glyph = BitmapFont + (code & 0xFFu) * kGlyphSize;
+    // A glyph whose cell and shadow (one pixel right and down) lie on screen is drawn
+    // without clipping, one set bit at a time. The pixels end the same as in the walk
+    // below: a shadow lands one row down, so a row's shadows can only be covered by
+    // later rows' ink, never cover ink already drawn; writing a row's shadows and then
+    // its ink, row by row, leaves every pixel with the value that walk leaves.
+    if (x >= 0 && x + kGlyphSize < kScreenWidth && y >= 0 && y + kGlyphSize < kScreenHeight) {
+        uint32_t* line = fb.pixels + y * kScreenWidth + x;
+        for (int32_t r = 0; r < kGlyphSize; ++r, line += kScreenWidth) {
+            const uint32_t bits = glyph[r];
+            if (bits == 0) continue;
+            uint32_t* shadow = line + kScreenWidth + 1;
+            for (uint32_t rest = bits; rest != 0; rest &= rest - 1) {
+                shadow[7 - std::countr_zero(rest)] = kShadow; // bit 7 is column 0
+            }
+            for (uint32_t rest = bits; rest != 0; rest &= rest - 1) {
+                line[7 - std::countr_zero(rest)] = colour;
+            }
+        }
+        return;
+    }
     // Each shadow pixel goes down before its ink pixel, one row below it; the ink of the
     // next row then covers it, so the glyph's own shadow never hides its ink.
     for (int32_t r = 0; r < kGlyphSize; ++r) {

@@ -2,6 +2,8 @@
 // prompt for the facing tile, the failed-level-change message) and the minimap.
 #include "overlay/hud.h"
 
+#include <cstring>
+
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "overlay/draw.h"
@@ -17,10 +19,6 @@ constexpr uint32_t kHelpKeysColour = 0x00FF00;
 constexpr uint32_t kDoorPromptColour = 0xFFFF00;
 constexpr uint32_t kPortalPromptColour = 0x00FFFF;
 constexpr uint32_t kLoadErrorColour = 0xFF0000;
-
-// The help bar: the bottom 25 rows, full width.
-constexpr int32_t kHelpBarTop = 215;
-constexpr int32_t kHelpBarHeight = kScreenHeight - kHelpBarTop;
 
 // The counter's first digit takes the cell of the label's trailing blank: 10 + 4 * 8.
 constexpr int32_t kFpsLabelX = 10;
@@ -53,6 +51,28 @@ uint32_t TileColour(uint32_t code) {
     }
 }
 
+// The bar covers every pixel of its rows and both lines, shadows included, stay inside
+// it (rows 218..237), so its pixels depend on nothing drawn before: the first frame
+// draws it and keeps the rows, later frames copy them.
+void DrawHelpBar(Engine& e) {
+    uint32_t* rows = e.frame.pixels + kHelpBarTop * kScreenWidth;
+    OverlayScratch& o = e.overlay;
+    if (o.helpBarDrawn) {
+        // Row by row: a copy of one row's fixed size is inlined as a few wide moves.
+        for (int32_t y = 0; y < kHelpBarHeight; ++y) {
+            std::memcpy(rows + y * kScreenWidth, o.helpBar + y * kScreenWidth,
+                        kScreenWidth * sizeof(uint32_t));
+        }
+        return;
+    }
+    Framebuffer& fb = e.frame;
+    FillRect(fb, 0, kHelpBarTop, kScreenWidth, kHelpBarHeight, kHelpBarColour);
+    DrawText(fb, 10, 218, "WASD: Move / Strafe | Shift: Run", kHelpMoveColour);
+    DrawText(fb, 10, 228, "E:Use C:Scene M:Map F12:Shot Esc:Exit", kHelpKeysColour);
+    std::memcpy(o.helpBar, rows, sizeof o.helpBar);
+    o.helpBarDrawn = true;
+}
+
 } // namespace
 
 void DrawHud(Engine& e, FacingPromptKind prompt) {
@@ -60,9 +80,7 @@ void DrawHud(Engine& e, FacingPromptKind prompt) {
     DrawText(fb, 10, 10, "TARUK ENGINE 3D (x86 MASM)", kBannerColour);
     DrawText(fb, kFpsLabelX, 24, "FPS: ", kFpsColour);
     DrawNumber(fb, kFpsNumberX, 24, e.shell.fps, kFpsColour);
-    FillRect(fb, 0, kHelpBarTop, kScreenWidth, kHelpBarHeight, kHelpBarColour);
-    DrawText(fb, 10, 218, "WASD: Move / Strafe | Shift: Run", kHelpMoveColour);
-    DrawText(fb, 10, 228, "E:Use C:Scene M:Map F12:Shot Esc:Exit", kHelpKeysColour);
+    DrawHelpBar(e);
     if (prompt == FacingPromptKind::Door) {
         DrawText(fb, 128, 150, "[E] - Door", kDoorPromptColour);
     } else if (prompt == FacingPromptKind::Portal) {

@@ -28,7 +28,29 @@ struct ColumnSlice {
     uint32_t step;
     uint32_t fill;  // the value of a Fill slice
     int32_t texels; // offset of the texture column in TextureBank::columns
+    int32_t height; // the unclamped slice height, which picks the row walk
     SliceShade shade;
+};
+
+// A slice shorter than the screen is never clipped: it starts at texture position 0
+// and steps by 128 texels over its height, so the texel each of its rows shows
+// depends on the height alone. These are those texels for every such height, so the
+// row loop reads them instead of stepping a position.
+constexpr int32_t kTabledHeights = kScreenHeight; // heights 1 .. kScreenHeight - 1
+// Rows of an unclipped slice of height h: the rows from the horizon minus half the
+// height to the horizon plus half of it.
+constexpr int32_t TabledRows(int32_t h) {
+    return 2 * (h >> 1) + 1;
+}
+constexpr int32_t TabledRowCount() {
+    int32_t n = 0;
+    for (int32_t h = 1; h < kTabledHeights; ++h) n += TabledRows(h);
+    return n;
+}
+struct SliceRowTable {
+    bool built = false;
+    int32_t first[kTabledHeights] = {}; // where height h's rows start in `texel`
+    uint8_t texel[TabledRowCount()] = {};
 };
 
 // A sprite placed on the screen; drawn only when `drawn` is set.
@@ -48,6 +70,8 @@ struct ProjectedSprite {
 struct RenderScratch {
     uint32_t pixels[kScratchPitch * kScreenHeight] = {};
     ColumnSlice slices[kScreenWidth] = {};
+    SliceRowTable rowTable;
+    int32_t glassColumns = 0; // the columns of this frame that show a glass face
     // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
     // `mapTiles`, the copy of the level's tiles they were made from.
     uint8_t tileClass[kPaddedTileCount] = {};

@@ -4,6 +4,7 @@
 // sprite and glass passes in the order that layers them correctly.
 #include "render/wall_caster.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -100,9 +101,9 @@ inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t d
 struct PaddedCells {
     const uint8_t* tileClass;
     const uint8_t* tileCode;
-    int32_t index;
-    int32_t stepX;
-    int32_t stepY;
+    ptrdiff_t index; // pointer-sized, so the lookups need no widening per step
+    ptrdiff_t stepX;
+    ptrdiff_t stepY;
     void StepX() { index += stepX; }
     void StepY() { index += stepY; }
     uint8_t Class() const { return tileClass[index]; }
@@ -131,48 +132,76 @@ struct ColumnRay {
     int32_t columnCosine;
 };
 
+// Where a ray's walk stands: its side distances and the side of the last face crossed.
+struct RayWalk {
+    int32_t sideDistX;
+    int32_t sideDistY;
+    int32_t side;
+};
+
+// Steps the ray through open cells to the next cell that is not open and returns
+// that cell's class. Each axis tests its own cell, so an open cell costs no note of
+// the side. Kept out of line: on its own the loop holds the walk in registers, where
+// inlined into the column loop it spilled its increments to the stack.
+template <typename Cells>
+[[gnu::noinline]] uint8_t StepToCell(Cells& cells, RayWalk& walk, int32_t deltaX, int32_t deltaY) {
+    Cells at = cells;
+    int32_t sideDistX = walk.sideDistX;
+    int32_t sideDistY = walk.sideDistY;
+    uint8_t c;
+    for (;;) {
+        if (sideDistX < sideDistY) {
+            sideDistX = fx::Add(sideDistX, deltaX);
+            at.StepX();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            walk.side = 0;
+        } else {
+            sideDistY = fx::Add(sideDistY, deltaY);
+            at.StepY();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            walk.side = 1;
+        }
+        break;
+    }
+    cells = at;
+    walk.sideDistX = sideDistX;
+    walk.sideDistY = sideDistY;
+    return c;
+}
+
 // Walks one ray to the first solid cell, keeping the nearest glass face; fills the
 // column's depth, glass record and slice.
 template <typename Cells>
 inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const Camera& camera) {
-    int32_t sideDistX = ray.sideDistX;
-    int32_t sideDistY = ray.sideDistY;
-    int32_t side = 0;
+    RayWalk walk{ray.sideDistX, ray.sideDistY, 0};
     bool glassFound = false;
     GlassSpan& g = e.glassSpan;
     for (;;) {
-        if (sideDistX < sideDistY) {
-            sideDistX = fx::Add(sideDistX, ray.deltaX);
-            cells.StepX();
-            side = 0;
-        } else {
-            sideDistY = fx::Add(sideDistY, ray.deltaY);
-            cells.StepY();
-            side = 1;
-        }
-        const uint8_t c = cells.Class();
-        if (c == ClassOpen) continue;
+        const uint8_t c = StepToCell(cells, walk, ray.deltaX, ray.deltaY);
         if (c == ClassSolid) break;
         // Only the nearest pane of a column is shown; panes behind it are not.
         if (!glassFound) {
             glassFound = true;
-            const int32_t rayDist =
-                side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
+            ++e.render.glassColumns;
+            const int32_t rayDist = walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX)
+                                                   : fx::Sub(walk.sideDistY, ray.deltaY);
             const Slice s =
-                MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+                MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
             g.distance[x] = s.depth;
             g.top[x] = s.top;
             g.bottom[x] = s.bottom;
             g.height[x] = s.height;
             g.texColumn[x] = s.texColumn;
-            g.side[x] = side;
+            g.side[x] = walk.side;
         }
     }
     if (!glassFound) g.distance[x] = 0;
 
     const int32_t rayDist =
-        side == 0 ? fx::Sub(sideDistX, ray.deltaX) : fx::Sub(sideDistY, ray.deltaY);
-    const Slice s = MeasureSlice(rayDist, side, ray.dirX, ray.dirY, ray.columnCosine, camera);
+        walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX) : fx::Sub(walk.sideDistY, ray.deltaY);
+    const Slice s = MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
     e.columnDepth.depth[x] = s.depth;
 
     const uint32_t code = cells.Code();
@@ -180,12 +209,20 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     ColumnSlice& out = e.render.slices[x];
     out.top = s.top;
     out.bottom = s.bottom;
-    out.step = kTextureSpan / static_cast<uint32_t>(s.height);
-    out.pos = static_cast<uint32_t>(
-        fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+    out.height = s.height;
+    // A slice below the screen height reads its rows from the row table and needs no
+    // position or step: the division is spent only on the tall slices.
+    if (s.height < kTabledHeights) {
+        out.step = 0;
+        out.pos = 0;
+    } else {
+        out.step = kTextureSpan / static_cast<uint32_t>(s.height);
+        out.pos = static_cast<uint32_t>(
+            fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+    }
     // Side 1 halves the texel before the distance rule, which halves it again from
     // depth 350 on: the halved copy serves one halving, halved once more two.
-    const int32_t halvings = side + (s.depth < 350 ? 0 : 1);
+    const int32_t halvings = walk.side + (s.depth < 350 ? 0 : 1);
     const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
     out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
                  s.texColumn * kTextureColumnPitch;
@@ -197,9 +234,25 @@ inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const C
     }
 }
 
-// Fills n pixels from p; 32 at a time so the compiler writes them as wide stores.
+// The texel of every row of every unclipped slice height (see SliceRowTable): row r
+// of height h reads r * step >> 16, which is what stepping the position from 0 by
+// step r times gives, and never passes texel 128.
+void BuildSliceRowTable(SliceRowTable& table) {
+    int32_t at = 0;
+    for (int32_t h = 1; h < kTabledHeights; ++h) {
+        const uint32_t step = kTextureSpan / static_cast<uint32_t>(h);
+        table.first[h] = at;
+        for (int32_t r = 0; r < TabledRows(h); ++r) {
+            table.texel[at++] = static_cast<uint8_t>(static_cast<uint32_t>(r) * step >> 16);
+        }
+    }
+    table.built = true;
+}
+
+// Fills n pixels from p; 64 at a time so the compiler writes them as wide stores
+// with little loop bookkeeping between them.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
-    constexpr int32_t kBlock = 32;
+    constexpr int32_t kBlock = 64;
     int32_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         for (int32_t k = 0; k < kBlock; ++k) p[i + k] = value;
@@ -207,13 +260,12 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
     for (; i < n; ++i) p[i] = value;
 }
 
-// The row loops of a slice, down one scratch column. The texture position never
-// passes row 128 (a slice spans at most 128 texels), which the column's extra
-// texel covers.
-constexpr int32_t P = kScratchPitch;
+// The row loops of a slice, down one column of a picture of pitch P (the scratch
+// picture's or the frame's). The texture position never passes row 128 (a slice
+// spans at most 128 texels), which the column's extra texel covers.
 
 // Eight rows per round: the loop's own bookkeeping is then a small part of each pixel.
-template <typename Texel>
+template <int32_t P, typename Texel>
 inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
                      Texel texel) {
     for (; n >= 8; n -= 8, o += 8 * P) {
@@ -228,15 +280,119 @@ inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, ui
     }
 }
 
-inline void DrawKept(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return texel; });
+// The same rows with their texels read from a height's row table.
+template <int32_t P, typename Texel>
+inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint8_t* rows,
+                           Texel texel) {
+    // Sixteen rows per round, then eight if that many are left: the loop's own
+    // bookkeeping is then a small part of each pixel.
+    for (; n >= 16; n -= 16, o += 16 * P, rows += 16) {
+        for (int32_t k = 0; k < 16; ++k) o[k * P] = texel(t[rows[k]]);
+    }
+    if (n >= 8) {
+        for (int32_t k = 0; k < 8; ++k) o[k * P] = texel(t[rows[k]]);
+        n -= 8;
+        o += 8 * P;
+        rows += 8;
+    }
+    // The last 0-7 rows with one jump: each row's texel comes from the table, so the
+    // rows need not be drawn in order.
+    switch (n) {
+    case 7: o[6 * P] = texel(t[rows[6]]); [[fallthrough]];
+    case 6: o[5 * P] = texel(t[rows[5]]); [[fallthrough]];
+    case 5: o[4 * P] = texel(t[rows[4]]); [[fallthrough]];
+    case 4: o[3 * P] = texel(t[rows[3]]); [[fallthrough]];
+    case 3: o[2 * P] = texel(t[rows[2]]); [[fallthrough]];
+    case 2: o[1 * P] = texel(t[rows[1]]); [[fallthrough]];
+    case 1: o[0] = texel(t[rows[0]]); [[fallthrough]];
+    default: break;
+    }
 }
 
-inline void DrawHalved(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step) {
-    DrawRows(o, n, t, pos, step, [](uint32_t texel) { return fx::HalvePixel(texel); });
+// The rows of a magnified slice (step below half a texel, so every texel covers two
+// rows or more), one texel run at a time. With q = 2^16 / step, q * step <= 2^16 <
+// (q + 1) * step, so a texel whose first row is at position pos (pos - step lies in
+// the texel before) covers rows pos + k * step for k < q, and one more exactly when
+// pos + q * step is still below the texel's end: the runs are q or q + 1 rows and
+// every row gets the texel stepping would give it. The first texel may be entered
+// part way and the last may be cut off by the slice's end, so those go row by row.
+//
+// A run's q rows are written with Q fixed at compile time for the common counts (the
+// stores unrolled, no jump per run); Q = 0 stands for any q, written in a loop.
+struct RowCursor {
+    uint32_t* o;
+    int32_t n;
+    uint32_t pos;
+};
+
+template <int32_t P, uint32_t Q, typename Texel>
+inline void DrawTexelRuns(RowCursor& c, const uint32_t* t, uint32_t step, uint32_t q, Texel texel) {
+    if (Q != 0) q = Q;
+    const uint32_t runStep = q * step;
+    const int32_t runRows = static_cast<int32_t>(q);
+    uint32_t* o = c.o;
+    int32_t n = c.n;
+    uint32_t pos = c.pos;
+    // Whether a run has its extra row changes from run to run without a pattern the
+    // processor could guess, so it is not a branch: the q + 1 rows are written every
+    // time (n > q leaves room for them), and when the run is only q rows long its last
+    // write is the next run's first row, which the next run, or the row-by-row tail,
+    // writes again with its own texel.
+    while (n > runRows) {
+        const uint32_t v = pos >> 16;
+        const uint32_t value = texel(t[v]);
+        if (Q != 0) {
+            for (uint32_t k = 0; k <= Q; ++k) o[k * P] = value;
+        } else {
+            for (uint32_t k = 0; k <= q; ++k) o[k * P] = value;
+        }
+        pos += runStep;
+        const uint32_t extra = pos < (v + 1) << 16 ? 1u : 0u;
+        pos += step & (0u - extra);
+        const int32_t rows = runRows + static_cast<int32_t>(extra);
+        o += rows * P;
+        n -= rows;
+    }
+    c = RowCursor{o, n, pos};
 }
 
-inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
+template <int32_t P, typename Texel>
+inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
+                              uint32_t step, Texel texel) {
+    const uint32_t firstTexel = pos >> 16;
+    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+    RowCursor c{o, n, pos};
+    const uint32_t q = 0x10000u / step;
+    switch (q) {
+    case 2: DrawTexelRuns<P, 2>(c, t, step, q, texel); break;
+    case 3: DrawTexelRuns<P, 3>(c, t, step, q, texel); break;
+    case 4: DrawTexelRuns<P, 4>(c, t, step, q, texel); break;
+    case 5: DrawTexelRuns<P, 5>(c, t, step, q, texel); break;
+    case 6: DrawTexelRuns<P, 6>(c, t, step, q, texel); break;
+    case 7: DrawTexelRuns<P, 7>(c, t, step, q, texel); break;
+    case 8: DrawTexelRuns<P, 8>(c, t, step, q, texel); break;
+    default: DrawTexelRuns<P, 0>(c, t, step, q, texel); break;
+    }
+    for (; c.n > 0; --c.n, c.o += P, c.pos += step) *c.o = texel(t[c.pos >> 16]);
+}
+
+// A slice's rows by whichever walk suits its height: the row table below the screen
+// height, texel runs when magnified at least twofold, position steps otherwise.
+constexpr uint32_t kRunStepLimit = 0x8000u; // half a texel per row
+template <int32_t P, typename Texel>
+inline void DrawSliceRows(uint32_t* o, const ColumnSlice& s, const uint32_t* t,
+                          const SliceRowTable& table, Texel texel) {
+    const int32_t n = s.bottom - s.top + 1;
+    if (s.height < kTabledHeights) {
+        DrawTabledRows<P>(o, n, t, table.texel + table.first[s.height], texel);
+    } else if (s.step <= kRunStepLimit) {
+        DrawMagnifiedRows<P>(o, n, t, s.pos, s.step, texel);
+    } else {
+        DrawRows<P>(o, n, t, s.pos, s.step, texel);
+    }
+}
+
+template <int32_t P> inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
     for (; n >= 4; n -= 4, o += 4 * P) {
         o[0] = value;
         o[P] = value;
@@ -256,6 +412,7 @@ void CastColumns(Engine& e) {
     if (onMap) RefreshTileMaps(e.world.level, e.render);
     const int32_t startIndex = (startMapY + 1) * kPaddedMapSize + startMapX + 1;
 
+    e.render.glassColumns = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
         ColumnRay ray;
@@ -279,10 +436,129 @@ void CastColumns(Engine& e) {
     }
 }
 
+// A tall slice (clipped to the screen, magnified) walks its rows by top, bottom,
+// position and step alone; adjacent columns that agree on these and on the shade show,
+// on every screen row, texel row v of their own texture columns, with v the same for
+// all of them. A wall seen face on gives hundreds of such columns. They are drawn row
+// by row: a row whose v equals the row above's is that row again and is copied, so a
+// texel row is read once however many screen rows it covers, and the rows are written
+// in memory order with wide copies.
+constexpr int32_t kRowGroupColumns = 8; // fewer columns gain nothing over column walks
+
+inline bool SameRowWalk(const ColumnSlice& a, const ColumnSlice& b) {
+    return b.height >= kTabledHeights && a.top == b.top && a.bottom == b.bottom && a.pos == b.pos &&
+           a.step == b.step && a.shade == b.shade;
+}
+
+template <int32_t P, typename Texel>
+void DrawRowGroupRows(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
+                      const uint32_t* columns, Texel texel) {
+    const ColumnSlice& s = slices[first];
+    const size_t bytes = static_cast<size_t>(end - first) * sizeof(uint32_t);
+    uint32_t* row = picture + s.top * P;
+    uint32_t pos = s.pos;
+    uint32_t rowTexel = pos >> 16;
+    for (int32_t x = first; x < end; ++x) row[x] = texel(columns[slices[x].texels + rowTexel]);
+    for (int32_t y = s.top + 1; y <= s.bottom; ++y) {
+        row += P;
+        pos += s.step;
+        if (pos >> 16 == rowTexel) {
+            std::memcpy(row + first, row - P + first, bytes);
+            continue;
+        }
+        rowTexel = pos >> 16;
+        for (int32_t x = first; x < end; ++x) row[x] = texel(columns[slices[x].texels + rowTexel]);
+    }
+}
+
+template <int32_t P>
+void DrawRowGroup(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
+                  const uint32_t* columns) {
+    if (slices[first].shade == SliceShade::Halve) {
+        DrawRowGroupRows<P>(picture, slices, first, end, columns,
+                            [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawRowGroupRows<P>(picture, slices, first, end, columns,
+                            [](uint32_t texel) { return texel; });
+    }
+}
+
+// The row groups of a frame, left to right: columns first[i] to end[i] - 1.
+struct RowGroups {
+    int32_t count = 0;
+    int32_t first[kScreenWidth / kRowGroupColumns];
+    int32_t end[kScreenWidth / kRowGroupColumns];
+};
+
+// Every column's slice into a picture of pitch P: the row groups row by row, the rest
+// column by column.
+template <int32_t P>
+void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
+                const uint32_t* columns, const SliceRowTable& table) {
+    int32_t g = 0;
+    int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        if (x == nextGroup) {
+            DrawRowGroup<P>(picture, slices, x, groups.end[g], columns);
+            x = groups.end[g] - 1;
+            ++g;
+            nextGroup = g < groups.count ? groups.first[g] : kScreenWidth;
+            continue;
+        }
+        const ColumnSlice& s = slices[x];
+        uint32_t* o = picture + s.top * P + x;
+        const uint32_t* t = columns + s.texels;
+        switch (s.shade) {
+        case SliceShade::Keep:
+            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return texel; });
+            break;
+        case SliceShade::Halve:
+            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
+            break;
+        case SliceShade::Fill: DrawFilled<P>(o, s.bottom - s.top + 1, s.fill); break;
+        }
+    }
+}
+
+// Finds the row groups and returns the band of rows of the slices left to column walks
+// through walkTop and walkBottom.
+void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTop,
+                   int32_t& walkBottom) {
+    walkTop = kHorizonRow;
+    walkBottom = kHorizonRow;
+    for (int32_t x = 0; x < kScreenWidth;) {
+        const ColumnSlice& s = slices[x];
+        int32_t end = x + 1;
+        if (s.height >= kTabledHeights && s.shade != SliceShade::Fill) {
+            while (end < kScreenWidth && SameRowWalk(s, slices[end])) ++end;
+        }
+        if (end - x >= kRowGroupColumns) {
+            groups.first[groups.count] = x;
+            groups.end[groups.count] = end;
+            ++groups.count;
+            x = end;
+            continue;
+        }
+        for (; x < end; ++x) {
+            walkTop = slices[x].top < walkTop ? slices[x].top : walkTop;
+            walkBottom = slices[x].bottom > walkBottom ? slices[x].bottom : walkBottom;
+        }
+    }
+}
+
+// A column walk on the frame's pitch (1280 bytes, 20 cache lines) reaches only a
+// quarter of the cache sets: 16 of a 32 KB, 8-way L1's 64, 128 lines. A band taller
+// than that misses on nearly every pixel, as the next column finds its lines gone;
+// such bands go through the scratch picture. A band of at most 128 rows stays cached
+// from one column to the next and is drawn in place, without the copy. Row groups
+// write rows in memory order and do not count.
+constexpr int32_t kDirectBandRows = 128;
+
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
-// in the framebuffer directly; the band between is drawn in the scratch picture,
-// whose pitch suits column walks, and copied out row by row. In the band only the
-// rows where some column shows ceiling or floor are filled first.
+// in the framebuffer directly; the band between is drawn in place when the column
+// walks in it are short, else in the scratch picture, whose pitch suits column walks,
+// and copied out row by row. In the band only the rows where some column shows
+// ceiling or floor are filled first.
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
@@ -290,6 +566,7 @@ void DrawColumns(Engine& e) {
     int32_t bandBottom = kHorizonRow;
     int32_t wallTop = 0; // rows wallTop..wallBottom are wall in every column
     int32_t wallBottom = kLastRow;
+    int32_t tallSlices = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t top = slices[x].top;
         const int32_t bottom = slices[x].bottom;
@@ -297,29 +574,37 @@ void DrawColumns(Engine& e) {
         bandBottom = bottom > bandBottom ? bottom : bandBottom;
         wallTop = top > wallTop ? top : wallTop;
         wallBottom = bottom < wallBottom ? bottom : wallBottom;
+        tallSlices += slices[x].height >= kTabledHeights ? 1 : 0;
     }
+
+    // The row groups, and the band of the slices drawn column by column; without
+    // enough tall slices for a group, that band is the whole band.
+    RowGroups groups;
+    int32_t walkTop = bandTop;
+    int32_t walkBottom = bandBottom;
+    if (tallSlices >= kRowGroupColumns) FindRowGroups(slices, groups, walkTop, walkBottom);
 
     uint32_t* frame = e.frame.pixels;
     FillPixels(frame, bandTop * kScreenWidth, level.ceilingColour);
     FillPixels(frame + (bandBottom + 1) * kScreenWidth, (kLastRow - bandBottom) * kScreenWidth,
                level.floorColour);
 
-    uint32_t* scratch = e.render.pixels;
-    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
-    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
-
     const uint32_t* columns = &e.textures.columns[0][0][0];
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const ColumnSlice& s = slices[x];
-        uint32_t* o = scratch + s.top * P + x;
-        const int32_t n = s.bottom - s.top + 1;
-        switch (s.shade) {
-        case SliceShade::Keep: DrawKept(o, n, columns + s.texels, s.pos, s.step); break;
-        case SliceShade::Halve: DrawHalved(o, n, columns + s.texels, s.pos, s.step); break;
-        case SliceShade::Fill: DrawFilled(o, n, s.fill); break;
-        }
+    if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
+    if (walkBottom - walkTop < kDirectBandRows) {
+        FillPixels(frame + bandTop * kScreenWidth, (wallTop - bandTop) * kScreenWidth,
+                   level.ceilingColour);
+        FillPixels(frame + (wallBottom + 1) * kScreenWidth,
+                   (bandBottom - wallBottom) * kScreenWidth, level.floorColour);
+        DrawSlices<kScreenWidth>(frame, slices, groups, columns, e.render.rowTable);
+        return;
     }
 
+    uint32_t* scratch = e.render.pixels;
+    constexpr int32_t P = kScratchPitch;
+    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
+    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
+    DrawSlices<P>(scratch, slices, groups, columns, e.render.rowTable);
     for (int32_t y = bandTop; y <= bandBottom; ++y) {
         std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
     }
@@ -334,6 +619,7 @@ void RenderView(Engine& e) {
     // front of glass come last and cover it.
     PrepareSprites(e);
     DrawSprites(e, SpritePass::BehindGlass);
-    DrawGlass(e);
+    // With no glass in view the glass pass would only find every column empty.
+    if (e.render.glassColumns != 0) DrawGlass(e);
     DrawSprites(e, SpritePass::InFrontOfGlass);
 }
