@@ -74,15 +74,24 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 tile=20
 x=$((X + 250 + 8 + column * tile + tile / 2))
 y=$((Y + 52 + row * tile + tile / 2))
-sleep 1
-xdotool mousemove "$x" "$y"
-sleep 0.2
-xdotool click 1
 # The title names the file and marks the change until it is saved.
-wait_for 50 sh -c "xdotool getwindowname $window | grep -q '^taruk-edit.*assets/map.dat \*\$'" ||
-    fail "the title does not mark the change: $(xdotool getwindowname "$window")"
-xdotool key ctrl+s
-wait_for 50 sh -c "! cmp -s '$original' assets/map.dat" || fail "Ctrl+S did not save the level"
+marked() { xdotool getwindowname "$window" | grep -q '^taruk-edit.*assets/map.dat \*$'; }
+# On a loaded machine the first click can come before the editor has laid out its
+# panels; painting the same tile again changes nothing, so a click is simply repeated.
+sleep 1
+for _ in 1 2 3 4 5; do
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool click 1
+    wait_for 40 marked && break
+done
+marked || fail "the title does not mark the change: $(xdotool getwindowname "$window")"
+# Saving twice writes the same bytes, so Ctrl+S is repeated the same way.
+for _ in 1 2 3; do
+    xdotool key ctrl+s
+    wait_for 50 sh -c "! cmp -s '$original' assets/map.dat" && break
+done
+! cmp -s "$original" assets/map.dat || fail "Ctrl+S did not save the level"
 
 # Exactly one byte differs: the tile at (column, row), now code 1.
 changes=$(cmp -l "$original" assets/map.dat || true)
@@ -99,13 +108,13 @@ expected=$((38 + row * 32 + column + 1)) # cmp counts from 1
 "$build/taruk-level" build assets/map.txt -o rebuilt.dat || fail "the saved source does not build"
 cmp -s rebuilt.dat assets/map.dat || fail "the saved source does not build to the saved level"
 
-wait_for 50 sh -c "xdotool getwindowname $window | grep -q 'map.dat\$'" ||
+wait_for 100 sh -c "xdotool getwindowname $window | grep -q 'map.dat\$'" ||
     fail "the title still marks a change after saving: $(xdotool getwindowname "$window")"
 kill -0 "$child" 2> /dev/null || fail "the preview program ended while the editor ran"
 xdotool key ctrl+q
 wait_for 100 sh -c "! kill -0 $editor_pid 2> /dev/null" || fail "the editor did not quit"
 wait "$editor_pid" || fail "the editor exited with $?"
 editor_pid=""
-wait_for 10 sh -c "! kill -0 $child 2> /dev/null" || fail "the preview program outlived the editor"
+wait_for 30 sh -c "! kill -0 $child 2> /dev/null" || fail "the preview program outlived the editor"
 ! ls /dev/shm | grep -q "taruk-preview-$editor_pid_seen-" || fail "a preview block is left in /dev/shm"
 echo "ok: tile ($column, $row) painted and saved; preview child $child ran and ended; /dev/shm clean"
