@@ -8,7 +8,6 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "scene/scene_state.h"
 
 namespace headless {
 namespace {
@@ -20,7 +19,7 @@ struct InputRange {
     bool unfocused;
 };
 
-constexpr size_t kSoundCallBytes = sizeof("loop:") + kSoundPathBytes;
+constexpr size_t kSoundCallBytes = sizeof("loop:") + platform::kSoundPathBytes;
 
 struct State {
     uint32_t clock = 0;
