@@ -137,6 +137,15 @@ TEST(LevelDiagnostics, BrokenSourcesGetTheirLineTheirWordsAndTheFix) {
         {"a missing map row",
          "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(33) + "sprite 1 1 1 0\n",
          {"my.txt:35: the map (line 3) has 31 rows, not 32: row 31 is missing"}},
+        {"a missing map row before a blank line",
+         "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(33) + "\n# sprites\n" +
+             "sprite 1 1 1 0\n",
+         {"my.txt:35: the map (line 3) has 31 rows, not 32: row 31 is missing"}},
+        {"a blank line inside the map",
+         "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(0, 33) + "\n" +
+             MapText().Text().substr(33),
+         {"my.txt:5: a blank or comment line inside the map; its 32 rows follow \"map\" one after "
+          "another"}},
         {"a byte-order mark and a comment after a map row",
          "\xEF\xBB\xBF" + Head().replace(Head().find("1\n1..."), 2, "1   # the top wall\n"),
          {}},
