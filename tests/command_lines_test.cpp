@@ -84,7 +84,7 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk-pack build --bogus", 2, "", "taruk-pack build: unknown option '--bogus'"},
         {"taruk-preview --help", 0, "usage: taruk-preview [LEVEL] [options]", ""},
         {"taruk-preview --version", 0, "taruk-preview " + version, ""},
-        {"taruk-preview --bogus", 2, "", "taruk-preview: unknown option --bogus"},
+        {"taruk-preview --bogus", 2, "", "taruk-preview: unknown option '--bogus'"},
         {"taruk-preview nosuch.dat", 1, "", "taruk-preview: cannot open level"},
     };
     for (const Case& c : cases) {

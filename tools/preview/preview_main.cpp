@@ -178,7 +178,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             PrintVersion("taruk-preview");
             return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option %s\n", arg.c_str());
+            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", arg.c_str());
             std::fputs(kUsage, stderr);
             return kExitUnknownOption;
         } else if (o.level.empty()) {
