@@ -17,6 +17,7 @@ if [ "${1:-}" != "viewer" ]; then
         libpng-dev
         clang libclang-rt-dev clang-format clang-tidy lld
         xvfb xdotool imagemagick
+        libimgui-dev libstb-dev fonts-dejavu-core
         valgrind
     )
 fi

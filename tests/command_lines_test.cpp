@@ -55,6 +55,7 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         std::string out; // first line of standard output ("" for none)
         std::string err; // first line of standard error
         bool needsWindowProgram = false;
+        bool needsEditor = false;
     };
     const Case cases[] = {
         {"taruk --help", 0, "usage: taruk [OPTIONS] [LEVEL]", "", true},
@@ -86,10 +87,16 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk-preview --version", 0, "taruk-preview " + version, ""},
         {"taruk-preview --bogus", 2, "", "taruk-preview: unknown option '--bogus'"},
         {"taruk-preview nosuch.dat", 1, "", "taruk-preview: cannot open level"},
+        {"taruk-edit --help", 0, "usage: taruk-edit [LEVEL]", "", true, true},
+        {"taruk-edit --version", 0, "taruk-edit " + version, "", true, true},
+        {"taruk-edit --bogus", 2, "", "taruk-edit: unknown option '--bogus'", true, true},
     };
     for (const Case& c : cases) {
 #ifndef TARUK_HAVE_PROGRAM
         if (c.needsWindowProgram) continue;
+#endif
+#ifndef TARUK_HAVE_EDITOR
+        if (c.needsEditor) continue;
 #endif
         const Outcome o = RunIn(dir, c.commandLine);
         EXPECT_EQ(o.code, c.code) << c.commandLine << "\n" << o.err;

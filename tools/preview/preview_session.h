@@ -51,6 +51,8 @@ public:
     void RemoveName();
 
     bool ended() const { return ended_; }
+    // Looks, without waiting, whether the program has ended since.
+    bool CheckEnded() { return CollectChild(false); }
     // Describes how the program ended ("exited with code 2", "was killed by signal 9").
     std::string EndDescription() const;
     // The program's exit code, or -1 when a signal ended it.

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Writes the README's pictures of the level editor into docs/: taruk-edit on a copy
+# of the demo level under Xvfb, driven with xdotool and captured with ImageMagick.
+# Needs a build with taruk-edit, Xvfb, xdotool and ImageMagick.
+# Usage: scripts/make-editor-screenshots.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(cd "${1:-build}" && pwd)
+[ -x "$build/taruk-edit" ] || { echo "no $build/taruk-edit: build first" >&2; exit 1; }
+work=$(mktemp -d)
+xvfb_pid=""
+editor_pid=""
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# No time stamps in the files, so that pictures that did not change stay the same bytes.
+png=(-strip -define png:exclude-chunks=date,time)
+
+display=84
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+
+cp -r assets "$work/assets"
+cd "$work"
+"$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
+editor_pid=$!
+xdotool search --sync --name '^taruk-edit' > /dev/null
+sleep 1.5
+
+# shot NAME: the whole window as docs/NAME.png, the mouse parked out of the way.
+shot() {
+    xdotool mousemove 1590 890
+    sleep 0.4
+    import -window root "${png[@]}" "$root/docs/$1.png"
+    echo "docs/$1.png"
+}
+click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.3
+}
+
+# The camera moved into the first hall and turned a little with the camera tool.
+xdotool key c
+sleep 0.2
+xdotool mousemove 520 250 mousedown 1
+sleep 0.2
+xdotool mousemove 600 170
+sleep 0.2
+xdotool mouseup 1
+sleep 0.2
+xdotool key p
+click 955 622 # the Scene tab
+
+# Play scene: the demo's opening as the viewer shows it, with its caption.
+click 969 544
+sleep 1.6
+shot editor-scene
+click 969 544 # Stop scene
+
+# A wall painted over the start tile: the checks name the broken rule, and a click on
+# it selects the start pose on the map.
+click 308 122
+sleep 0.3
+click 60 650
+shot editor
+
+# The level is changed and unsaved, so the editor would ask; it is simply stopped.
+kill -9 "$editor_pid"
+wait "$editor_pid" 2> /dev/null || true
+editor_pid=""

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The editor end to end under Xvfb: opens a copy of the demo level, paints one tile
+# with a click, saves with Ctrl+S and quits with Ctrl+Q. The saved level must differ
+# from the original in exactly that tile and pass `taruk-level check`; the preview
+# program must have run beside the editor and be gone after it; nothing may be left
+# in /dev/shm.
+# Usage: tests/edit_smoke_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: edit_smoke_test.sh BUILD_DIR}" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# A private Xvfb display of the editor's default size, a scratch directory ($work).
+export XVFB_SCREEN=1600x900x24
+source "$source_dir/tests/scripts/xvfb_common.sh"
+editor_pid=""
+stop_editor() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null || true
+    cleanup
+}
+trap stop_editor EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    if command -v import > /dev/null; then
+        import -window root "${TMPDIR:-/tmp}/edit-smoke-failure.png" 2> /dev/null &&
+            echo "the screen at the failure: ${TMPDIR:-/tmp}/edit-smoke-failure.png" >&2
+    fi
+    exit 1
+}
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+cp -r "$source_dir/assets" "$work/assets"
+original="$source_dir/assets/map.dat"
+cd "$work"
+# Under the sanitizers the leak check stays off for the editor alone: the system's
+# graphics stack (D-Bus, the DRI driver) keeps a few allocations to the end.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
+editor_pid=$!
+editor_pid_seen=$editor_pid
+
+window=$(xdotool search --sync --name '^taruk-edit' | head -n 1)
+[ -n "$window" ] || fail "no editor window"
+preview_child() { pgrep -P "$editor_pid" -f -- '--preview:' | head -n 1; }
+# A sanitizer build takes some seconds to start.
+wait_for 300 test -n "$(preview_child)" || fail "the preview program was not started"
+child=$(preview_child)
+# Attached: the block's name is gone while the editor still runs.
+wait_for 300 sh -c "! ls /dev/shm | grep -q 'taruk-preview-$editor_pid-'" ||
+    fail "the block's name is still in /dev/shm after the program attached"
+
+# An empty tile well inside the map, with the pencil and wall 1 (the editor's start).
+read -r column row < <(python3 - "$original" << 'PY'
+import sys
+tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
+for r in range(20, 28):
+    for c in range(6, 20):
+        if all(tiles[(r + dr) * 32 + c + dc] == 0 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+            print(c, r)
+            sys.exit(0)
+sys.exit(1)
+PY
+)
+# The map's layout in a 1600x900 window: its canvas starts below the menu and the
+# panel title, right of the 250-pixel tools column, and shows 20-pixel tiles (658 pixels of canvas / 32).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+tile=20
+x=$((X + 250 + 8 + column * tile + tile / 2))
+y=$((Y + 52 + row * tile + tile / 2))
+sleep 1
+xdotool mousemove "$x" "$y"
+sleep 0.2
+xdotool click 1
+# The title names the file and marks the change until it is saved.
+wait_for 50 sh -c "xdotool getwindowname $window | grep -q '^taruk-edit.*assets/map.dat \*\$'" ||
+    fail "the title does not mark the change: $(xdotool getwindowname "$window")"
+xdotool key ctrl+s
+wait_for 50 sh -c "! cmp -s '$original' assets/map.dat" || fail "Ctrl+S did not save the level"
+
+# Exactly one byte differs: the tile at (column, row), now code 1.
+changes=$(cmp -l "$original" assets/map.dat || true)
+differences=$(printf '%s\n' "$changes" | grep -c .)
+[ "$differences" -eq 1 ] || fail "$differences bytes differ, not 1"
+read -r offset old new <<< "$changes"
+expected=$((38 + row * 32 + column + 1)) # cmp counts from 1
+[ "$offset" -eq "$expected" ] || fail "byte $offset changed, expected the tile ($column, $row) at $expected"
+[ "$new" -eq 1 ] || fail "the tile became $new, not 1"
+# (Warnings the demo level has on purpose may come first.)
+"$build/taruk-level" check assets/map.dat > check.txt || fail "taruk-level check rejects the saved level"
+[ "$(tail -n 1 check.txt)" = ok ] || fail "taruk-level check says: $(cat check.txt)"
+[ -f assets/map.txt ] || fail "no source saved beside the level"
+"$build/taruk-level" build assets/map.txt -o rebuilt.dat || fail "the saved source does not build"
+cmp -s rebuilt.dat assets/map.dat || fail "the saved source does not build to the saved level"
+
+wait_for 50 sh -c "xdotool getwindowname $window | grep -q 'map.dat\$'" ||
+    fail "the title still marks a change after saving: $(xdotool getwindowname "$window")"
+kill -0 "$child" 2> /dev/null || fail "the preview program ended while the editor ran"
+xdotool key ctrl+q
+wait_for 100 sh -c "! kill -0 $editor_pid 2> /dev/null" || fail "the editor did not quit"
+wait "$editor_pid" || fail "the editor exited with $?"
+editor_pid=""
+wait_for 10 sh -c "! kill -0 $child 2> /dev/null" || fail "the preview program outlived the editor"
+! ls /dev/shm | grep -q "taruk-preview-$editor_pid_seen-" || fail "a preview block is left in /dev/shm"
+echo "ok: tile ($column, $row) painted and saved; preview child $child ran and ended; /dev/shm clean"

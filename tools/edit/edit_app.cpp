@@ -1,0 +1,275 @@
+// The editor's frame: pick up answers of the live view, step a playing scene, move
+// the camera while its keys are held, run the checks after every change, and draw the
+// interface only when something changed.
+#include "edit_app.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imgui.h"
+#include "imgui_impl_sdl.h"
+#include "imgui_impl_sdlrenderer.h"
+#include "render/frame.h"
+#include "world/texture_bank.h"
+#include "world/textures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kTick = std::chrono::milliseconds(16); // one game frame
+constexpr int kIdleWaitMs = 250;                      // looks at the children this often while idle
+constexpr uint32_t kAnswerWaitMs = 50;
+constexpr int kSettleFrames = 3; // ImGui settles hover and focus within a few frames
+constexpr int32_t kWalkStep = 3; // the viewer's steps per frame, in world units
+constexpr int32_t kRunStep = 6;
+constexpr int32_t kTurnStep = 4; // angle units per frame
+constexpr double kAngleToRadians = 3.14159265358979323846 * 2.0 / 512.0;
+
+} // namespace
+
+EditApp::EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program)
+    : window_(window), renderer_(renderer), live_(std::move(program)) {
+    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    RefreshPictures();
+    lastMove_ = Clock::now();
+}
+
+EditApp::~EditApp() {
+    ReapPlayTest(false);
+    if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+    for (SDL_Texture* t : pictures_.walls) {
+        if (t) SDL_DestroyTexture(t);
+    }
+    for (SDL_Texture* t : pictures_.sprites) {
+        if (t) SDL_DestroyTexture(t);
+    }
+    if (pictures_.portal) SDL_DestroyTexture(pictures_.portal);
+}
+
+void EditApp::OpenArgument(const std::string& argument) {
+    if (argument.empty()) {
+        NewLevel();
+    } else {
+        OpenPath(argument);
+    }
+    const LevelDocument& d = edit_.doc();
+    camera_ = {d.startX * kTileUnits + kTileUnits / 2, d.startY * kTileUnits + kTileUnits / 2,
+               d.startAngle};
+    live_.Start();
+    SendRequest();
+}
+
+void EditApp::SetStatus(std::string text) {
+    status_ = std::move(text);
+}
+
+void EditApp::Select(const EditTarget& target, bool reveal) {
+    selection_ = target;
+    scrollToSelection_ = reveal;
+    // The record tabs follow what was selected; the map shows tiles, sprites, portals
+    // and the start pose highlighted whatever the tab.
+    if (target.kind == EditTarget::Event || target.kind == EditTarget::Message) {
+        showTab_ = RecordTab::Scene;
+    } else if (target.kind == EditTarget::Sprite || target.kind == EditTarget::Portal ||
+               target.kind == EditTarget::Start || target.kind == EditTarget::Header) {
+        showTab_ = RecordTab::Records;
+    }
+}
+
+void EditApp::UpdateTitle() {
+    std::string title = "taruk-edit - " + (untitled_ ? std::string("untitled") : paths_.dat);
+    if (edit_.modified()) title += " *";
+    if (title != title_) {
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
+}
+
+void EditApp::RefreshPictures() {
+    auto bank = std::make_unique<TextureBank>();
+    GenerateTextures(*bank);
+    if (packLoaded_ &&
+        packTexels_.size() == static_cast<size_t>(kTextureSlots) * kTexelsPerTexture) {
+        std::memcpy(bank->slots, packTexels_.data(), sizeof bank->slots);
+    }
+    auto make = [&](const uint32_t* texels, bool keyed, SDL_Texture*& out) {
+        if (out) SDL_DestroyTexture(out);
+        std::vector<uint32_t> argb(kTexelsPerTexture);
+        for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
+            const uint32_t t = texels[i] & 0xFFFFFF;
+            argb[i] = keyed && t == TransparentKey ? 0 : (0xFF000000u | t);
+        }
+        out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                kTextureSize, kTextureSize);
+        SDL_UpdateTexture(out, nullptr, argb.data(), kTextureSize * 4);
+        SDL_SetTextureBlendMode(out, keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    };
+    for (int32_t s = 0; s < kTextureSlots; ++s) {
+        make(bank->slots[s], false, pictures_.walls[s]);
+        make(bank->slots[s], true, pictures_.sprites[s]);
+    }
+    make(bank->portalTexture, false, pictures_.portal);
+}
+
+void EditApp::SendRequest() {
+    const LevelDocument& d = edit_.doc();
+    LiveRequest r;
+    std::memcpy(r.tiles, d.tiles, sizeof r.tiles);
+    r.ceiling = d.ceilingColour;
+    r.floor = d.floorColour;
+    if (d.version == 1) {
+        for (SpriteRecord s : d.sprites) {
+            s.x >>= 16; // version 1 stores Fixed16 positions
+            s.y >>= 16;
+            r.sprites.push_back(s);
+        }
+    } else {
+        r.sprites = d.sprites;
+    }
+    if (playing_) {
+        r.x = playView_.x;
+        r.y = playView_.y;
+        r.angle = playView_.angle;
+        r.overlay = true;
+        r.caption = playView_.caption;
+        r.fade = playView_.fade;
+    } else {
+        r.x = camera_.x;
+        r.y = camera_.y;
+        r.angle = camera_.angle;
+    }
+    live_.Request(r);
+    sentRevision_ = edit_.revision();
+    requestDirty_ = false;
+}
+
+bool EditApp::Animating() const {
+    return playing_ || cameraKeysHeld_ || live_.waiting() || redrawFrames_ > 0;
+}
+
+int EditApp::WaitMs() const {
+    if (redrawFrames_ > 0) return 0;
+    if (playing_ || cameraKeysHeld_) return 4;
+    if (live_.waiting()) return 1;
+    return kIdleWaitMs;
+}
+
+void EditApp::HandleEvent(const SDL_Event& event) {
+    redrawFrames_ = kSettleFrames;
+    if (event.type == SDL_QUIT) AskThen(Pending::Quit);
+    if (event.type == SDL_KEYDOWN) HandleShortcuts(event.key);
+    // The mouse as its events last placed it (see Frame).
+    if (event.type == SDL_MOUSEMOTION) {
+        mouseX_ = static_cast<float>(event.motion.x);
+        mouseY_ = static_cast<float>(event.motion.y);
+        mouseInside_ = true;
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        mouseInside_ = false;
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        AskThen(Pending::Quit);
+    }
+}
+
+bool EditApp::Frame() {
+    const Clock::time_point now = Clock::now();
+    if (playing_ && now >= nextTick_) {
+        nextTick_ += kTick;
+        if (now > nextTick_ + kTick * 10) nextTick_ = now + kTick; // after a stall
+        if (!playback_.Step()) {
+            playing_ = false;
+            const int32_t portal = playback_.view().portal;
+            SetStatus(portal >= 0 ? "The scene has ended through portal " + std::to_string(portal)
+                                  : std::string("The scene has ended"));
+        } else {
+            playView_ = playback_.view();
+        }
+        requestDirty_ = true;
+        redrawFrames_ = std::max(redrawFrames_, 1);
+    }
+
+    // Camera keys act while the 3D view has the focus, one viewer step per 16 ms.
+    if (cameraKeysHeld_ && now - lastMove_ >= kTick) {
+        lastMove_ = now;
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        const bool run = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+        const int32_t step = run ? kRunStep : kWalkStep;
+        int32_t forward = 0, side = 0, turn = 0;
+        if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) forward += 1;
+        if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) forward -= 1;
+        if (keys[SDL_SCANCODE_D]) side += 1;
+        if (keys[SDL_SCANCODE_A]) side -= 1;
+        if (keys[SDL_SCANCODE_RIGHT]) turn += 1;
+        if (keys[SDL_SCANCODE_LEFT]) turn -= 1;
+        if (forward || side || turn) {
+            camera_.angle = (camera_.angle + turn * kTurnStep) & 511;
+            const double a = camera_.angle * kAngleToRadians;
+            const double dx = std::cos(a) * forward - std::sin(a) * side;
+            const double dy = std::sin(a) * forward + std::cos(a) * side;
+            camera_.x =
+                std::clamp(camera_.x + static_cast<int32_t>(std::lround(dx * step)), 0, 2047);
+            camera_.y =
+                std::clamp(camera_.y + static_cast<int32_t>(std::lround(dy * step)), 0, 2047);
+            requestDirty_ = true;
+            redrawFrames_ = std::max(redrawFrames_, 1);
+        }
+    }
+
+    if (edit_.revision() != checkedRevision_) {
+        checkedRevision_ = edit_.revision();
+        CheckContext ctx;
+        ctx.assetsDir = assetsDir_;
+        ctx.packLoaded = packLoaded_;
+        problems_ = CheckLevelDocument(edit_.doc(), ctx);
+        requestDirty_ = true;
+    }
+    if (requestDirty_ || edit_.revision() != sentRevision_) SendRequest();
+    ReapPlayTest(false);
+    UpdateTitle();
+
+    // A frame takes the program well under a millisecond: waiting for it here puts an
+    // edit into the 3D view in the very next frame the editor draws.
+    if (live_.Poll(live_.status() == LiveView::Status::Running ? kAnswerWaitMs : 0)) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(frameTexture_, nullptr, &pixels, &pitch) == 0) {
+            for (int32_t row = 0; row < kScreenHeight; ++row) {
+                std::memcpy(static_cast<uint8_t*>(pixels) + row * pitch,
+                            live_.frame().data() + row * kScreenWidth, kScreenWidth * 4);
+            }
+            SDL_UnlockTexture(frameTexture_);
+        }
+        redrawFrames_ = std::max(redrawFrames_, 1);
+    }
+    if (live_.status() != shownStatus_) {
+        shownStatus_ = live_.status();
+        redrawFrames_ = std::max(redrawFrames_, 1);
+    }
+
+    if (redrawFrames_ > 0) {
+        --redrawFrames_;
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        // While a button is held the backend may read a stale pointer position (it asks
+        // for the global one under a mouse capture); the motion events are always right.
+        if (mouseInside_) ImGui::GetIO().MousePos = {mouseX_, mouseY_};
+        ImGui::NewFrame();
+        DrawMenu();
+        DrawToolsPanel();
+        DrawMap();
+        DrawLiveView();
+        DrawRecords();
+        DrawModals();
+        ImGui::Render();
+        SDL_SetRenderDrawColor(renderer_, 24, 24, 28, 255);
+        SDL_RenderClear(renderer_);
+        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        SDL_RenderPresent(renderer_);
+    }
+    return !quit_;
+}

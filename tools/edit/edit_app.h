@@ -1,0 +1,155 @@
+// The editor's window state: the level being edited, the map view and its tools, the
+// live 3D view, scene playback, the pictures of the tiles, and the questions asked
+// before anything unsaved would be lost. Panels live in their own files.
+#pragma once
+
+#include <SDL.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit_layout.h"
+#include "live_view.h"
+#include "model/level_checks.h"
+#include "model/level_edit.h"
+#include "model/level_files.h"
+#include "model/scene_playback.h"
+
+enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Camera, Start };
+
+// What waits for the answer to "save the changes?".
+enum class Pending : uint8_t { None, Quit, New, Open };
+
+// A tab of the records panel to bring to the front.
+enum class RecordTab : uint8_t { None, Scene, Records };
+
+struct EditCamera {
+    int32_t x = 160, y = 160, angle = 0;
+};
+
+struct TilePictures {
+    SDL_Texture* walls[16] = {};   // opaque, as the slot is drawn on walls
+    SDL_Texture* sprites[16] = {}; // the transparent key cut out, as sprites are drawn
+    SDL_Texture* portal = nullptr;
+};
+
+class EditApp {
+public:
+    EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program);
+    ~EditApp();
+
+    // LEVEL from the command line; empty for a new untitled level.
+    void OpenArgument(const std::string& argument);
+    // One pass of the user interface. Returns false when the editor should end.
+    bool Frame();
+    // True while something moves on its own (held camera keys, a scene playing, a
+    // frame on its way), so the loop should not sleep long.
+    bool Animating() const;
+    // Milliseconds the loop may wait for events before it must look again.
+    int WaitMs() const;
+    void HandleEvent(const SDL_Event& event);
+    bool quitRequested() const { return quit_; }
+
+    // Panels (panels.cpp, map_panel.cpp).
+    void DrawMenu();
+    void DrawToolsPanel();
+    void DrawMap();
+    void DrawLiveView();
+    void DrawRecords();
+    void DrawChecks();
+    void DrawScene();
+    void DrawLevelPanel();
+    void DrawModals();
+    void HandleShortcuts(const SDL_KeyboardEvent& key);
+    void DeleteSelection();
+
+    // Files (edit_files.cpp).
+    bool Save();
+    bool SaveAs(const std::string& path);
+    void AskThen(Pending action);
+    void DoPending();
+    void OpenPath(const std::string& path);
+    void NewLevel();
+    void PlayTest();
+    void ReapPlayTest(bool wait);
+    bool LoadPack(const std::string& path);
+    void UnloadPack();
+
+    void SetStatus(std::string text);
+    // `reveal` brings the entry into view in its list (not for a click in that list).
+    void Select(const EditTarget& target, bool reveal = true);
+    void UpdateTitle();
+    void RefreshPictures();
+    void SendRequest();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    LevelEdit edit_;
+    LevelPaths paths_;
+    bool untitled_ = true;
+    std::string assetsDir_ = "assets";
+
+    uint64_t checkedRevision_ = ~0ull;
+    std::vector<LevelProblem> problems_;
+    bool packLoaded_ = false;
+    std::string packPath_;
+    std::vector<uint32_t> packTexels_;
+
+    LiveView live_;
+    SDL_Texture* frameTexture_ = nullptr;
+    LiveView::Status shownStatus_ = LiveView::Status::Starting;
+    EditCamera camera_;
+    uint64_t sentRevision_ = ~0ull;
+    bool requestDirty_ = true;
+    bool cameraKeysHeld_ = false;
+    std::chrono::steady_clock::time_point lastMove_;
+
+    TilePictures pictures_;
+
+    Tool tool_ = Tool::Pencil;
+    uint8_t paletteCode_ = 1;
+    bool rectFilled_ = true;
+    bool showGrid_ = true;
+    float zoom_ = 1.0f;
+    float panX_ = 0, panY_ = 0;
+    bool dragging_ = false;
+    int32_t dragStartColumn_ = 0, dragStartRow_ = 0;
+    int32_t dragColumn_ = 0, dragRow_ = 0;
+    int32_t dragSprite_ = -1;
+    EditTarget selection_;
+    RecordTab showTab_ = RecordTab::None;
+    bool scrollToSelection_ = false; // the lists bring the selected entry into view
+    int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets
+    EditLayout layout_;
+    bool mapHovered_ = false;
+    bool liveFocused_ = false;
+    int32_t eventCursor_ = -1;
+
+    ScenePlayback playback_;
+    bool playing_ = false;
+    SceneView playView_;
+    std::chrono::steady_clock::time_point nextTick_;
+
+    std::string status_;
+    std::string title_;
+    bool quit_ = false;
+    Pending pending_ = Pending::None;
+    bool askOpen_ = false;
+    bool askSaveAs_ = false;
+    bool askPack_ = false;
+    bool askSave_ = false;
+    std::string pathInput_;
+    std::string openTarget_;
+    std::string lastError_;
+
+    pid_t playTestChild_ = -1;
+    std::string playTestDir_;
+    int redrawFrames_ = 2;
+    bool widgetGesture_ = false; // a widget held down collects its edits in one step
+    float mouseX_ = 0, mouseY_ = 0;
+    bool mouseInside_ = false;
+};

@@ -1,0 +1,129 @@
+// taruk-edit: the level editor. Opens its window (SDL2 and Dear ImGui on SDL_Renderer),
+// starts the live 3D view and waits for events: nothing is drawn while nothing changes.
+#include <SDL.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "edit_app.h"
+#include "imgui.h"
+#include "imgui_impl_sdl.h"
+#include "imgui_impl_sdlrenderer.h"
+#include "shell/version.h"
+
+namespace {
+
+constexpr int kWindowWidth = 1600;
+constexpr int kWindowHeight = 900;
+
+const char kUsage[] =
+    "usage: taruk-edit [LEVEL]\n"
+    "The level editor, with a live 3D view rendered by the taruk beside it.\n"
+    "LEVEL is a level file (.dat), a level source (.txt), a bare name looked up in\n"
+    "assets/, or a new name; without it the editor starts on a new level.\n"
+    "Run it from the directory that holds assets/.\n";
+
+// The taruk beside this program, as the tools find it.
+std::string ProgramBeside() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "taruk";
+    self[n] = 0;
+    std::string path(self);
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string level;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            PrintVersion("taruk-edit");
+            return 0;
+        }
+        if (a.rfind("--", 0) == 0 || !level.empty()) {
+            if (a.rfind("--", 0) == 0) {
+                std::fprintf(stderr, "taruk-edit: unknown option '%s'\n", a.c_str());
+            } else {
+                std::fprintf(stderr, "taruk-edit: one level at a time ('%s' and '%s')\n",
+                             level.c_str(), a.c_str());
+            }
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        level = a;
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("taruk-edit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                         kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "taruk-edit: cannot draw in the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr; // the layout is fixed; nothing to remember
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForSDLRenderer(window);
+    ImGui_ImplSDLRenderer_Init(renderer);
+    // The fonts cover Cyrillic, so captions show as typed.
+    ImGuiIO& io = ImGui::GetIO();
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x045F, 0x2116, 0x2116, 0};
+    const char* fontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/truetype/freefont/FreeSans.ttf"};
+    for (const char* f : fontFiles) {
+        if (access(f, R_OK) == 0 && io.Fonts->AddFontFromFileTTF(f, 15.0f, nullptr, kRanges)) break;
+    }
+
+    int code = 0;
+    {
+        EditApp app(window, renderer, ProgramBeside());
+        app.OpenArgument(level);
+        for (;;) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, app.WaitMs())) {
+                // A press ends the batch: this ImGui samples keys and buttons once a
+                // frame, so a press and its release must not fall into the same frame.
+                do {
+                    ImGui_ImplSDL2_ProcessEvent(&event);
+                    app.HandleEvent(event);
+                    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) break;
+                } while (SDL_PollEvent(&event));
+            }
+            if (!app.Frame()) break;
+        }
+    }
+
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return code;
+}

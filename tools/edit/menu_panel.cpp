@@ -1,0 +1,239 @@
+// The menu, the status line, the keys, and the questions and path dialogs: open, save
+// as, texture pack, and "save the changes?" before anything unsaved would be lost.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "edit_app.h"
+#include "imgui_stdlib.h"
+#include "panel_widgets.h"
+
+using namespace edit_panels;
+
+void EditApp::DrawMenu() {
+    // A held widget that went away without a release frame still ends its step.
+    if (widgetGesture_ && !ImGui::IsAnyItemActive()) {
+        edit_.EndGesture();
+        widgetGesture_ = false;
+    }
+    layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu("File")) {
+        if (ImGui::MenuItem("New", "Ctrl+N")) AskThen(Pending::New);
+        if (ImGui::MenuItem("Open...", "Ctrl+O")) {
+            askOpen_ = true;
+            pathInput_ = assetsDir_ + "/";
+        }
+        if (ImGui::MenuItem("Save", "Ctrl+S")) Save();
+        if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) {
+            askSaveAs_ = true;
+            pathInput_ = untitled_ ? assetsDir_ + "/untitled.dat" : paths_.dat;
+        }
+        ImGui::Separator();
+        if (ImGui::MenuItem("Load texture pack...")) {
+            askPack_ = true;
+            pathInput_ = packPath_;
+        }
+        if (ImGui::MenuItem("Unload texture pack", nullptr, false, packLoaded_)) UnloadPack();
+        ImGui::Separator();
+        if (ImGui::MenuItem("Play-test", "F5")) PlayTest();
+        ImGui::Separator();
+        if (ImGui::MenuItem("Quit", "Ctrl+Q")) AskThen(Pending::Quit);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Edit")) {
+        const std::string undo = "Undo " + edit_.undoName();
+        const std::string redo = "Redo " + edit_.redoName();
+        if (ImGui::MenuItem(undo.c_str(), "Ctrl+Z", false, edit_.undoCount() > 0)) edit_.Undo();
+        if (ImGui::MenuItem(redo.c_str(), "Ctrl+Y", false, edit_.redoCount() > 0)) edit_.Redo();
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("View")) {
+        ImGui::MenuItem("Grid", nullptr, &showGrid_);
+        if (ImGui::MenuItem("Fit the map")) {
+            zoom_ = 1;
+            panX_ = panY_ = 0;
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+
+    // The status line.
+    BeginPanel("##status", layout_.status, false);
+    ImGui::Text("%s", status_.c_str());
+    ImGui::SameLine(std::max(ImGui::GetWindowWidth() - 330, ImGui::GetCursorPosX() + 20));
+    ImGui::TextDisabled("undo %zu  redo %zu  |  preview frames %llu", edit_.undoCount(),
+                        edit_.redoCount(), static_cast<unsigned long long>(live_.frames()));
+    ImGui::End();
+}
+
+// Keys act on their SDL events: a press and its release can arrive between two frames,
+// and a frame-by-frame look at the keys would miss it.
+void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) return;
+    ImGuiIO& io = ImGui::GetIO();
+    if (askSave_ || askOpen_ || askSaveAs_ || askPack_) return;
+    const SDL_Scancode k = key.keysym.scancode;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    if (ctrl) {
+        if (k == SDL_SCANCODE_Z) shift ? edit_.Redo() : edit_.Undo();
+        if (k == SDL_SCANCODE_Y) edit_.Redo();
+        if (k == SDL_SCANCODE_S) {
+            if (shift) {
+                askSaveAs_ = true;
+                pathInput_ = untitled_ ? assetsDir_ + "/untitled.dat" : paths_.dat;
+            } else {
+                Save();
+            }
+        }
+        if (k == SDL_SCANCODE_O) {
+            askOpen_ = true;
+            pathInput_ = assetsDir_ + "/";
+        }
+        if (k == SDL_SCANCODE_N) AskThen(Pending::New);
+        if (k == SDL_SCANCODE_Q) AskThen(Pending::Quit);
+        return;
+    }
+    if (k == SDL_SCANCODE_F5) PlayTest();
+    if (io.WantTextInput || liveFocused_) return;
+    // Over the map: tools and palette.
+    const struct {
+        SDL_Scancode key;
+        Tool tool;
+    } tools[] = {{SDL_SCANCODE_P, Tool::Pencil},  {SDL_SCANCODE_R, Tool::Rect},
+                 {SDL_SCANCODE_L, Tool::Line},    {SDL_SCANCODE_G, Tool::Fill},
+                 {SDL_SCANCODE_K, Tool::Pick},    {SDL_SCANCODE_E, Tool::Erase},
+                 {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
+                 {SDL_SCANCODE_T, Tool::Start}};
+    for (const auto& t : tools) {
+        if (k == t.key) tool_ = t.tool;
+    }
+    // SDL numbers the digit keys 1..9 then 0.
+    if (k >= SDL_SCANCODE_1 && k <= SDL_SCANCODE_0) {
+        const int digit = k == SDL_SCANCODE_0 ? 0 : 1 + (k - SDL_SCANCODE_1);
+        if (shift) {
+            if (digit <= 5) paletteCode_ = static_cast<uint8_t>(10 + digit);
+        } else {
+            paletteCode_ = static_cast<uint8_t>(digit);
+        }
+        if (tool_ == Tool::Erase || tool_ == Tool::Pick || tool_ == Tool::Records ||
+            tool_ == Tool::Camera || tool_ == Tool::Start) {
+            tool_ = Tool::Pencil;
+        }
+    }
+    if (k == SDL_SCANCODE_DELETE) DeleteSelection();
+    if (k == SDL_SCANCODE_ESCAPE) {
+        selection_ = {};
+        pickArrival_ = -1;
+    }
+}
+
+void EditApp::DeleteSelection() {
+    if (selection_.kind == EditTarget::Sprite) edit_.DeleteSprite(selection_.index);
+    if (selection_.kind == EditTarget::Portal) edit_.DeletePortal(selection_.index);
+    if (selection_.kind == EditTarget::Event) edit_.DeleteEvent(selection_.index);
+    selection_ = {};
+}
+
+void EditApp::DrawModals() {
+    auto centre = [] {
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
+                                {0.5f, 0.5f});
+    };
+    if (askSave_) ImGui::OpenPopup("Unsaved changes");
+    centre();
+    if (ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::Text("%s has changes that are not saved.",
+                    untitled_ ? "This new level" : paths_.dat.c_str());
+        if (HasErrors(problems_)) {
+            ImGui::TextColored({1, 0.6f, 0.3f, 1},
+                               "The game would reject it: Save keeps only the .txt source.");
+        }
+        if (ImGui::Button("Save")) {
+            askSave_ = false;
+            ImGui::CloseCurrentPopup();
+            if (untitled_) {
+                askSaveAs_ = true;
+                pathInput_ = assetsDir_ + "/untitled.dat";
+            } else if (Save()) {
+                DoPending();
+            } else {
+                pending_ = Pending::None; // not saved in full: stay
+            }
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Discard the changes")) {
+            askSave_ = false;
+            ImGui::CloseCurrentPopup();
+            DoPending();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) {
+            askSave_ = false;
+            pending_ = Pending::None;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    auto pathDialog = [&](const char* title, bool& open, const char* action,
+                          const std::vector<std::string>& choices, auto onAccept) {
+        if (open) ImGui::OpenPopup(title);
+        centre();
+        if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+        ImGui::SetNextItemWidth(420);
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        const bool entered =
+            ImGui::InputText("path", &pathInput_, ImGuiInputTextFlags_EnterReturnsTrue);
+        if (!choices.empty()) {
+            ImGui::BeginChild("choices", {420, 160}, true);
+            for (const std::string& c : choices) {
+                if (ImGui::Selectable(c.c_str(), pathInput_ == c)) pathInput_ = c;
+            }
+            ImGui::EndChild();
+        }
+        if (!lastError_.empty()) ImGui::TextColored({1, 0.4f, 0.4f, 1}, "%s", lastError_.c_str());
+        if (ImGui::Button(action) || entered) {
+            lastError_.clear();
+            if (onAccept()) {
+                open = false;
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) {
+            open = false;
+            pending_ = Pending::None;
+            lastError_.clear();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    };
+    std::vector<std::string> levels;
+    if (askOpen_ || askSaveAs_) {
+        for (const std::string& n : ListFiles(assetsDir_, ".dat"))
+            levels.push_back(assetsDir_ + "/" + n);
+        for (const std::string& n : ListFiles(assetsDir_, ".txt")) {
+            const std::string dat = assetsDir_ + "/" + n.substr(0, n.size() - 4) + ".dat";
+            if (std::find(levels.begin(), levels.end(), dat) == levels.end()) {
+                levels.push_back(assetsDir_ + "/" + n);
+            }
+        }
+    }
+    pathDialog("Open level", askOpen_, "Open", levels, [&] {
+        openTarget_ = pathInput_;
+        AskThen(Pending::Open);
+        return lastError_.empty();
+    });
+    pathDialog("Save as", askSaveAs_, "Save", levels, [&] {
+        const bool saved = SaveAs(pathInput_);
+        if (saved) {
+            DoPending();
+        } else {
+            pending_ = Pending::None; // not saved in full: quit, open or new waits
+        }
+        return lastError_.empty();
+    });
+    pathDialog("Texture pack", askPack_, "Load", {}, [&] { return LoadPack(pathInput_); });
+}

@@ -1,0 +1,112 @@
+// The left column: the tools, the palette of tile kinds with their pictures and keys,
+// and the live checks, each a click away from what it is about.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "edit_app.h"
+#include "panel_widgets.h"
+#include "world/world_state.h"
+
+using namespace edit_panels;
+
+namespace {
+
+constexpr float kSwatch = 30.0f;
+
+const char* ToolName(Tool t) {
+    switch (t) {
+    case Tool::Pencil: return "Pencil (P)";
+    case Tool::Rect: return "Rectangle (R)";
+    case Tool::Line: return "Line (L)";
+    case Tool::Fill: return "Fill (G)";
+    case Tool::Pick: return "Pick (K)";
+    case Tool::Erase: return "Erase (E)";
+    case Tool::Records: return "Select and move (V)";
+    case Tool::Camera: return "Camera (C)";
+    case Tool::Start: return "Start pose (T)";
+    }
+    return "";
+}
+
+// The files in a directory whose names end in `extension`, sorted.
+
+} // namespace
+
+void EditApp::DrawToolsPanel() {
+    if (!BeginPanel("Tools", layout_.tools)) {
+        ImGui::End();
+        return;
+    }
+    for (Tool t : {Tool::Pencil, Tool::Rect, Tool::Line, Tool::Fill, Tool::Pick, Tool::Erase,
+                   Tool::Records, Tool::Camera, Tool::Start}) {
+        if (ImGui::RadioButton(ToolName(t), tool_ == t)) tool_ = t;
+    }
+    if (tool_ == Tool::Rect) ImGui::Checkbox("filled", &rectFilled_);
+    if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
+    ImGui::Separator();
+    ImGui::Text("Palette");
+    if (ImGui::BeginTable("palette", 2)) {
+        for (const PaletteEntry& p : kPalette) {
+            ImGui::TableNextColumn();
+            ImGui::PushID(p.code);
+            SDL_Texture* picture = p.code == TilePortal     ? pictures_.portal
+                                   : p.code == TileEmpty    ? nullptr
+                                   : p.code == TileDoorOpen ? pictures_.walls[TileDoorClosed]
+                                                            : pictures_.walls[p.code];
+            const bool selected = paletteCode_ == p.code;
+            if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(230, 190, 0, 255));
+            bool clicked = false;
+            if (picture != nullptr) {
+                clicked =
+                    ImGui::ImageButton(picture, {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2, {0, 0, 0, 1},
+                                       {1, 1, 1, p.code == TileDoorOpen ? 0.4f : 1.0f});
+            } else {
+                clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
+            }
+            if (selected) ImGui::PopStyleColor();
+            if (clicked) {
+                paletteCode_ = p.code;
+                if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill) {
+                    tool_ = Tool::Pencil;
+                }
+            }
+            ImGui::SameLine();
+            ImGui::Text("%s\n%s", p.name, p.key);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Separator();
+    int errors = 0;
+    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
+    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
+                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
+    ImGui::BeginChild("checks", {0, 0}, true);
+    DrawChecks();
+    ImGui::EndChild();
+    ImGui::End();
+}
+
+void EditApp::DrawChecks() {
+    if (problems_.empty()) {
+        ImGui::TextColored({0.4f, 0.9f, 0.4f, 1}, "ok: the viewer accepts\nthis level");
+        return;
+    }
+    for (size_t i = 0; i < problems_.size(); ++i) {
+        const LevelProblem& p = problems_[i];
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::PushStyleColor(ImGuiCol_Text,
+                              p.error ? ImVec4(1, 0.4f, 0.4f, 1) : ImVec4(1, 0.85f, 0.3f, 1));
+        // Wrapped, so a long rule reads whole in the narrow column; a click selects.
+        const bool selected = selection_ == p.target;
+        ImGui::TextWrapped("%s %s", selected ? ">" : "-", p.text.c_str());
+        if (ImGui::IsItemClicked()) Select(p.target);
+        if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::PopStyleColor();
+        ImGui::PopID();
+    }
+    if (HasErrors(problems_)) {
+        ImGui::TextWrapped("Until the errors are fixed, Save writes only the .txt source.");
+    }
+}
