@@ -347,7 +347,18 @@ TEST(LevelTool, ReportsEveryProblemAndFailsOnWarningsWithStrict) {
               "two.txt: 2 errors the game would reject; two.dat not written\n",
               out);
 
+    // No assets/ to look in: the missing destination is not reported as found.
+    write("portal.txt", Head() + "portal 5 5 \"gone.dat\" 2 2 0 0\n");
+    EXPECT_EQ(0, run("build portal.txt -o portal.dat", out)) << out;
+    EXPECT_EQ("|note: portal.dat is not in an assets/ directory and the working directory has "
+              "none, so the sound files and destination levels were not looked up\n",
+              out);
+
     std::filesystem::create_directory("assets");
+    EXPECT_EQ(0, run("build portal.txt -o assets/portal.dat", out)) << out;
+    EXPECT_NE(std::string::npos, out.find("|portal.txt:36: warning: portal 0: the destination "
+                                          "assets/gone.dat is not there"))
+        << out;
     write("wall.txt", Head(MapText().Set(4, 4, 'C')));
     EXPECT_EQ(0, run("build wall.txt -o assets/wall.dat", out)) << out;
     EXPECT_NE(std::string::npos, out.find("|wall.txt:8:5: warning: 'C' (pack wall 12)")) << out;

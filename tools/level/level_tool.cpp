@@ -21,6 +21,7 @@
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -159,6 +160,21 @@ bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
     return !bytes.empty();
 }
 
+// Without an assets/ directory to look in, sounds and destinations go unchecked: say so
+// rather than let the missing warnings pass for files that were found.
+void NoteUnsearchedAssets(FILE* out, const LevelDocument& doc, const LevelAssets& assets,
+                          const std::string& levelPath) {
+    if (!assets.directory.empty()) return;
+    bool sounds = false;
+    for (const SceneEvent& ev : doc.events)
+        sounds = sounds || (ev.opcode == OpSound && ev.p1 != kStopSoundSlot);
+    if (doc.portals.empty() && !sounds) return;
+    std::fprintf(out,
+                 "note: %s is not in an assets/ directory and the working directory has none, "
+                 "so the sound files and destination levels were not looked up\n",
+                 levelPath.c_str());
+}
+
 // The source's problems: its syntax, then (when that is sound) the rules and the
 // warnings. Returns the number of errors.
 size_t DiagnoseSource(const std::string& text, const std::string& levelPath, LevelDocument& doc,
@@ -222,12 +238,13 @@ int Build(int argc, char** argv) {
         return 1;
     }
     const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
-    const std::vector<LevelDiagnostic> warnings =
-        CheckLevelWarnings(doc, &lines, FindLevelAssets(output));
+    const LevelAssets assets = FindLevelAssets(output);
+    const std::vector<LevelDiagnostic> warnings = CheckLevelWarnings(doc, &lines, assets);
     list.insert(list.end(), warnings.begin(), warnings.end());
     if (check) list.insert(list.end(), rules.begin(), rules.end());
     SortDiagnostics(list);
     Report(stderr, source, list);
+    NoteUnsearchedAssets(stderr, doc, assets, output);
     const size_t errors = CountErrors(list);
     const size_t warned = list.size() - errors;
     if (errors > 0) {
