@@ -47,7 +47,9 @@ constexpr char kUsage[] =
     "word); --strict makes warnings fail too.\n"
     "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
 
-int Usage() {
+// The usage on standard error, after the reason when there is one.
+int Usage(const char* why = nullptr) {
+    if (why != nullptr) std::fprintf(stderr, "taruk-level: %s\n", why);
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
@@ -207,10 +209,12 @@ int Build(int argc, char** argv) {
         } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
             return UnknownOption(argv[i]);
         } else {
-            return Usage();
+            return Usage(IsOption(argv[i]) ? "-o needs the name of the level file to write"
+                                           : "build takes one level source");
         }
     }
-    if (source == nullptr || output == nullptr) return Usage();
+    if (source == nullptr) return Usage("build needs a level source");
+    if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     struct stat st {};
     if (stat(source, &st) == 0 && !S_ISREG(st.st_mode)) {
         std::fprintf(stderr, "%s: %s\n", source,
@@ -298,10 +302,10 @@ int Check(int argc, char** argv) {
         } else if (path == nullptr && !IsOption(argv[i])) {
             path = argv[i];
         } else {
-            return Usage();
+            return Usage("check takes one level file or source");
         }
     }
-    if (path == nullptr) return Usage();
+    if (path == nullptr) return Usage("check needs a level file or source");
     std::vector<uint8_t> bytes;
     std::string readError;
     const bool readable = ReadWholeFile(path, bytes, readError);
@@ -371,7 +375,12 @@ int main(int argc, char** argv) {
         if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
     }
     if (command == "build") return Build(argc, argv);
-    if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "dump") {
+        if (argc == 3) return Dump(argv[2]);
+        return Usage("dump takes one level file");
+    }
     if (command == "check") return Check(argc, argv);
-    return Usage();
+    const std::string why =
+        "unknown command '" + command + "'; the commands are build, dump and check";
+    return Usage(why.c_str());
 }
