@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the fuzzers, the windowed checks
-# and the renderer's instruction counts (valgrind) need; with "viewer", only what
-# building and running the viewer needs (the compiler, CMake, SDL2 and SDL2_mixer).
+# and the renderer's instruction counts (valgrind) need. With a group name, only that
+# group: "viewer" is what building and running the viewer needs (the compiler, CMake,
+# SDL2 and SDL2_mixer); "windows-package" what cross-compiling and zipping the Windows
+# programs needs; "windows-tests" what testing them under Wine needs besides the rest.
 # Does nothing when every package is present.
-# usage: install-deps.sh [viewer]
+# usage: install-deps.sh [viewer | windows-package | windows-tests]
 set -euo pipefail
 
+group=${1:-all}
 packages=(
     cmake g++ make pkg-config
     libsdl2-dev libsdl2-mixer-dev
 )
-if [ "${1:-}" != "viewer" ]; then
+case "$group" in
+all | viewer) ;;
+windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip) ;;
+windows-tests)
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
+        imagemagick zip unzip)
+    ;;
+*)
+    echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests)" >&2
+    exit 2
+    ;;
+esac
+if [ "$group" = all ]; then
     packages+=(
         git
         libgtest-dev libbenchmark-dev

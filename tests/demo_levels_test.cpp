@@ -3,8 +3,10 @@
 // sounds its scenes name exist, and a scripted walk through it sees each of its parts.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,17 +96,21 @@ TEST(DemoLevels, SourcesBuildToTheCommittedFiles) {
 
 // Each level loads with the viewer's loader, and the level tool agrees.
 TEST(DemoLevels, EveryLevelLoads) {
+#ifndef _WIN32 // the tool runs through a POSIX shell; the Windows script checks it
     const std::string tool = BuiltProgram("taruk-level");
     SKIP_UNLESS_BUILT(tool);
+#endif
     InRepositoryRoot root;
     auto e = MakeEngine();
     for (const auto& [stem, source] : DemoSources()) {
         const std::string name = stem + ".dat";
         EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), UseStartPose, 0, 0).error)
             << name;
+#ifndef _WIN32
         const std::string command = "'" + tool + "' check assets/" + name + " > /dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taruk-level check " << name;
+#endif
     }
     // Started without an argument the viewer opens assets/map.dat, not the built-in level.
     const LevelDocument map = ParseSource(kAssets / "map.txt");
@@ -113,6 +119,15 @@ TEST(DemoLevels, EveryLevelLoads) {
     EXPECT_EQ(map.startX * kTileUnits + kTileUnits / 2, e->world.camera.x);
     EXPECT_EQ(map.startY * kTileUnits + kTileUnits / 2, e->world.camera.y);
     EXPECT_EQ(map.sprites.size(), e->world.level.spriteCount);
+}
+
+// True when dir lists an entry of exactly this name, letter case included: the listing
+// shows names as written even where opening a file ignores their case.
+bool ListedExactly(const fs::path& dir, const std::string& name) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string() == name) return true;
+    }
+    return false;
 }
 
 // Every portal lands on a level that loads at the portal's arrival pose, but the one that
@@ -137,7 +152,7 @@ TEST(DemoLevels, PortalsAndSoundsLeadToFiles) {
                 continue;
             }
             EXPECT_EQ(LevelError::None, check.error) << where;
-            if (!fs::exists(kAssets / dest)) ++foundIgnoringCase;
+            if (!ListedExactly(kAssets, dest)) ++foundIgnoringCase;
         }
         for (const SceneEvent& event : doc.events) {
             if (event.opcode != OpSound || event.p1 == UINT32_MAX) continue;
@@ -149,6 +164,10 @@ TEST(DemoLevels, PortalsAndSoundsLeadToFiles) {
     EXPECT_EQ(1, missing) << "one portal leads to " << kMissingLevel;
     EXPECT_LE(1, foundIgnoringCase) << "no destination needs the case-blind lookup";
 }
+
+// The walk runs taruk-replay through a POSIX shell; on Windows the script replays the
+// demo with taruk-replay.exe.
+#ifndef _WIN32
 
 // One line of a taruk-replay trace, as its fields.
 using TraceLine = std::map<std::string, std::string>;
@@ -259,5 +278,6 @@ TEST(DemoLevels, WalkThroughTheDemo) {
     EXPECT_TRUE(cyrillic) << "the gallery's scene shows a Cyrillic caption";
     EXPECT_TRUE(black) << "the gallery's scene fades to black";
 }
+#endif // _WIN32
 
 } // namespace

@@ -325,6 +325,9 @@ TEST_F(LevelChangeFrames, ArrivingOnAPortalTileFiresNothing) {
 
 // --- frames with keys, through taruk-replay ----------------------------------------------
 
+// The frames below are replayed by taruk-replay through a POSIX shell; the Windows
+// script replays such scripts with taruk-replay.exe.
+#ifndef _WIN32
 TEST_F(LevelChangeFrames, ImmediatePortalThenMovementInTheSameFrame) {
     SKIP_UNLESS_BUILT(BuiltProgram("taruk-replay"));
     LevelFixture here = Room(kHereSky);
@@ -432,5 +435,6 @@ TEST_F(LevelChangeFrames, FadedUseTimelineAndAnUndarkenedScreenshot) {
     EXPECT_EQ(FirstNotDarkened(Dumped(31), after, 1), -1) << "level 1";
     EXPECT_TRUE(Dumped(33) == after);
 }
+#endif // _WIN32
 
 } // namespace

@@ -1,8 +1,10 @@
 // What taruk-level tells an author: broken sources and the exact messages they get (the
 // line, the source's words, what would be accepted), every problem of a level at once,
 // agreement with the game's loader, UTF-8 captions both ways, and the warnings.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,9 @@ TEST(LevelDiagnostics, Warnings) {
               warnings[0].message.find("the texture pack there holds slots 0..11 only"));
 }
 
+// The command runs through a POSIX shell; on Windows scripts/run-windows-tests.sh
+// drives the tool.
+#ifndef _WIN32
 // The command: all problems on standard error, check on a source, --strict.
 TEST(LevelTool, ReportsEveryProblemAndFailsOnWarningsWithStrict) {
     const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-level";
@@ -382,3 +387,4 @@ TEST(LevelTool, ReportsEveryProblemAndFailsOnWarningsWithStrict) {
               "as 1.0)\n|",
               out);
 }
+#endif // _WIN32

@@ -8,13 +8,12 @@
 //     WriteLevelFixture(level, "map.dat");  // ./assets/map.dat
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,9 +240,18 @@ class ScopedTempDir {
 public:
     ScopedTempDir() {
         previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "taruk-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
+        // create_directory reports whether it made the directory, so a name that is
+        // taken already is passed over, as mkdtemp would.
+        std::random_device seed;
+        std::mt19937_64 pick(seed());
+        for (int attempt = 0; path_.empty(); ++attempt) {
+            if (attempt == 100) std::abort();
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() /
+                ("taruk-" + std::to_string(pick() % 1000000000u));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+        }
         std::filesystem::current_path(path_);
     }
     ~ScopedTempDir() {
@@ -263,7 +271,7 @@ private:
 // Writes bytes to a path relative to the working directory, creating its directories.
 inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(path.string().c_str(), "wb");
     if (f == nullptr) std::abort();
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
         std::abort();

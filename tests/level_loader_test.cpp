@@ -3,7 +3,6 @@
 // the colours and the scene; path resolution, file access and the startup level.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -309,19 +308,23 @@ TEST(LevelLoader, UnreadableFilesRejectSilently) {
     ScopedTempDir dir;
     auto e = EngineWithLevel();
     std::filesystem::create_directories("assets/folder.dat");
+#ifndef _WIN32 // Windows has no named pipes in the file system
     ASSERT_EQ(0, mkfifo("assets/pipe.dat", 0600));
+#endif
     WriteFileBytes("assets/empty.dat", {});
     // A sparse file 4 GiB longer than a valid level: its low 32 bits of size match.
     LevelFixture level;
     WriteLevelFixture(level, "huge.dat");
-    ASSERT_EQ(0, truncate("assets/huge.dat", (int64_t{1} << 32) + 1062));
+    std::filesystem::resize_file("assets/huge.dat", (uint64_t{1} << 32) + 1062);
     struct {
         const char* name;
         LevelError error;
     } cases[] = {
         {"missing.dat", LevelError::OpenFailed}, {"folder.dat", LevelError::OpenFailed},
-        {"pipe.dat", LevelError::OpenFailed},    {"empty.dat", LevelError::ShortHeader},
-        {"huge.dat", LevelError::SizeMismatch},
+#ifndef _WIN32
+        {"pipe.dat", LevelError::OpenFailed},
+#endif
+        {"empty.dat", LevelError::ShortHeader},  {"huge.dat", LevelError::SizeMismatch},
     };
     for (const auto& c : cases) {
         const WorldSnapshot before = Snapshot(*e);

@@ -1,7 +1,10 @@
 // The level source format and taruk-level: every file that decodes comes back byte
 // for byte through dump and build, hand-written sources build the intended bytes,
 // errors name their line, and the loader's rules are worded by record and field.
+#ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -224,7 +227,9 @@ TEST(LevelText, RulesAreWordedByRecordAndField) {
     }
 }
 
-// The command itself: exit codes and what it prints.
+// The command itself: exit codes and what it prints. It runs through a POSIX shell; on
+// Windows scripts/run-windows-tests.sh drives the tool.
+#ifndef _WIN32
 TEST(LevelTool, BuildDumpCheck) {
     const std::string tool = BuiltProgram("taruk-level");
     SKIP_UNLESS_BUILT(tool);
@@ -287,3 +292,4 @@ TEST(LevelTool, BuildDumpCheck) {
     EXPECT_EQ("|folder.dat: is a directory, not a file\n", out);
     EXPECT_EQ(1, run("frobnicate x", &out));
 }
+#endif // _WIN32

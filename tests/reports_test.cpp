@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST_F(Reports, RejectedTexturePackIsToldAndAMissingOneIsNot) {
 TEST_F(Reports, ScreenshotThatCannotBeWrittenIsTold) {
     auto e = MakeEngine();
     // A directory under the file's name: the replacement cannot rename over it.
-    ASSERT_EQ(mkdir("screenshot.bmp", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("screenshot.bmp"));
     SaveScreenshot(e->frame);
     ASSERT_EQ(ReportsNow().size(), 1u);
     EXPECT_EQ(ReportsNow()[0].rfind("cannot write screenshot.bmp: ", 0), 0u) << ReportsNow()[0];

@@ -20,7 +20,7 @@
 #include "engine/fixed.h"
 #include "level_fixture.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_write_faults.h"
+#include "platform/shared/write_faults.h"
 #include "render/frame.h"
 #include "render/screenshot.h"
 
@@ -51,7 +51,7 @@ std::unique_ptr<Framebuffer> Picture(uint32_t seed) {
 
 class ScreenshotFile : public ::testing::Test {
 protected:
-    void TearDown() override { taruk_posix::SetWriteFaults({}); }
+    void TearDown() override { taruk_platform::SetWriteFaults({}); }
     std::vector<std::string> Entries(const fs::path& where = ".") const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(where)) {
@@ -129,6 +129,7 @@ TEST_F(ScreenshotFile, ReplacesTheOlderFile) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"screenshot.bmp"});
 }
 
+#ifndef _WIN32 // file modes and the umask are POSIX's
 TEST_F(ScreenshotFile, NewFileFollowsTheUmask) {
     const mode_t old = umask(022);
     SaveScreenshot(*Picture(1));
@@ -137,11 +138,12 @@ TEST_F(ScreenshotFile, NewFileFollowsTheUmask) {
     ASSERT_EQ(stat("screenshot.bmp", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+#endif
 
 TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
     struct Case {
         const char* name;
-        taruk_posix::WriteFaults faults;
+        taruk_platform::WriteFaults faults;
     };
     const Case cases[] = {
         {"disk full before the header", {0, 0, false}},
@@ -156,14 +158,14 @@ TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
     auto next = Picture(8);
     for (const Case& c : cases) {
         SaveScreenshot(*previous);
-        taruk_posix::SetWriteFaults(c.faults);
+        taruk_platform::SetWriteFaults(c.faults);
         SaveScreenshot(*next);
         ExpectScreenshotOf(*previous, c.name);
         EXPECT_EQ(Entries(), std::vector<std::string>{"screenshot.bmp"}) << c.name;
     }
     // Without an earlier screenshot a failure leaves nothing at all.
     fs::remove("screenshot.bmp");
-    taruk_posix::SetWriteFaults({1000, 0, false});
+    taruk_platform::SetWriteFaults({1000, 0, false});
     SaveScreenshot(*next);
     EXPECT_TRUE(Entries().empty());
     // The faults last for one replacement only.
@@ -174,7 +176,7 @@ TEST_F(ScreenshotFile, FailedWriteKeepsThePreviousScreenshot) {
 TEST_F(ScreenshotFile, ShortWritesAreContinued) {
     for (size_t piece : {size_t{7}, size_t{53}, size_t{4096}}) {
         auto f = Picture(static_cast<uint32_t>(piece));
-        taruk_posix::SetWriteFaults({-1, piece, false});
+        taruk_platform::SetWriteFaults({-1, piece, false});
         SaveScreenshot(*f);
         ExpectScreenshotOf(*f, ("writes of " + std::to_string(piece) + " bytes").c_str());
     }
@@ -199,6 +201,7 @@ TEST_F(ScreenshotFile, UnwritablePlaces) {
     EXPECT_EQ(ReadAll("screenshot.bmp/inside").size(), 4u);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"screenshot.bmp", "sub"}));
 
+#ifndef _WIN32 // Windows does not remove a directory that is some process's working one
     // A working directory that has been removed takes no file (permission bits
     // would not stop root, a removed directory stops everyone).
     fs::create_directory("gone");
@@ -208,4 +211,5 @@ TEST_F(ScreenshotFile, UnwritablePlaces) {
     SaveScreenshot(*Picture(1)); // silently does nothing
     fs::current_path(dir_.path());
     EXPECT_EQ(Entries(), (std::vector<std::string>{"screenshot.bmp", "sub"}));
+#endif
 }

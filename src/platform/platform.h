@@ -1,7 +1,8 @@
 // The only door to the operating system. The engine calls these free functions and
 // the backend linked into the executable provides them: sdl/ for the program,
 // headless/ for the tests and taruk-replay; posix/ provides the file and
-// shared-memory groups to both.
+// shared-memory groups to both. On Windows win32/ is the program's backend and also
+// provides the file and shared-memory groups, to itself and to headless/.
 #pragma once
 
 #include <cstddef>
@@ -64,11 +65,15 @@ void StopSound();
 // it for the caller. The line has no prefix and no line break of its own.
 void Report(const char* line);
 
-// --- files (posix) ----------------------------------------------------------
+// --- files (posix, win32) ---------------------------------------------------
 // Paths are the engine's Windows-style relative paths; translation to the local
 // file system happens inside these calls.
 struct File {
+#ifdef _WIN32
+    void* handle = nullptr; // a HANDLE; nullptr when closed
+#else
     int fd = -1;
+#endif
 };
 bool FileOpenRead(const char* enginePath, File& file); // regular files only
 bool FileSize(const File& file, uint64_t& size);
@@ -82,32 +87,45 @@ bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b
 
 } // namespace platform
 
-// --- shared memory and other processes (posix) --------------------------------
+// --- shared memory and other processes (posix, win32) -------------------------
 // The preview link's block, the editor's process it watches, and the handshake word
-// inside the block. Names are POSIX shared-memory names; one without a leading '/'
-// gets one.
+// inside the block. On Linux names are POSIX shared-memory names; one without a
+// leading '/' gets one. On Windows they are file-mapping names, taken as they stand.
 namespace platform {
 
 struct SharedMemory {
+#ifdef _WIN32
+    void* mapping = nullptr; // the file-mapping HANDLE
+#else
     int fd = -1;
+#endif
     uint8_t* base = nullptr; // the mapping, `bytes` long
     size_t bytes = 0;
 };
 
 // Opens an existing object read/write and maps its first minBytes. Fails, without
 // mapping anything, when the object is missing or smaller than minBytes (measured
-// before mapping, so a short object never faults).
+// before mapping, so a short object never faults). On Windows the view of minBytes
+// fails instead; a section is whole pages, so a shortfall inside its last page still
+// maps (and never faults).
 bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out);
-// Creates a new object of exactly `bytes` (zero-filled), mode 0600 whatever the umask,
-// and maps it. Fails when the name exists already; errno then tells why.
+// Creates a new object of exactly `bytes` (zero-filled), mode 0600 whatever the umask
+// (on Windows: the creator's default security), and maps it. Fails when the name exists
+// already; errno then tells why.
 bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out);
 void SharedMemoryClose(SharedMemory& memory); // unmaps and closes; the name stays
-bool SharedMemoryRemove(const char* name);    // removes the name; mappings stay valid
+// Removes the name; mappings stay valid. On Windows a name lasts as long as a handle to
+// its mapping does, and there is nothing to remove.
+bool SharedMemoryRemove(const char* name);
 
 // A process watched for its end: a pidfd where the kernel has them, else probes with
-// kill(pid, 0).
+// kill(pid, 0); on Windows a process handle polled with a zero time-out.
 struct ProcessWatch {
+#ifdef _WIN32
+    void* process = nullptr; // a HANDLE opened for SYNCHRONIZE only
+#else
     int pidfd = -1;
+#endif
     int32_t pid = 0;
 };
 
@@ -118,7 +136,8 @@ void ProcessWatchClose(ProcessWatch& watch);
 
 // Waits up to timeoutMs while the 32-bit word still holds `seen`, returning early when
 // another process changes it and wakes the waiters. Spurious returns are possible: the
-// caller reads the word again.
+// caller reads the word again. On Windows it sleeps the whole time: no wait on a
+// word reaches across processes there.
 void WaitForWordChange(const uint32_t* word, uint32_t seen, uint32_t timeoutMs);
 // Wakes every process waiting on the word, in this process or another mapping it.
 void WakeWordWaiters(const uint32_t* word);

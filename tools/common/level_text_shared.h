@@ -11,9 +11,17 @@
 
 #include "world/level_file.h"
 
+// mingw-w64 checks plain `printf` formats against the old msvcrt rules; its C99
+// printf, which the Windows build uses, has an archetype of its own.
+#ifdef __MINGW_PRINTF_FORMAT
+#define LEVEL_TEXT_PRINTF __MINGW_PRINTF_FORMAT
+#else
+#define LEVEL_TEXT_PRINTF printf
+#endif
+
 namespace level_text {
 
-inline std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string Format(const char* fmt, ...) __attribute__((format(LEVEL_TEXT_PRINTF, 1, 2)));
 inline std::string Format(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);

@@ -39,8 +39,12 @@ void EditApp::DrawLevelPanel() {
     // Colours and start pose.
     float ceiling[3], floor[3];
     const ImVec4 c = ColourOf(d.ceilingColour), f = ColourOf(d.floorColour);
-    ceiling[0] = c.x, ceiling[1] = c.y, ceiling[2] = c.z;
-    floor[0] = f.x, floor[1] = f.y, floor[2] = f.z;
+    ceiling[0] = c.x;
+    ceiling[1] = c.y;
+    ceiling[2] = c.z;
+    floor[0] = f.x;
+    floor[1] = f.y;
+    floor[2] = f.z;
     ImGui::SetNextItemWidth(200);
     bool changed = ImGui::ColorEdit3("ceiling", ceiling);
     Apply(edit_, widgetGesture_, changed,

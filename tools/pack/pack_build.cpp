@@ -134,7 +134,9 @@ bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
 int RunBuild(int argc, char** argv) {
     // Past a file-size limit a write must fail (and the partial pack be removed), not
     // end the process.
+#ifdef SIGXFSZ // POSIX only: Windows has no signal for it
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::string out;
     std::vector<std::string> listed;
     SlotSource placed[kTextureSlots];

@@ -2,9 +2,11 @@
 // of the texture-pack verbs.
 #include "pack/pack_files.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +40,8 @@ std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots) {
     }
     return out;
 }
+
+#ifndef _WIN32 // the Windows forms are in pack_files_win32.cpp
 
 bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
                    uint64_t& size, std::string& error) {
@@ -134,3 +138,5 @@ bool MakeDirectories(const std::string& dir, std::string& error) {
     }
     return true;
 }
+
+#endif // _WIN32

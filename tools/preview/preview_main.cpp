@@ -2,8 +2,6 @@
 // shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
 // writes each answered frame as a picture, asks the program to quit and reports how
 // it ended. It is also the reference client of the protocol and its benchmark.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -191,17 +189,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
     return -1;
 }
 
-// taruk is built into the same directory as this tool.
-std::string ProgramBesideTool() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "taruk";
-    self[n] = 0;
-    std::string path = self;
-    size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
-}
-
 std::string PictureName(const std::string& out, size_t index, size_t count) {
     if (count == 1) return out;
     size_t slash = out.rfind('/');
@@ -257,7 +244,7 @@ int RunBench(PreviewSession& session, const Options& o, const std::vector<Camera
     latencies.reserve(o.benchCount);
     for (uint32_t i = 0; i < o.benchCount; ++i) {
         WriteCameraPose(poses[i % poses.size()], block);
-        usleep(kBenchIdleMs * 1000);
+        SleepMilliseconds(kBenchIdleMs);
         Clock::time_point start = Clock::now();
         session.Post(o.wake);
         WaitOutcome outcome = session.WaitForFrame(o.timeoutMs);

@@ -12,6 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
@@ -31,6 +34,15 @@ constexpr size_t kLoaderPathLimit = kMaxResolvedPathChars; // the longest path t
 constexpr uint32_t kPackRevision = 1; // any value but the initial one makes the program copy
 constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial revision
 
+// The absolute path of an existing file: the loader takes such a path as it is.
+bool AbsolutePath(const char* path, char* out, size_t outSize) {
+#ifdef _WIN32
+    return _fullpath(out, path, outSize) != nullptr && _access(out, 0) == 0;
+#else
+    return outSize >= PATH_MAX && realpath(path, out) != nullptr;
+#endif
+}
+
 void PutWord(uint8_t* block, size_t offset, uint32_t v) {
     fx::StoreU32(block + offset, v);
 }
@@ -45,7 +57,7 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
         // The loader would put a relative name under assets\; an absolute path it
         // takes as it is.
         char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) == nullptr) {
+        if (!AbsolutePath(path.c_str(), resolved, sizeof resolved)) {
             error = "cannot open level " + path + ": " + std::strerror(errno);
             return false;
         }

@@ -3,17 +3,11 @@
 // removes the block and stops the child however the run ends.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 
+#include "child_process.h"
 #include "platform/platform.h"
-
-// Ctrl-C, SIGTERM and SIGHUP set a flag that every wait of the session looks at, so the
-// tool can stop the program and remove the block before it ends.
-void InstallInterruptHandlers();
-bool Interrupted();
 
 enum class WaitOutcome {
     Done,        // the frame is ready, or the program has ended after a quit
@@ -50,21 +44,17 @@ public:
     // The name can go once the program has attached: both mappings stay valid.
     void RemoveName();
 
-    bool ended() const { return ended_; }
+    bool ended() const { return child_.ended; }
     // Looks, without waiting, whether the program has ended since.
-    bool CheckEnded() { return CollectChild(false); }
+    bool CheckEnded() { return CollectChild(child_, false); }
     // Describes how the program ended ("exited with code 2", "was killed by signal 9").
     std::string EndDescription() const;
     // The program's exit code, or -1 when a signal ended it.
     int exitCode() const;
 
 private:
-    bool CollectChild(bool block);
-
     platform::SharedMemory memory_;
     std::string name_;
     bool nameRemoved_ = true;
-    pid_t child_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
+    ChildProcess child_;
 };

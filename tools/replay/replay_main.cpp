@@ -2,6 +2,11 @@
 // headless backend, with keys from a script, frames saved as BMP files, a line of
 // state per frame and a timing mode. Every run is reproducible: the virtual clock
 // starts at 0 and moves only when the frame loop sleeps.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +20,9 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
+#ifndef _WIN32
 #include "platform/posix/posix_paths.h"
+#endif
 #include "render/screenshot.h"
 #include "replay/replay_args.h"
 #include "shell/shell.h"
@@ -163,10 +170,14 @@ int main(int argc, char** argv) {
     }
 
     FILE* trace = nullptr;
+    // Binary streams: the trace has the same bytes, "\n" line ends, on every platform.
     if (options.tracePath == "-") {
         trace = stdout;
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
     } else if (!options.tracePath.empty()) {
-        trace = std::fopen(options.tracePath.c_str(), "w");
+        trace = std::fopen(options.tracePath.c_str(), "wb");
         if (trace == nullptr) {
             Fail("cannot write the trace '" + options.tracePath + "': " + std::strerror(errno));
             return kExitError;
@@ -185,8 +196,11 @@ int main(int argc, char** argv) {
                       engine->commandArgument);
 
     // The same start as the program's: the data found where it would find it, and its
-    // messages on standard error (the trace and the frames are not touched).
+    // messages on standard error (the trace and the frames are not touched). On Windows
+    // the program reads the assets folder beside where it is started, installed or not.
+#ifndef _WIN32
     taruk_posix::UseInstalledDataWhenNeeded();
+#endif
     headless::Reset();
     headless::SetReportsToStderr(true);
     for (const ScriptLine& line : script) {

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_write_faults.h"
+#include "platform/shared/write_faults.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr size_t kPathBytes = PATH_MAX;
 constexpr int kNameAttempts = 100; // fresh temporary names tried before giving up
 constexpr mode_t kFileMode = 0666; // narrowed by the umask, as for any new file
 
-taruk_posix::WriteFaults gFaults; // test injection, consumed by one FileReplace
-uint32_t gTemporarySerial = 0;    // makes temporary names unique within the process
+taruk_platform::WriteFaults gFaults; // test injection, consumed by one FileReplace
+uint32_t gTemporarySerial = 0;       // makes temporary names unique within the process
 
 // The engine path in local form. Falls back to the plain separator translation when
 // the resolver has nothing better (a name with no directory part needs no more).
@@ -43,7 +43,7 @@ bool TemporaryPath(const char* target, uint32_t serial, char* out, size_t outSiz
 
 // write() with the injected faults applied.
 ssize_t WriteSome(int fd, const uint8_t* p, size_t n, uint64_t written,
-                  const taruk_posix::WriteFaults& f) {
+                  const taruk_platform::WriteFaults& f) {
     if (f.failAfterBytes >= 0) {
         const uint64_t limit = static_cast<uint64_t>(f.failAfterBytes);
         if (written >= limit) {
@@ -58,7 +58,7 @@ ssize_t WriteSome(int fd, const uint8_t* p, size_t n, uint64_t written,
 
 // Writes all n bytes, continuing after short writes and interruptions.
 bool WriteAll(int fd, const void* data, size_t n, uint64_t& written,
-              const taruk_posix::WriteFaults& f) {
+              const taruk_platform::WriteFaults& f) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
         const ssize_t r = WriteSome(fd, p, n, written, f);
@@ -93,17 +93,17 @@ void SyncDirectoryOf(const char* path) {
 
 } // namespace
 
-namespace taruk_posix {
+namespace taruk_platform {
 void SetWriteFaults(const WriteFaults& faults) {
     gFaults = faults;
 }
-} // namespace taruk_posix
+} // namespace taruk_platform
 
 namespace platform {
 
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
-    const taruk_posix::WriteFaults faults = gFaults;
-    gFaults = taruk_posix::WriteFaults{};
+    const taruk_platform::WriteFaults faults = gFaults;
+    gFaults = taruk_platform::WriteFaults{};
 
     char target[kPathBytes];
     char temporary[kPathBytes];

@@ -1,0 +1,124 @@
+# The Windows build, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) and included
+# from the top level in place of the Linux backends. The engine is the same library;
+# the program runs on the win32 backend (user32, gdi32, winmm, kernel32 only), the tools
+# and the tests on the headless backend, and every executable takes its files, shared
+# memory and process watching from the win32 file layer. Everything is linked
+# statically, so a clean Windows needs no DLL beyond its own.
+
+add_link_options(-static)
+# The same sources give the same .exe: no link time in the header; Release drops symbols.
+add_link_options(-Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
+# printf and friends with C99 formats (%zu, %lld) instead of the old msvcrt ones.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+
+set(TARUK_WIN32_DIR ${CMAKE_SOURCE_DIR}/src/platform/win32)
+
+# Files, shared memory and process watching on kernel32, for every executable.
+add_library(taruk_win32_files STATIC
+    ${TARUK_WIN32_DIR}/files.cpp ${TARUK_WIN32_DIR}/file_replace.cpp
+    ${TARUK_WIN32_DIR}/shared_memory.cpp ${TARUK_WIN32_DIR}/process_watch.cpp)
+target_include_directories(taruk_win32_files PUBLIC src)
+target_link_libraries(taruk_win32_files PUBLIC kernel32)
+taruk_strict_warnings(taruk_win32_files)
+
+# The program's window, keyboard, clock and sound.
+add_library(taruk_win32 STATIC
+    ${TARUK_WIN32_DIR}/win32_window.cpp ${TARUK_WIN32_DIR}/win32_keys.cpp
+    ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp
+    ${TARUK_WIN32_DIR}/win32_report.cpp)
+target_include_directories(taruk_win32 PUBLIC src)
+target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
+taruk_strict_warnings(taruk_win32)
+
+file(GLOB TARUK_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(taruk_headless STATIC ${TARUK_HEADLESS_SOURCES})
+target_include_directories(taruk_headless PUBLIC src)
+taruk_strict_warnings(taruk_headless)
+
+# As on Linux: the executable names its backend, and the engine's link interface puts it
+# and the file layer after the engine.
+function(taruk_use_backend target backend)
+    set_target_properties(${target} PROPERTIES TARUK_BACKEND ${backend})
+    target_link_libraries(${target} PRIVATE taruk_engine)
+endfunction()
+
+add_executable(taruk WIN32 ${TARUK_WIN32_DIR}/win32_main.cpp)
+taruk_use_backend(taruk taruk_win32)
+taruk_strict_warnings(taruk)
+
+file(GLOB TARUK_TOOLKIT_SOURCES CONFIGURE_DEPENDS tools/common/*.cpp)
+add_library(taruk_toolkit STATIC ${TARUK_TOOLKIT_SOURCES})
+target_include_directories(taruk_toolkit PUBLIC src tools)
+target_link_libraries(taruk_toolkit PUBLIC taruk_engine)
+taruk_strict_warnings(taruk_toolkit)
+
+set(TARUK_TOOLS)
+# Each folder under tools/ but common/ (and the editor, which needs SDL2 and ImGui) is
+# one console program taruk-<folder>.exe.
+file(GLOB TARUK_TOOL_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
+foreach(dir ${TARUK_TOOL_DIRS})
+    get_filename_component(tool ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND NOT tool STREQUAL "common" AND NOT tool STREQUAL "edit")
+        file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        if(tool_sources)
+            add_executable(taruk-${tool} ${tool_sources})
+            target_include_directories(taruk-${tool} PRIVATE src tools)
+            target_link_libraries(taruk-${tool} PRIVATE taruk_toolkit)
+            taruk_use_backend(taruk-${tool} taruk_headless)
+            taruk_strict_warnings(taruk-${tool})
+            list(APPEND TARUK_TOOLS taruk-${tool})
+        endif()
+    endif()
+endforeach()
+
+if(TARUK_TESTS)
+    enable_testing()
+    # GoogleTest from the sources Debian's googletest package ships; nothing is fetched.
+    set(TARUK_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+    if(NOT EXISTS ${TARUK_GTEST_SOURCE}/googletest/CMakeLists.txt)
+        message(FATAL_ERROR "GoogleTest sources not found in ${TARUK_GTEST_SOURCE} "
+                            "(apt-get install googletest)")
+    endif()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${TARUK_GTEST_SOURCE}/googletest ${CMAKE_BINARY_DIR}/googletest
+                     EXCLUDE_FROM_ALL)
+    target_compile_options(gtest PRIVATE -w)
+    target_compile_options(gtest_main PRIVATE -w)
+
+    # Tests that need what only POSIX has (fork, posix_spawn, POSIX shared memory,
+    # pidfds, resource limits, the case-folding path resolver, tools run through a POSIX
+    # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
+    set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
+        preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
+        data_directory_test.cpp command_lines_test.cpp
+        # The level editor is built for Linux only, and so is its model's test.
+        edit_model_test.cpp)
+    file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+    foreach(name ${TARUK_POSIX_ONLY_TESTS})
+        list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
+    endforeach()
+    # The renderer as first written, the yardstick of the renderer tests.
+    file(GLOB TARUK_REFERENCE_SOURCES CONFIGURE_DEPENDS tests/reference/*.cpp)
+    add_library(taruk_reference STATIC ${TARUK_REFERENCE_SOURCES})
+    target_include_directories(taruk_reference PUBLIC src tests)
+
+    add_executable(taruk-tests ${TARUK_TEST_SOURCES})
+    target_include_directories(taruk-tests PRIVATE src tests tools)
+    target_link_libraries(taruk-tests PRIVATE taruk_reference taruk_toolkit gtest gtest_main)
+    taruk_use_backend(taruk-tests taruk_headless)
+    # The 8 MiB stack a Linux test gets: some tests keep a whole texture bank on it.
+    target_link_options(taruk-tests PRIVATE -Wl,--stack,8388608)
+    target_compile_definitions(taruk-tests PRIVATE
+        TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    # The Linux program's key-binding reader and key recorder need no SDL; their tests run
+    # here too.
+    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp
+        src/platform/sdl/key_recorder.cpp)
+    foreach(program taruk ${TARUK_TOOLS})
+        add_dependencies(taruk-tests ${program})
+    endforeach()
+    # One ctest entry for the whole suite: each entry would start Wine once more.
+    add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

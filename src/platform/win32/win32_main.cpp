@@ -1,0 +1,13 @@
+// The program's Windows entry: the first argument from the raw command line, then the
+// shell's run, and the process ends with its exit code.
+#include <windows.h>
+
+#include "engine/engine.h"
+#include "shell/shell.h"
+
+static Engine g_engine;
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    ParseCommandLine(GetCommandLineA(), g_engine.commandArgument);
+    ExitProcess(static_cast<UINT>(Main(g_engine)));
+}
