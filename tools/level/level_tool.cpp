@@ -287,8 +287,17 @@ int Dump(const char* path) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     LevelCheck c = CheckBytes(bytes);
     if (c.error != LevelError::None) {
-        std::fprintf(stderr, "%s: note: the game rejects this file: %s\n", path,
-                     DescribeLevelCheck(c).c_str());
+        // The first problem in the words `check` and `build` use, when the rules find one.
+        std::string why = DescribeLevelCheck(c);
+        for (const LevelDiagnostic& d : CheckLevelRules(doc, nullptr)) {
+            if (d.severity != DiagnosticSeverity::Error) continue;
+            why = d.message;
+            break;
+        }
+        std::fprintf(stderr,
+                     "%s: note: the game rejects this file: %s (taruk-level check %s lists "
+                     "every problem)\n",
+                     path, why.c_str(), path);
     }
     return 0;
 }
