@@ -1,7 +1,7 @@
 // libFuzzer target: random request blocks through the preview request handler, in
-// process. Every input either renders (state PreviewFrameReady, the engine's frame in
-// `frame`) or is rejected (state and frame untouched); no other byte of the block ever
-// changes, and nothing crashes.
+// process. Every input is checked without a crash; a handled one either renders (state
+// PreviewFrameReady, the engine's frame in `frame`) or is rejected (state and frame
+// untouched), and no other byte of the block ever changes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,7 @@ struct Fixture {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     std::unique_ptr<uint8_t[]> block{new uint8_t[kPreviewBlockBytes]()};
     std::vector<uint8_t> before = std::vector<uint8_t>(kPreviewFrameOffset);
+    size_t touched = kPreviewFrameOffset - kRequestStart; // bytes after kRequestStart to clear
 
     Fixture() {
         BuildAngleTables(engine->tables);
@@ -65,12 +66,28 @@ bool FrameMarked(const uint8_t* b) {
     return true;
 }
 
+// Every input goes through the checks (TakePreviewRequest, which only reads the block);
+// one in kRenderEvery, picked by a hash of the input, goes through the whole
+// HandlePreviewRequest with the frame and the untouched bytes verified. A render costs a
+// thousand checks, so this keeps the checks fast and still renders a steady stream of
+// arbitrary scenes; the choice depends on the input alone, so a saved input replays the
+// same way and the corpus keeps the inputs whose renders found something.
+constexpr uint32_t kRenderEvery = 1024;
+
+uint32_t InputHash(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
 } // namespace
 
 // Input: one byte choosing raw or folded values, then the request fields from cameraX
-// to the end of the caption, then texels; whatever the input leaves out reads as 0.
+// to the end of the caption, then texels; whatever the input leaves out reads as 0. An
+// input that stops before the texels keeps the textures of the one before.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    const bool render = InputHash(data, size) % kRenderEvery == 0;
     Fixture& f = TheFixture();
     Engine& e = *f.engine;
     uint8_t* b = f.block.get();
@@ -78,10 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
-    std::memset(b + kRequestStart, 0, kPreviewFrameOffset - kRequestStart);
-    std::memcpy(b + kRequestStart, data, std::min(size, kPreviewFrameOffset - kRequestStart));
+    // Only the bytes the last input could have set are cleared.
+    const size_t length = std::min(size, kPreviewFrameOffset - kRequestStart);
+    std::memset(b + kRequestStart, 0, std::max(length, f.touched));
+    std::memcpy(b + kRequestStart, data, length);
+    f.touched = std::max(length, kPreviewTexturesOffset - kRequestStart);
     if (fold) FoldIntoRange(b);
+    // Texels matter only to a render: a request that is only checked keeps the textures
+    // of the one before (the copy of 1 MiB of texels is the dearest part of a check).
+    if (!render || kRequestStart + length <= kPreviewTexturesOffset) {
+        fx::StoreU32(b + kPreviewTextureRevisionOffset, e.preview.lastTextureRevision);
+    }
     fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
+
+    if (!render) {
+        TakePreviewRequest(e, b);
+        return 0;
+    }
+
     std::memset(b + kPreviewFrameOffset, 0xA5, kPreviewFrameBytes);
     std::memcpy(f.before.data(), b, kPreviewFrameOffset);
 

@@ -90,7 +90,7 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk-preview --help", 0, "usage: taruk-preview [LEVEL] [options]", ""},
         {"taruk-preview --version", 0, "taruk-preview " + version, ""},
         {"taruk-preview --bogus", 2, "", "taruk-preview: unknown option '--bogus'"},
-        {"taruk-preview nosuch.dat", 1, "", "taruk-preview: cannot open level"},
+        {"taruk-preview nosuch.dat", 1, "", "taruk-preview: level nosuch.dat cannot be opened"},
         {"taruk-edit --help", 0, "usage: taruk-edit [LEVEL]", "", true, true},
         {"taruk-edit --version", 0, "taruk-edit " + version, "", true, true},
         {"taruk-edit --bogus", 2, "", "taruk-edit: unknown option '--bogus'", true, true},

@@ -94,6 +94,39 @@ TEST(DemoLevels, SourcesBuildToTheCommittedFiles) {
     }
 }
 
+// Tab skips a scene and leaves the camera where it was: no demo scene may stand it in a
+// wall or a window at the end of any tick, whether it plays on arrival or is played again
+// with C from anywhere. The gallery as it was (gliding from wherever the player stood)
+// shows what the level tool warns about.
+TEST(DemoLevels, NoSceneLeavesThePlayerInsideAWall) {
+    const std::string tool = BuiltProgram("taruk-level");
+    SKIP_UNLESS_BUILT(tool);
+    const auto build = [&tool](const fs::path& source, const fs::path& out) {
+        const std::string command = "'" + tool + "' build '" + source.string() + "' -o '" +
+                                    out.string() + "' 2> '" + out.string() + ".err'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << source;
+        return ReadText(out.string() + ".err");
+    };
+    ScopedTempDir dir;
+    for (const auto& [stem, source] : DemoSources()) {
+        const std::string warnings = build(source, dir.path() / (stem + ".dat"));
+        EXPECT_EQ(warnings.find("inside a wall"), std::string::npos) << stem << ": " << warnings;
+    }
+
+    std::string gallery = ReadText(kAssets / "gallery.txt");
+    for (const char* cut : {"event 0 move 160 992 0\n", "event 0 turn 0 0\n"}) {
+        const size_t at = gallery.find(cut);
+        ASSERT_NE(at, std::string::npos) << cut;
+        gallery.erase(at, std::string(cut).size());
+    }
+    std::ofstream(dir.path() / "old-gallery.txt") << gallery;
+    const std::string warnings = build(dir.path() / "old-gallery.txt", dir.path() / "old.dat");
+    EXPECT_NE(warnings.find("warning: scene tick "), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("skipping the scene here leaves the player inside a wall"),
+              std::string::npos)
+        << warnings;
+}
+
 // Each level loads with the viewer's loader, and the level tool agrees.
 TEST(DemoLevels, EveryLevelLoads) {
 #ifndef _WIN32 // the tool runs through a POSIX shell; the Windows script checks it

@@ -2,6 +2,7 @@
 // each line of a file binds or why it is refused, where the file is looked for, how
 // mouse motion becomes turning, and how frames become key-script lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -172,6 +173,26 @@ TEST(KeyRecorder, FramesBecomeRunsEndingWithEscInTheLastFrame) {
     EXPECT_FALSE(RecorderOpen(bad, "/nonexistent-dir/x.keys", nullptr, error));
     EXPECT_NE(error.find("cannot write the recording '/nonexistent-dir/x.keys'"),
               std::string::npos);
+    // A link at the name is replaced, never written through; a FIFO or a directory there
+    // is refused at once (opening a FIFO for writing would wait for a reader).
+    const std::string victim = path + ".victim", link = path + ".link", fifo = path + ".fifo";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    KeyRecorder linked;
+    ASSERT_TRUE(RecorderOpen(linked, link.c_str(), nullptr, error)) << error;
+    EXPECT_TRUE(RecorderClose(linked, nullptr));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    for (const std::string& refused : {fifo, std::filesystem::temp_directory_path().string()}) {
+        KeyRecorder r2;
+        EXPECT_FALSE(RecorderOpen(r2, refused.c_str(), nullptr, error)) << refused;
+        EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+    }
+    std::remove(victim.c_str());
+    std::remove(link.c_str());
+    std::remove(fifo.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // leaves no file behind, and the example pack is one the game applies.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -352,6 +353,66 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
         EXPECT_EQ(FilesHere(), before) << c.name << ": files were left or removed";
     }
     EXPECT_EQ(ReadText("kept.bin"), "old") << "a failed build replaced the existing file";
+}
+
+// A run that fails part-way must leave no new picture, no new directory and no replaced
+// picture: all slots or none. Failures: a file-size limit (the first picture already
+// fails, so only the directories made show), a directory standing where slot 2 goes
+// (slots 0 and 1 are written by then), and, where this test may mount one, a small
+// tmpfs that fills up after a few pictures.
+TEST(PackTool, GeneratedAndExtractWriteEveryPictureOrNone) {
+    ScopedTempDir dir;
+    WriteFileBytes("pack.bin", TexturePackBytes(4));
+    fs::create_directories("old/slot-02.bmp");
+    WriteFileBytes("old/slot-00.bmp", {'o', 'l', 'd'});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+        rlim_t fileSizeLimit;
+    } cases[] = {
+        {"generated into new directories, a file-size limit",
+         {"generated", "gen/deeper"},
+         "taruk-pack generated: cannot write gen/deeper/slot-00.bmp: File too large; "
+         "nothing was written",
+         4096},
+        {"extract into new directories, a file-size limit",
+         {"extract", "pack.bin", "x/y"},
+         "taruk-pack extract: cannot write x/y/slot-00.bmp: File too large; nothing was written",
+         4096},
+        {"extract over an earlier extract, slot 2 a directory",
+         {"extract", "pack.bin", "old"},
+         "cannot write old/slot-02.bmp: is a directory, not a file; it is left as it is; "
+         "nothing was written",
+         0},
+    };
+    for (const Case& c : cases) {
+        const std::set<std::string> before = FilesHere();
+        const PackRun run = RunPack(c.args, c.fileSizeLimit);
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(FilesHere(), before) << c.name << ": files were left or removed";
+    }
+    EXPECT_EQ(ReadText("old/slot-00.bmp"), "old") << "a failed extract replaced a picture";
+
+    fs::create_directory("small");
+    if (mount("tmpfs", "small", "tmpfs", 0, "size=300k") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                     << "); the full-disk case is left out";
+    }
+    const PackRun full = RunPack({"generated", "small/gen"});
+    const std::set<std::string> left = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator("small")) {
+            names.insert(entry.path().string());
+        }
+        return names;
+    }();
+    umount("small");
+    EXPECT_EQ(full.code, 1);
+    EXPECT_NE(full.err.find("No space left on device; nothing was written"), std::string::npos)
+        << full.err;
+    EXPECT_TRUE(left.empty()) << "a full disk kept " << left.size() << " entries";
 }
 
 TEST(PackTool, ExtractNamesTheReasonTheGameRejectsAPack) {

@@ -1,7 +1,9 @@
 // The preview link: attaching, the serve loop and its exit codes through a real
 // shared block and a forked child running RunPreview, the built program on a block,
 // and the request handler's copies and rules in process.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 
 #include <functional>
 
@@ -174,6 +176,35 @@ TEST(PreviewLink, AnEditorThatExitedCountsAsEndedBeforeItIsCollected) {
     EXPECT_FALSE(platform::ProcessWatchOpen(static_cast<uint32_t>(editor.pid()), late))
         << "a zombie is no editor to serve";
     platform::ProcessWatchClose(pidfdWatch);
+}
+
+// An editor (or anyone with the name) that shrinks the block while the program serves
+// requests: the pages past the new end vanish under the program's mapping. Touching them
+// must end the run with 2, never with SIGBUS, at whatever point the program is.
+TEST(PreviewLink, ABlockShrunkMidRunEndsWithTwoNotABusError) {
+    const size_t sizes[] = {0, 4096, kPreviewTexturesOffset + 100, kPreviewFrameOffset + 4096};
+    for (size_t size : sizes) {
+        EditorBlock block;
+        PrepareBlock(block);
+        Child program;
+        program.StartPreviewOn(block);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+                << size << ": " << program.Description();
+            block.Put(kPreviewTextureRevisionOffset, static_cast<uint32_t>(i)); // texels too
+            block.SetState(PreviewRequest);
+        }
+        // The third request is on its way: shrink now, wherever the program is.
+        const int fd = shm_open(block.name().c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+        close(fd);
+        // One more request where the state word is still there, in case the program had
+        // already answered and sat waiting on page 0.
+        if (size > kPreviewStateOffset + 4) block.SetState(PreviewRequest);
+        ASSERT_TRUE(program.WaitExit()) << size << ": " << program.Description();
+        EXPECT_EQ(program.exitCode(), 2) << size;
+    }
 }
 
 TEST(PreviewLink, OutOfRangeRequestsEndWithTwoAndKeepThePreviousFrame) {

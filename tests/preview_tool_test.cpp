@@ -302,20 +302,28 @@ TEST(PreviewTool, RejectsBadInputClearly) {
     std::ofstream(dir / "short.bin", std::ios::binary) << shortPack;
     std::ofstream(dir / "magic.bin", std::ios::binary) << "TKTZ" << std::string(65540, '\0');
     std::ofstream(dir / "noise.dat", std::ios::binary) << "not a level";
-    const struct {
+    std::ofstream(dir / "noise.bmp", std::ios::binary) << "not a level";
+    std::filesystem::create_directory(dir / "adir.dat");
+    mkfifo((dir / "fifo.dat").c_str(), 0600);
+    struct Case {
         std::vector<std::string> args;
-        const char* message;
-    } cases[] = {
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{dir / "adir.dat"}, "level " + (dir / "adir.dat") + " is a directory, not a file"},
+        {{dir / "fifo.dat"}, "fifo.dat is a FIFO, not a regular file"},
+        {{dir / "noise.bmp", "--out", dir / "noise.bmp"}, "noise.bmp; it would be overwritten"},
+        {{"--textures", dir / "noise.bmp", "--out", dir / "noise.bmp"}, "is the input"},
         {{"--camera", "2048,0,0"}, "--camera needs X,Y,ANGLE"},
         {{"--camera", "10,10"}, "--camera needs X,Y,ANGLE"},
         {{"--fade", "17"}, "--fade needs a level 0..16"},
         {{"--timeout"}, "--timeout needs"},
         {{"a.dat", "b.dat"}, "only one level file"},
-        {{dir / "missing.dat"}, "cannot open level"},
+        {{dir / "missing.dat"}, "missing.dat cannot be opened: No such file"},
         {{dir / "noise.dat"}, "is not a valid level"},
         {{"--textures", dir / "short.bin"}, "is 65543 bytes; a pack of 1 slot is exactly 65544"},
         {{"--textures", dir / "magic.bin"}, "is not a texture pack"},
-        {{"--textures", dir / "missing.bin"}, "cannot open texture pack"},
+        {{"--textures", dir / "missing.bin"}, "missing.bin cannot be opened: No such file"},
         {{"--caption", std::string(96, 'a')},
          "the caption is 96 characters; at most 95 fit, with the terminating zero"},
         {{"--caption", "\xCE\xA9"},
@@ -323,6 +331,12 @@ TEST(PreviewTool, RejectsBadInputClearly) {
         {{"--out", "view.jpg"}, "view.jpg: the picture format is chosen by the name's extension"},
         {{"--taruk", dir / "no-such-program"}, "cannot start"},
     };
+    // Permission bits do not stop root, so only others see an unreadable level.
+    if (geteuid() != 0) {
+        std::ofstream(dir / "locked.dat") << "x";
+        chmod((dir / "locked.dat").c_str(), 0);
+        cases.push_back({{dir / "locked.dat"}, "locked.dat cannot be opened: Permission denied"});
+    }
     for (const auto& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
@@ -401,6 +415,31 @@ TEST(PreviewTool, InterruptRemovesTheBlockAndStopsTheProgram) {
         EXPECT_TRUE(ProcessGone(hung)) << "the program was left running";
         kill(hung, SIGKILL);
     }
+}
+
+// A tool killed outright before the program attached leaves its block's name behind; the
+// next run of the tool removes it (and leaves the blocks of live processes alone).
+TEST(PreviewTool, ANewRunRemovesBlocksOfKilledRuns) {
+    ScratchDir dir;
+    pid_t killed = SpawnTool({"--taruk", HangingProgram(dir), "--timeout", "60000"}, dir);
+    ASSERT_GT(killed, 0);
+    pid_t hung = HangingPid(dir);
+    ASSERT_EQ(BlocksLeftBy(killed).size(), 1u);
+    kill(killed, SIGKILL);
+    WaitTool(killed, dir, 2000);
+    if (hung > 0) kill(hung, SIGKILL);
+    ASSERT_EQ(BlocksLeftBy(killed).size(), 1u) << "SIGKILL leaves the name behind";
+    // A block of a process that is still alive (this test's) is not stale.
+    const std::string liveName = "/taruk-preview-" + std::to_string(getpid()) + "-1";
+    platform::SharedMemory memory;
+    ASSERT_TRUE(platform::SharedMemoryCreate(liveName.c_str(), 64, memory));
+
+    ToolRun run = RunTool({"--out", dir / "view.bmp"}, dir);
+    EXPECT_EQ(ExitCode(run), 0) << run.err;
+    EXPECT_TRUE(BlocksLeftBy(killed).empty()) << "the stale block is still there";
+    EXPECT_EQ(BlocksLeftBy(getpid()).size(), 1u) << "a live process's block was removed";
+    platform::SharedMemoryClose(memory);
+    platform::SharedMemoryRemove(liveName.c_str());
 }
 
 } // namespace

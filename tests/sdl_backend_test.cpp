@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ public:
         }
     }
 
+    pid_t pid() const { return pid_; }
     bool Running() {
         if (ended_ || pid_ <= 0) return false;
         if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
@@ -185,7 +187,18 @@ struct DiskAudioRun {
     uintmax_t bytes = 0;
     bool audible = false; // some byte of the output is not silence
     std::string errors;
+    uintmax_t peakKiB = 0; // the program's largest address space (VmPeak) while it ran
 };
+
+// VmPeak of a running process, in KiB; 0 when it cannot be read.
+uintmax_t PeakVirtualKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7));
+    }
+    return 0;
+}
 
 // Runs the program on the level in ./assets/map.dat with the dummy video driver and the
 // disk audio driver until the device has written `bytes` bytes, then ends it as a user's
@@ -200,6 +213,7 @@ DiskAudioRun RunWithDiskAudio(const fs::path& dir, uintmax_t bytes) {
         return run;
     }
     WaitFor([&] { return FileBytes(audio) >= bytes || !taruk.Running(); }, milliseconds(20000));
+    run.peakKiB = PeakVirtualKiB(taruk.pid());
     taruk.Signal(SIGTERM);
     run.ended = taruk.WaitExit(milliseconds(10000));
     run.exitCode = taruk.ExitCode();
@@ -237,6 +251,46 @@ TEST(SdlBackend, MissingSoundFileIsSilenceAndTheProgramGoesOn) {
     // Said once, however often the scene asks for it.
     EXPECT_EQ(run.errors,
               "taruk: cannot play sound assets/sounds/absent.wav: No such file or directory\n");
+}
+
+// Sound files that must not hold up the program or cost it memory: a FIFO under the name
+// (opening it for reading would wait for a writer) is silence; a WAV whose data chunk
+// announces 2 GB plays the samples it has, without the decoder reserving the 2 GB.
+TEST(SdlBackend, SoundsThatAreNoFilesOrLieAboutTheirSizeCostNothing) {
+    SKIP_UNLESS_BUILT(BuiltProgram("taruk"));
+    ScopedTempDir dir;
+    WriteLevelFixture(SoundLevel("odd.wav"), "map.dat");
+    std::vector<uint8_t> huge = SquareWaveWav(22050, 11025);
+    const uint32_t announced = 0x7FFFFFF0u;
+    for (int i = 0; i < 4; ++i) huge[40 + i] = static_cast<uint8_t>(announced >> (8 * i));
+    constexpr uintmax_t kOneGiBInKiB = uintmax_t{1} << 20;
+    struct Case {
+        const char* name;
+        bool fifo;
+        bool audible;
+    } cases[] = {{"a FIFO", true, false}, {"a data chunk of 2 GB", false, true}};
+    std::vector<uintmax_t> peaks;
+    for (const Case& c : cases) {
+        fs::remove("assets/sounds/odd.wav");
+        fs::remove("audio.raw"); // the device's output of the case before
+        fs::create_directories("assets/sounds");
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo("assets/sounds/odd.wav", 0600), 0);
+        } else {
+            WriteFileBytes("assets/sounds/odd.wav", huge);
+        }
+        const DiskAudioRun run = RunWithDiskAudio(dir.path(), kSecondOfAudio);
+        EXPECT_TRUE(run.ended) << c.name << ": the program did not end on SIGTERM";
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.errors;
+        EXPECT_GE(run.bytes, kSecondOfAudio) << c.name << ": the program stalled";
+        EXPECT_EQ(run.audible, c.audible) << c.name;
+        peaks.push_back(run.peakKiB);
+    }
+    // Measured against the run that loads no sound at all (sanitizer builds reserve
+    // terabytes of shadow memory up front, so only the difference says anything).
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_LT(peaks[1], peaks[0] + kOneGiBInKiB)
+        << "the 2 GB header made the program reserve " << peaks[1] - peaks[0] << " KiB more";
 }
 
 // True when `name` is an executable found on PATH.

@@ -117,6 +117,12 @@ void SharedMemoryClose(SharedMemory& memory); // unmaps and closes; the name sta
 // Removes the name; mappings stay valid. On Windows a name lasts as long as a handle to
 // its mapping does, and there is nothing to remove.
 bool SharedMemoryRemove(const char* name);
+// Runs body(context) with faults on the mapping caught: when another process shrinks the
+// object and a page past its new end is touched, the body is abandoned where it stands
+// and the result is false instead of the process ending. True when the body returned.
+// The body must own nothing that needs cleaning up (no allocations, no locks). A Windows
+// section cannot shrink while it is mapped: there the body simply runs.
+bool SharedMemoryGuarded(const SharedMemory& memory, void (*body)(void*), void* context);
 
 // A process watched for its end: a pidfd where the kernel has them, else probes with
 // kill(pid, 0); on Windows a process handle polled with a zero time-out.

@@ -17,3 +17,9 @@ int32_t RunPreview(Engine& e);
 // sets `state` to PreviewFrameReady. Returns 1 for a frame written, 0 for a request
 // with a value out of range; a rejected request leaves `state` and `frame` alone.
 uint32_t HandlePreviewRequest(Engine& e, uint8_t* block);
+
+// The two halves of HandlePreviewRequest. Take copies the request into the engine's
+// records, checking every value on the copy; false for a value out of range (the block
+// is only read). Answer renders the taken scene and writes the frame and the state.
+bool TakePreviewRequest(Engine& e, const uint8_t* block);
+void AnswerPreviewRequest(Engine& e, uint8_t* block);

@@ -37,6 +37,31 @@ int32_t ServeRequests(Engine& e, uint8_t* block) {
     }
 }
 
+struct GuardedRun {
+    Engine* engine = nullptr;
+    int32_t code = kPreviewExitFailed;
+};
+
+// Everything that touches the block after it is mapped: the header checks, the requests
+// and the frames written back.
+void CheckAndServe(void* context) {
+    GuardedRun& run = *static_cast<GuardedRun*>(context);
+    Engine& e = *run.engine;
+    PreviewLinkState& link = e.preview;
+    uint8_t* block = link.mapping.base;
+    if (std::memcmp(block + kPreviewMagicOffset, kPreviewMagic, sizeof kPreviewMagic) != 0 ||
+        fx::LoadU32(block + kPreviewVersionOffset) != kPreviewVersion ||
+        !platform::ProcessWatchOpen(fx::LoadU32(block + kPreviewEditorPidOffset), link.editor)) {
+        return;
+    }
+
+    BuildAngleTables(e.tables);
+    GenerateTextures(e.textures);
+    link.lastTextureRevision = 0xFFFFFFFFu;
+
+    run.code = ServeRequests(e, block);
+}
+
 } // namespace
 
 int32_t RunPreview(Engine& e) {
@@ -47,19 +72,12 @@ int32_t RunPreview(Engine& e) {
     if (!platform::SharedMemoryOpen(name, kPreviewBlockBytes, link.mapping)) {
         return kPreviewExitFailed;
     }
-    uint8_t* block = link.mapping.base;
-    if (std::memcmp(block + kPreviewMagicOffset, kPreviewMagic, sizeof kPreviewMagic) != 0 ||
-        fx::LoadU32(block + kPreviewVersionOffset) != kPreviewVersion ||
-        !platform::ProcessWatchOpen(fx::LoadU32(block + kPreviewEditorPidOffset), link.editor)) {
-        Detach(link);
-        return kPreviewExitFailed;
+    // An editor that shrinks the block under the program ends the run like a bad block.
+    GuardedRun run;
+    run.engine = &e;
+    if (!platform::SharedMemoryGuarded(link.mapping, CheckAndServe, &run)) {
+        run.code = kPreviewExitFailed;
     }
-
-    BuildAngleTables(e.tables);
-    GenerateTextures(e.textures);
-    link.lastTextureRevision = 0xFFFFFFFFu;
-
-    int32_t code = ServeRequests(e, block);
     Detach(link);
-    return code;
+    return run.code;
 }

@@ -1,5 +1,5 @@
 // Handling one preview request: the checked copy of the editor's scene into the world
-// state and texture bank, the render, and the answer written back into the block.
+// state and texture bank, then the render and the answer written back into the block.
 #include <cstring>
 
 #include "engine/engine.h"
@@ -23,15 +23,15 @@ uint32_t Word(const uint8_t* block, size_t offset) {
 // Every value is read from the block once and checked on the program's own copy, so
 // an editor that writes while a request is handled can garble a frame but never get
 // an unchecked value past the checks.
-uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
+bool TakePreviewRequest(Engine& e, const uint8_t* block) {
     Camera& camera = e.world.camera;
     Level& level = e.world.level;
 
     uint32_t cameraX = Word(block, kPreviewCameraXOffset);
-    if (cameraX >= kPreviewPositionLimit) return 0;
+    if (cameraX >= kPreviewPositionLimit) return false;
     camera.x = static_cast<int32_t>(cameraX);
     uint32_t cameraY = Word(block, kPreviewCameraYOffset);
-    if (cameraY >= kPreviewPositionLimit) return 0;
+    if (cameraY >= kPreviewPositionLimit) return false;
     camera.y = static_cast<int32_t>(cameraY);
     camera.angle = static_cast<int32_t>(Word(block, kPreviewCameraAngleOffset) & kPreviewAngleMask);
 
@@ -40,22 +40,40 @@ uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
     level.floorColour = Word(block, kPreviewFloorOffset);
 
     uint32_t spriteCount = Word(block, kPreviewSpriteCountOffset);
-    if (spriteCount > static_cast<uint32_t>(kMaxSprites)) return 0;
+    if (spriteCount > static_cast<uint32_t>(kMaxSprites)) return false;
     level.spriteCount = spriteCount;
 
     std::memcpy(level.tiles, block + kPreviewTilesOffset, kPreviewTilesBytes);
     for (uint8_t code : level.tiles) {
-        if (code > kMaxTileCode) return 0;
+        if (code > kMaxTileCode) return false;
     }
 
     static_assert(sizeof(level.sprites) == kPreviewSpritesBytes);
     std::memcpy(level.sprites, block + kPreviewSpritesOffset, kPreviewSpritesBytes);
     for (uint32_t i = 0; i < spriteCount; ++i) {
         const SpriteRecord& sprite = level.sprites[i];
-        if (sprite.texture >= static_cast<uint32_t>(kTextureSlots)) return 0;
-        if (static_cast<uint32_t>(sprite.x) >= kPreviewPositionLimit) return 0;
-        if (static_cast<uint32_t>(sprite.y) >= kPreviewPositionLimit) return 0;
-        if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return 0;
+        if (sprite.texture >= static_cast<uint32_t>(kTextureSlots)) return false;
+        if (static_cast<uint32_t>(sprite.x) >= kPreviewPositionLimit) return false;
+        if (static_cast<uint32_t>(sprite.y) >= kPreviewPositionLimit) return false;
+        if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return false;
+    }
+
+    e.preview.overlay = Word(block, kPreviewOverlayOffset) != 0;
+    if (e.preview.overlay) {
+        uint32_t fade = Word(block, kPreviewFadeOffset);
+        if (fade > kPreviewMaxFade) return false;
+        // Each request stands alone: no caption unless this one brings one.
+        e.scene.captionIndex = -1;
+        char caption[kPreviewCaptionBytes];
+        std::memcpy(caption, block + kPreviewCaptionOffset, kPreviewCaptionBytes);
+        if (caption[0] != 0) {
+            SceneMessage& slot = level.messages[0];
+            std::memcpy(slot.text, caption, kPreviewCaptionBytes);
+            slot.text[kPreviewCaptionBytes - 1] = 0;
+            level.messageCount = 1;
+            e.scene.captionIndex = 0;
+        }
+        e.scene.sceneFade = fade;
     }
 
     // 1 MiB per copy, so only when the editor says the texels changed, and then only
@@ -75,25 +93,13 @@ uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
             UpdateDerivedTexture(e.textures, s);
         }
     }
+    return true;
+}
 
+void AnswerPreviewRequest(Engine& e, uint8_t* block) {
     RenderView(e);
-
-    if (Word(block, kPreviewOverlayOffset) != 0) {
-        // Each request stands alone: no caption unless this one brings one.
-        e.scene.captionIndex = -1;
-        char caption[kPreviewCaptionBytes];
-        std::memcpy(caption, block + kPreviewCaptionOffset, kPreviewCaptionBytes);
-        if (caption[0] != 0) {
-            SceneMessage& slot = level.messages[0];
-            std::memcpy(slot.text, caption, kPreviewCaptionBytes);
-            slot.text[kPreviewCaptionBytes - 1] = 0;
-            level.messageCount = 1;
-            e.scene.captionIndex = 0;
-        }
+    if (e.preview.overlay) {
         DrawSceneOverlay(e);
-        uint32_t fade = Word(block, kPreviewFadeOffset);
-        if (fade > kPreviewMaxFade) return 0;
-        e.scene.sceneFade = fade;
         ApplySceneFade(e);
     }
 
@@ -103,5 +109,10 @@ uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
     // PreviewFrameReady with acquire sees the whole picture.
     PreviewExchangeState(block, PreviewFrameReady);
     platform::WakeWordWaiters(PreviewStateWord(block));
+}
+
+uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {
+    if (!TakePreviewRequest(e, block)) return 0;
+    AnswerPreviewRequest(e, block);
     return 1;
 }

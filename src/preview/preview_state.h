@@ -9,4 +9,5 @@ struct PreviewLinkState {
     platform::SharedMemory mapping;             // the block: its descriptor and the mapped view
     platform::ProcessWatch editor;              // the editor's process, watched for its end
     uint32_t lastTextureRevision = 0xFFFFFFFFu; // the textureRevision last copied
+    bool overlay = false;                       // the request taken asks for caption and fade
 };

@@ -31,6 +31,9 @@ constexpr char kTexturePackMagic[4] = {'T', 'K', 'T', 'X'};
 constexpr uint32_t kTexturePackVersion = 1;
 constexpr uint32_t kTexturePackHeaderBytes = 8;
 constexpr uint32_t kTextureBytes = kTexelsPerTexture * 4; // 65536
+// A pack of every slot: the most a pack file the game accepts can hold.
+constexpr uint32_t kLargestTexturePackBytes =
+    kTexturePackHeaderBytes + kTextureBytes * static_cast<uint32_t>(kTextureSlots);
 
 // Where the loader's reads come from: an open file, or a buffer in memory (the tools
 // and the fuzzers). `size` is what a measurement reports; for a buffer it normally

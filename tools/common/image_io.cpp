@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/file_io.h"
 #include "render/screenshot.h"
 
 #include "engine/fixed.h"
@@ -24,26 +25,14 @@ constexpr uint32_t kCompressionBitfields = 3;
 constexpr uint32_t kRedMask = 0x00FF0000;
 constexpr uint32_t kGreenMask = 0x0000FF00;
 constexpr uint32_t kBlueMask = 0x000000FF;
+// The largest file ReadBmp takes: the biggest picture it decodes, 32 bits a pixel, with
+// room for the largest headers.
+constexpr uint64_t kMaxBmpFileBytes = uint64_t{kMaxImageSide} * kMaxImageSide * 4 + 64 * 1024;
 
-// Written beside the target and renamed over it, so a reader never sees half a file.
+// Whole or not at all, through the tools' file layer, so a reader never sees half a file.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    if (!WriteWholeFile(path, bytes, error)) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
     return true;
@@ -163,6 +152,18 @@ bool ImageFormatForPath(const std::string& path, ImageFormat& format, std::strin
     return false;
 }
 
+bool EncodeImage(const std::string& path, const Image& image, std::vector<uint8_t>& bytes,
+                 std::string& error) {
+    ImageFormat format = ImageFormat::Bmp;
+    if (!ImageFormatForPath(path, format, error)) return false;
+    if (!ValidSize(image)) {
+        error = "image size is not 1.." + std::to_string(kMaxImageSide) + " pixels per side";
+        return false;
+    }
+    bytes = format == ImageFormat::Bmp ? EncodeBmp(image) : EncodePng(image);
+    return true;
+}
+
 bool WriteImage(const std::string& path, const Image& image, std::string& error) {
     ImageFormat format = ImageFormat::Bmp;
     if (!ImageFormatForPath(path, format, error)) return false;
@@ -255,24 +256,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& erro
 }
 
 bool ReadBmp(const std::string& path, Image& image, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (!DecodeBmp(bytes.data(), bytes.size(), image, error)) {
+    if (!ReadWholeFile(path, kMaxBmpFileBytes, "bytes of the largest BMP file read", bytes,
+                       error) ||
+        !DecodeBmp(bytes.data(), bytes.size(), image, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -33,6 +33,10 @@ enum class ImageFormat : uint8_t { Bmp, Png };
 // is refused with `error` saying which extensions are known.
 bool ImageFormatForPath(const std::string& path, ImageFormat& format, std::string& error);
 
+// The bytes of the image in the format of its name's extension (for FileBatch).
+bool EncodeImage(const std::string& path, const Image& image, std::vector<uint8_t>& bytes,
+                 std::string& error);
+
 // Writes the image in the format of its name's extension, whole or not at all.
 bool WriteImage(const std::string& path, const Image& image, std::string& error);
 

@@ -3,21 +3,23 @@
 // problem with its line, and the warnings about what the game will not show or play.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/level_diagnostic.h"
 #include "common/level_document.h"
 #include "common/level_rules.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
 #include "common/level_warnings.h"
+#include "common/printable.h"
+#include "common/scene_walls.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -55,7 +57,7 @@ int Usage(const char* why = nullptr) {
 }
 
 int UnknownOption(const char* arg) {
-    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", arg);
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", Printable(arg).c_str());
     std::fputs(kUsage, stderr);
     return kExitUnknownOption;
 }
@@ -74,51 +76,17 @@ std::string OpenFailure(const char* path, int openErrno) {
     return std::strerror(openErrno);
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    struct stat st {};
-    if (stat(path, &st) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file";
-        return false;
-    }
-    if (static_cast<uint64_t>(st.st_size) > kLargestLevelBytes) {
-        error = "has " + std::to_string(st.st_size) + " bytes, more than any level can hold";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
-    return true;
-}
+// A level file, or for check a source: whichever may be larger.
+constexpr uint64_t kLargestCheckedFileBytes =
+    kLargestLevelBytes > kMaxTextFileBytes ? kLargestLevelBytes : kMaxTextFileBytes;
 
-// Writes next to the target and renames, so a failed write never leaves half a level.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error) {
-    const std::string temporary = path + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return false;
+// Played by the game's scene player once the file is written; a warning only.
+void WarnAboutSceneInsideWall(const char* source, const char* output) {
+    SceneWallHit hit;
+    if (FindSceneInsideWall(output, hit)) {
+        std::fprintf(stderr, "%s: warning: %s\n", Printable(source).c_str(),
+                     DescribeSceneInsideWall(hit).c_str());
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = std::strerror(errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
 }
 
 LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
@@ -138,11 +106,18 @@ void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnosti
             ++hidden;
             continue;
         }
-        std::fprintf(to, "%s\n", FormatDiagnostic(where, d).c_str());
+        // Diagnostics quote the source; each of their lines is shown escaped.
+        const std::string text = FormatDiagnostic(where, d);
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            std::fprintf(to, "%s\n", Printable(text.substr(at, end - at)).c_str());
+            at = end + 1;
+        }
     }
     if (hidden > 0) {
-        std::fprintf(to, "%s: ... and %zu more error%s\n", where.empty() ? "level" : where.c_str(),
-                     hidden, hidden == 1 ? "" : "s");
+        std::fprintf(to, "%s: ... and %zu more error%s\n",
+                     where.empty() ? "level" : Printable(where).c_str(), hidden,
+                     hidden == 1 ? "" : "s");
     }
 }
 
@@ -174,7 +149,7 @@ void NoteUnsearchedAssets(FILE* out, const LevelDocument& doc, const LevelAssets
     std::fprintf(out,
                  "note: %s is not in an assets/ directory and the working directory has none, "
                  "so the sound files and destination levels were not looked up\n",
-                 levelPath.c_str());
+                 Printable(levelPath).c_str());
 }
 
 // The source's problems: its syntax, then (when that is sound) the rules and the
@@ -215,30 +190,19 @@ int Build(int argc, char** argv) {
     }
     if (source == nullptr) return Usage("build needs a level source");
     if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
-    struct stat st {};
-    if (stat(source, &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "%s: %s\n", source,
-                     S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file");
-        return 1;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: %s\n", source, std::strerror(errno));
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "%s: cannot be read\n", source);
+    std::string text;
+    std::string error;
+    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
         return 1;
     }
     LevelDocument doc;
     LevelSourceLines lines;
     std::vector<LevelDiagnostic> list;
-    if (!ParseLevelSource(text.str(), doc, lines, list)) {
+    if (!ParseLevelSource(text, doc, lines, list)) {
         Report(stderr, source, list);
-        std::fprintf(stderr, "%s: %s; %s not written\n", source,
-                     Plural(CountErrors(list), "error").c_str(), output);
+        std::fprintf(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
+                     Plural(CountErrors(list), "error").c_str(), Printable(output).c_str());
         return 1;
     }
     const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
@@ -252,25 +216,28 @@ int Build(int argc, char** argv) {
     const size_t errors = CountErrors(list);
     const size_t warned = list.size() - errors;
     if (errors > 0) {
-        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n", source,
-                     Plural(errors, "error").c_str(), output);
+        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n",
+                     Printable(source).c_str(), Plural(errors, "error").c_str(),
+                     Printable(output).c_str());
         return 1;
     }
     if (strict && warned > 0) {
-        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n", source,
-                     Plural(warned, "warning").c_str(), output);
+        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n",
+                     Printable(source).c_str(), Plural(warned, "warning").c_str(),
+                     Printable(output).c_str());
         return 1;
     }
     if (!check && CountErrors(rules) > 0) {
         std::fprintf(stderr, "%s: note: written although the game rejects it (--no-check): %s\n",
-                     source, FormatDiagnostic("", rules.front()).c_str());
+                     Printable(source).c_str(),
+                     Printable(FormatDiagnostic("", rules.front())).c_str());
     }
     const std::vector<uint8_t> bytes = EncodeLevel(doc);
-    std::string error;
-    if (!WriteFileAtomically(output, bytes, error)) {
-        std::fprintf(stderr, "%s: %s\n", output, error.c_str());
+    if (!WriteWholeFile(output, bytes, error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
         return 1;
     }
+    WarnAboutSceneInsideWall(source, output);
     return 0;
 }
 
@@ -278,9 +245,9 @@ int Dump(const char* path) {
     std::vector<uint8_t> bytes;
     std::string error;
     LevelDocument doc;
-    if (!ReadWholeFile(path, bytes, error) ||
+    if (!ReadWholeFile(path, kLargestLevelBytes, "bytes any level can hold", bytes, error) ||
         !DecodeLevel(bytes.data(), bytes.size(), doc, error)) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Printable(path).c_str(), Printable(error).c_str());
         return 1;
     }
     const std::string text = PrintLevelText(doc);
@@ -297,7 +264,7 @@ int Dump(const char* path) {
         std::fprintf(stderr,
                      "%s: note: the game rejects this file: %s (taruk-level check %s lists "
                      "every problem)\n",
-                     path, why.c_str(), path);
+                     Printable(path).c_str(), Printable(why).c_str(), Printable(path).c_str());
     }
     return 0;
 }
@@ -317,13 +284,14 @@ int Check(int argc, char** argv) {
     if (path == nullptr) return Usage("check needs a level file or source");
     std::vector<uint8_t> bytes;
     std::string readError;
-    const bool readable = ReadWholeFile(path, bytes, readError);
+    const bool readable = ReadWholeFile(path, kLargestCheckedFileBytes,
+                                        "bytes a level file or source can have", bytes, readError);
     std::vector<LevelDiagnostic> list;
     std::string where; // a source's problems name their lines
     if (readable && LooksLikeSource(bytes)) {
         std::printf("%s is a level source, not a level file: it is checked as a source here; "
                     "taruk-level build %s -o LEVEL.dat makes the level file\n",
-                    path, path);
+                    Printable(path).c_str(), Printable(path).c_str());
         LevelDocument doc;
         DiagnoseSource(std::string(bytes.begin(), bytes.end()), path, doc, list);
         where = path;
@@ -341,7 +309,7 @@ int Check(int argc, char** argv) {
         if (!readable || !DecodeLevel(bytes.data(), bytes.size(), doc, decodeError)) {
             // Only the loader can say what is wrong with a file that is not a level's layout.
             if (c.error != LevelError::None) {
-                std::printf("%s\n", DescribeLevelCheck(c).c_str());
+                std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
                 return 1;
             }
         } else {
@@ -351,7 +319,7 @@ int Check(int argc, char** argv) {
             list.insert(list.end(), warnings.begin(), warnings.end());
         }
         if (c.error != LevelError::None && CountErrors(list) == 0) {
-            std::printf("%s\n", DescribeLevelCheck(c).c_str());
+            std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
             return 1;
         }
     }
@@ -366,9 +334,7 @@ int Check(int argc, char** argv) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
@@ -390,6 +356,13 @@ int main(int argc, char** argv) {
     }
     if (command == "check") return Check(argc, argv);
     const std::string why =
-        "unknown command '" + command + "'; the commands are build, dump and check";
+        "unknown command '" + Printable(command) + "'; the commands are build, dump and check";
     return Usage(why.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-level", Run(argc, argv));
 }

@@ -2,6 +2,7 @@
 // glyph's metrics show: columns 6 and 7, which no glyph may use, are darker than the
 // rest. Ink is drawn without the drop shadow, to show the bits themselves.
 #include "pack/font_sheet.h"
+#include "common/printable.h"
 #include "pack/pack_verbs.h"
 
 #include <cstdio>
@@ -85,7 +86,7 @@ int RunFontSheet(int argc, char** argv) {
             const long value = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end != '\0' || value < 1 || value > kMaxScale) {
                 std::fprintf(stderr, "taruk-pack font-sheet: --scale must be 1..%d, not '%s'\n",
-                             kMaxScale, argv[i]);
+                             kMaxScale, Printable(argv[i]).c_str());
                 return 1;
             }
             scale = static_cast<int32_t>(value);
@@ -93,7 +94,7 @@ int RunFontSheet(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack font-sheet: unknown option '%s'\n"
                          "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
-                         argv[i]);
+                         Printable(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];
@@ -108,7 +109,7 @@ int RunFontSheet(int argc, char** argv) {
     }
     std::string error;
     if (!WriteImage(out, RenderFontSheet(scale), error)) {
-        std::fprintf(stderr, "taruk-pack font-sheet: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-pack font-sheet: %s\n", Printable(error).c_str());
         return 1;
     }
     return 0;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_io.h"
+#include "common/printable.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -78,9 +80,7 @@ bool IsHelp(const char* arg) {
     return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return 1;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argv[1][0] == '-') {
-        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", argv[1]);
+        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", Printable(argv[1]).c_str());
         PrintUsage(stderr);
         return kExitUnknownOption;
     }
@@ -104,7 +104,14 @@ int main(int argc, char** argv) {
         }
         return verb.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", argv[1]);
+    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", Printable(argv[1]).c_str());
     PrintUsage(stderr);
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

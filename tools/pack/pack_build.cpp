@@ -3,13 +3,13 @@
 // generated texture. Every picture is read and checked before anything is written, every
 // problem found is reported, and the pack appears only once it is complete.
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/printable.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -132,11 +132,6 @@ bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
 } // namespace
 
 int RunBuild(int argc, char** argv) {
-    // Past a file-size limit a write must fail (and the partial pack be removed), not
-    // end the process.
-#ifdef SIGXFSZ // POSIX only: Windows has no signal for it
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
     std::string out;
     std::vector<std::string> listed;
     SlotSource placed[kTextureSlots];
@@ -162,7 +157,7 @@ int RunBuild(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack build: unknown option '%s'\n"
                          "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
-                         argv[i]);
+                         Printable(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out.empty()) {
             out = argv[i];
@@ -198,7 +193,8 @@ int RunBuild(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack build: slot %u is given twice (%s is listed for it, and "
                          "--slot %u=%s)\n",
-                         slot, sources[slot].path.c_str(), slot, placed[slot].path.c_str());
+                         slot, Printable(sources[slot].path).c_str(), slot,
+                         Printable(placed[slot].path).c_str());
             return 1;
         }
         sources[slot] = placed[slot];
@@ -222,15 +218,15 @@ int RunBuild(int argc, char** argv) {
         SourceImage source;
         std::string error;
         if (!ReadSourceImage(path, source, error)) {
-            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", path.c_str(), k,
-                         error.c_str());
+            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", Printable(path).c_str(),
+                         k, Printable(error).c_str());
             failed = true;
             continue;
         }
         if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
             std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
-                         path.c_str(), k, source.image.width, source.image.height, kTextureSize,
-                         kTextureSize);
+                         Printable(path).c_str(), k, source.image.width, source.image.height,
+                         kTextureSize, kTextureSize);
             failed = true;
             continue;
         }
@@ -239,14 +235,15 @@ int RunBuild(int argc, char** argv) {
             if (keyed > 0) {
                 std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
                             "transparent key 0xFF00FF)\n",
-                            path.c_str(), k, keyed);
+                            Printable(path).c_str(), k, keyed);
             }
         } else if (const uint32_t seeThrough = SeeThroughTexels(source)) {
             std::fprintf(stderr,
                          "taruk-pack build: note: %s (slot %zu) has %u transparent or "
                          "translucent texels; slot %zu is a wall's, so the pack keeps their "
                          "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
-                         path.c_str(), k, seeThrough, k, kFirstSpriteSlot, kTextureSlots - 1);
+                         Printable(path).c_str(), k, seeThrough, k, kFirstSpriteSlot,
+                         kTextureSlots - 1);
         }
         uint32_t near = 0;
         if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
@@ -257,22 +254,23 @@ int RunBuild(int argc, char** argv) {
                          "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
                          "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
                          "these are drawn (a fringe around a cut-out picture)\n",
-                         path.c_str(), k, near);
+                         Printable(path).c_str(), k, near);
         }
         slots[k] = std::move(source.image);
     }
     if (failed) {
-        std::fprintf(stderr, "taruk-pack build: %s not written\n", out.c_str());
+        std::fprintf(stderr, "taruk-pack build: %s not written\n", Printable(out).c_str());
         return 1;
     }
     std::string error;
     const std::vector<uint8_t> pack = EncodeTexturePack(slots);
-    if (!WriteFileWhole(out, pack, error)) {
-        std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", out.c_str(), error.c_str());
+    if (!WriteWholeFile(out, pack, error)) {
+        std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", Printable(out).c_str(),
+                     Printable(error).c_str());
         return 1;
     }
-    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes", out.c_str(), slots.size(),
-                slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
+    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes", Printable(out).c_str(),
+                slots.size(), slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
     if (!generated.empty()) std::printf("; generated textures in slots %s", generated.c_str());
     std::printf("\n");
     return 0;

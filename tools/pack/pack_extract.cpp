@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "common/level_rules_text.h"
+#include "common/printable.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "world/loader_staging.h"
 #include "world/textures.h"
 
 namespace {
-
-// The largest pack the game accepts; one byte more is read, which shows a file too long.
-constexpr uint64_t kLargestPackBytes =
-    kTexturePackHeaderBytes + uint64_t{kTextureBytes} * kTextureSlots;
 
 Image TextureImage(const uint32_t* texels) {
     Image image;
@@ -31,11 +28,40 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-bool WriteTexture(const char* verb, const std::string& path, const uint32_t* texels) {
+// One picture to write: its name in the output directory and its texels.
+struct OutputPicture {
+    std::string name;
+    const uint32_t* texels;
+};
+
+// Writes every picture into `dir`, or none: each is complete on disk before any gets its
+// name, and on a failure the directories this run made are removed again.
+bool WritePictures(const char* verb, const std::string& dir,
+                   const std::vector<OutputPicture>& pictures) {
     std::string error;
-    if (WriteBmp(path, TextureImage(texels), error)) return true;
-    std::fprintf(stderr, "taruk-pack %s: %s\n", verb, error.c_str());
-    return false;
+    std::vector<std::string> created;
+    if (!MakeDirectories(dir, created, error)) {
+        std::fprintf(stderr, "taruk-pack %s: %s\n", verb, Printable(error).c_str());
+        return false;
+    }
+    FileBatch batch;
+    std::string failed;
+    bool ok = true;
+    for (const OutputPicture& picture : pictures) {
+        const std::string path = JoinPath(dir, picture.name);
+        if (!batch.Add(path, EncodeBmp(TextureImage(picture.texels)), error)) {
+            failed = path;
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && batch.Commit(failed, error);
+    if (!ok) {
+        RemoveDirectories(created);
+        std::fprintf(stderr, "taruk-pack %s: cannot write %s: %s; nothing was written\n", verb,
+                     Printable(failed).c_str(), Printable(error).c_str());
+    }
+    return ok;
 }
 
 // Slot pictures past the pack's last slot, left by an earlier extract: a build from
@@ -52,7 +78,7 @@ void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
     std::fprintf(stderr,
                  "taruk-pack extract: note: %s also holds %s from before; this pack has %u "
                  "slot%s\n",
-                 dir.c_str(), stale.c_str(), count, count == 1 ? "" : "s");
+                 Printable(dir).c_str(), Printable(stale).c_str(), count, count == 1 ? "" : "s");
 }
 
 } // namespace
@@ -60,7 +86,8 @@ void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
 int RunExtract(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n", argv[i]);
+            std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n",
+                         Printable(argv[i]).c_str());
             std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
             return kExitUnknownOption;
         }
@@ -74,9 +101,10 @@ int RunExtract(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     std::string error;
-    if (!ReadFileStart(packPath, kLargestPackBytes + 1, bytes, size, error)) {
-        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n", packPath.c_str(),
-                     error.c_str());
+    // One byte more than the largest pack is read, which shows a file too long.
+    if (!ReadFileStart(packPath, kLargestTexturePackBytes + 1, bytes, size, error)) {
+        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n",
+                     Printable(packPath).c_str(), Printable(error).c_str());
         return 1;
     }
     // The size the reader checks is the file's, even where only its start was read.
@@ -87,29 +115,26 @@ int RunExtract(int argc, char** argv) {
     const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
     if (check.error != TexturePackError::None) {
         std::fprintf(stderr, "taruk-pack extract: %s is not a texture pack the game accepts: %s\n",
-                     packPath.c_str(), DescribeTexturePackCheck(check).c_str());
+                     Printable(packPath).c_str(),
+                     Printable(DescribeTexturePackCheck(check)).c_str());
         return 1;
     }
-    if (!MakeDirectories(dir, error)) {
-        std::fprintf(stderr, "taruk-pack extract: %s\n", error.c_str());
-        return 1;
-    }
+    std::vector<OutputPicture> pictures;
     for (uint32_t slot = 0; slot < count; ++slot) {
-        if (!WriteTexture("extract", JoinPath(dir, SlotImageName(slot)),
-                          staging->texturePackStaging[slot])) {
-            return 1;
-        }
+        pictures.push_back({SlotImageName(slot), staging->texturePackStaging[slot]});
     }
+    if (!WritePictures("extract", dir, pictures)) return 1;
     WarnAboutStaleSlots(dir, count);
-    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", packPath.c_str(), count,
-                count == 1 ? "" : "s", dir.c_str(), SlotImageName(0).c_str(),
+    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", Printable(packPath).c_str(), count,
+                count == 1 ? "" : "s", Printable(dir).c_str(), SlotImageName(0).c_str(),
                 SlotImageName(count - 1).c_str());
     return 0;
 }
 
 int RunGenerated(int argc, char** argv) {
     if (argc >= 1 && argv[0][0] == '-' && argv[0][1] != '\0') {
-        std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n", argv[0]);
+        std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n",
+                     Printable(argv[0]).c_str());
         std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
         return kExitUnknownOption;
     }
@@ -118,21 +143,16 @@ int RunGenerated(int argc, char** argv) {
         return 1;
     }
     const std::string dir = argv[0];
-    std::string error;
-    if (!MakeDirectories(dir, error)) {
-        std::fprintf(stderr, "taruk-pack generated: %s\n", error.c_str());
-        return 1;
-    }
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);
+    std::vector<OutputPicture> pictures;
     for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
-        if (!WriteTexture("generated", JoinPath(dir, SlotImageName(slot)), bank->slots[slot])) {
-            return 1;
-        }
+        pictures.push_back({SlotImageName(slot), bank->slots[slot]});
     }
-    if (!WriteTexture("generated", JoinPath(dir, "portal.bmp"), bank->portalTexture)) return 1;
+    pictures.push_back({"portal.bmp", bank->portalTexture});
+    if (!WritePictures("generated", dir, pictures)) return 1;
     std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
-                kTextureSlots, dir.c_str(), SlotImageName(0).c_str(),
+                kTextureSlots, Printable(dir).c_str(), SlotImageName(0).c_str(),
                 SlotImageName(kTextureSlots - 1).c_str());
     return 0;
 }

@@ -1,12 +1,12 @@
-// What the texture-pack verbs share: the pack's bytes from 128x128 images, the reason
-// the engine's reader gives for a rejected pack, the slot image names, and files that
-// are written whole or not at all.
+// What the texture-pack verbs share: the pack's bytes from 128x128 images, the slot image
+// names and output directories; files come and go through common/file_io.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/image_io.h"
 #include "world/level_file.h"
 
@@ -17,14 +17,8 @@ std::string SlotImageName(uint32_t slot);
 // texel is written as a little-endian 0x00RRGGBB word: the top byte is cleared.
 std::vector<uint8_t> EncodeTexturePack(const std::vector<Image>& slots);
 
-// Reads at most `limit` bytes of a regular file; `size` is its full length, which may be
-// more. On failure, returns false with `error` saying why (without the path).
-bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
-                   uint64_t& size, std::string& error);
-
-// Writes `bytes` to a fresh temporary file beside `path` and renames it over `path` only
-// once it is complete, so a failed write leaves neither a partial file nor the temporary.
-bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-
-// Makes `dir` and any missing parents; an existing directory is fine.
-bool MakeDirectories(const std::string& dir, std::string& error);
+// Makes `dir` and any missing parents; an existing directory is fine. The directories
+// made are appended to `created`, parents first (on failure they are removed again).
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, std::string& error);
+// Removes the directories MakeDirectories made, children first, where they are empty.
+void RemoveDirectories(std::vector<std::string>& created);

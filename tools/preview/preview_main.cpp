@@ -2,6 +2,8 @@
 // shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
 // writes each answered frame as a picture, asks the program to quit and reports how
 // it ended. It is also the reference client of the protocol and its benchmark.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/image_io.h"
+#include "common/printable.h"
+#include "common/stale_blocks.h"
 #include "preview/preview_block.h"
 #include "preview_scene.h"
 #include "preview_session.h"
@@ -106,7 +111,7 @@ bool ParsePose(const std::string& text, CameraPose& pose) {
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "taruk-preview: %s\n(taruk-preview --help lists the options)\n",
-                 message.c_str());
+                 Printable(message).c_str());
     return kExitUsage;
 }
 
@@ -176,7 +181,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             PrintVersion("taruk-preview");
             return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", arg.c_str());
+            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", Printable(arg).c_str());
             std::fputs(kUsage, stderr);
             return kExitUnknownOption;
         } else if (o.level.empty()) {
@@ -200,6 +205,29 @@ std::string PictureName(const std::string& out, size_t index, size_t count) {
     char number[24];
     std::snprintf(number, sizeof number, "-%03zu", index);
     return out.substr(0, dot) + number + out.substr(dot);
+}
+
+// The same file under two names: the picture would overwrite its own input.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// An output picture that is one of the inputs is refused before anything runs.
+bool OutputsSpareTheInputs(const Options& o, size_t pictures, std::string& error) {
+    for (size_t i = 0; i < pictures; ++i) {
+        const std::string picture = PictureName(o.out, i, pictures);
+        for (const std::string* input : {&o.level, &o.texturePack}) {
+            if (!input->empty() && SameFile(picture, *input)) {
+                error = "the output " + picture + " is the input " + *input +
+                        "; it would be overwritten";
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Turns a failed wait into a message and the tool's exit code.
@@ -275,12 +303,16 @@ int RunBench(PreviewSession& session, const Options& o, const std::vector<Camera
 int Run(const Options& o) {
     PreviewScene scene;
     std::string error;
+    if (!OutputsSpareTheInputs(o, o.poses.empty() ? 1 : o.poses.size(), error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+        return kExitUsage;
+    }
     if (!LoadSceneLevel(o.level, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     if (!o.texturePack.empty() && !LoadSceneTextures(o.texturePack, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     scene.overlay = o.overlay;
@@ -290,9 +322,11 @@ int Run(const Options& o) {
     if (poses.empty()) poses.push_back(scene.startPose);
     std::string program = o.program.empty() ? ProgramBesideTool() : o.program;
 
+    // Blocks of earlier runs killed before their program attached go first.
+    RemoveStaleBlocks(kPreviewBlockPrefix);
     PreviewSession session;
     if (!session.Create(error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     // The first request is in place before the program starts: it answers as soon as
@@ -301,7 +335,7 @@ int Run(const Options& o) {
     WriteCameraPose(poses[0], session.block());
     session.Post(o.wake);
     if (!session.Start(program, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
 
@@ -315,11 +349,15 @@ int Run(const Options& o) {
     if (o.benchCount > 0) {
         code = RunBench(session, o, poses);
     } else {
+        // Every picture, or none: each is written beside its name as it comes, and all
+        // take their names once the last is complete.
         Image frame;
         frame.width = kScreenWidth;
         frame.height = kScreenHeight;
         frame.pixels.resize(kScreenPixels);
-        for (size_t i = 0; i < poses.size(); ++i) {
+        FileBatch pictures;
+        std::string failed;
+        for (size_t i = 0; i < poses.size() && code == kExitOk; ++i) {
             if (i > 0) {
                 WriteCameraPose(poses[i], session.block());
                 session.Post(o.wake);
@@ -328,14 +366,23 @@ int Run(const Options& o) {
             }
             std::memcpy(frame.pixels.data(), session.block() + kPreviewFrameOffset,
                         kPreviewFrameBytes);
-            std::string picture = PictureName(o.out, i, poses.size());
-            if (!WriteImage(picture, frame, error)) {
-                std::fprintf(stderr, "taruk-preview: %s\n", error.c_str());
+            failed = PictureName(o.out, i, poses.size());
+            std::vector<uint8_t> bytes;
+            if (!EncodeImage(failed, frame, bytes, error) || !pictures.Add(failed, bytes, error)) {
                 code = kExitUsage;
-                break;
             }
-            std::printf("%s: camera %u,%u,%u\n", picture.c_str(), poses[i].x, poses[i].y,
-                        poses[i].angle);
+        }
+        if (code == kExitOk && !pictures.Commit(failed, error)) code = kExitUsage;
+        if (code != kExitOk) {
+            std::fprintf(stderr, "taruk-preview: cannot write %s: %s%s\n",
+                         Printable(failed).c_str(), Printable(error).c_str(),
+                         poses.size() > 1 ? "; no picture was written" : "");
+        } else {
+            for (size_t i = 0; i < poses.size(); ++i) {
+                std::printf("%s: camera %u,%u,%u\n",
+                            Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
+                            poses[i].y, poses[i].angle);
+            }
         }
     }
     if (code != kExitOk && session.ended()) return code;
@@ -355,7 +402,8 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     int code = ParseOptions(argc, argv, options);
-    if (code >= 0) return code;
+    if (code >= 0) return FinishToolOutput("taruk-preview", code);
     InstallInterruptHandlers();
-    return Run(options);
+    IgnoreFileSizeSignal();
+    return FinishToolOutput("taruk-preview", Run(options));
 }

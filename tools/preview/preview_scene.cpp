@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #ifdef _WIN32
 #include <io.h>
 #endif
 
+#include "common/file_io.h"
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
 #include "engine/engine.h"
@@ -56,6 +55,13 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
     } else {
         // The loader would put a relative name under assets\; an absolute path it
         // takes as it is.
+        // What the loader would only call "not valid": not a file, or not readable.
+        std::vector<uint8_t> none;
+        uint64_t size = 0;
+        if (!ReadFileStart(path, 0, none, size, error)) {
+            error = "level " + path + " " + error;
+            return false;
+        }
         char resolved[PATH_MAX];
         if (!AbsolutePath(path.c_str(), resolved, sizeof resolved)) {
             error = "cannot open level " + path + ": " + std::strerror(errno);

@@ -9,6 +9,9 @@
 #include "child_process.h"
 #include "platform/platform.h"
 
+// The names of this tool's blocks: PREFIX<pid>-<n> (shm_open adds the '/').
+constexpr char kPreviewBlockPrefix[] = "taruk-preview-";
+
 enum class WaitOutcome {
     Done,        // the frame is ready, or the program has ended after a quit
     Ended,       // the program ended while it should have been answering

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "common/file_io.h"
+#include "common/printable.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
@@ -38,55 +38,28 @@ constexpr int kExitUnknownOption = 2;
 // The screenshot file layout: a 54-byte header, then the framebuffer top row first.
 constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kScreenPixels * 4; // 307254
 
+// Messages quote file names and script text: shown escaped.
 void Fail(const std::string& message) {
-    std::fprintf(stderr, "taruk-replay: %s\n", message.c_str());
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path)) {
-        error = "cannot read '" + path + "': it is a directory";
-        return false;
-    }
-    if (!in) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    text = buffer.str();
-    return true;
+    std::fprintf(stderr, "taruk-replay: %s\n", Printable(message).c_str());
 }
 
 bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
     static uint8_t file[kBmpFileBytes];
     EncodeBmp(frame.pixels, kScreenWidth, kScreenHeight, file);
 
-    // Written beside the target and renamed over it, so a frame file is never partial.
-    const std::string temporary = path + ".part";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(file, 1, sizeof file, f) == sizeof file;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    // Whole or not at all, so a frame file is never partial.
+    if (!WriteWholeFile(path, file, sizeof file, error)) {
+        error = "cannot write '" + path + "': " + error;
         return false;
     }
     return true;
 }
 
-void WriteTraceLine(FILE* out, const StateLine& t, uint32_t fps) {
+// False when the line could not be written (errno says why).
+bool WriteTraceLine(FILE* out, const StateLine& t, uint32_t fps) {
     char line[sizeof(StateLine) + 256];
     FormatStateLine(t, fps, line, sizeof line);
-    std::fprintf(out, "%s\n", line);
+    return std::fprintf(out, "%s\n", line) >= 0 && std::ferror(out) == 0;
 }
 
 struct Run {
@@ -96,13 +69,20 @@ struct Run {
     bool tracePending = false;
     StateLine pending;
     std::string dumpError;
+    std::string traceError;      // the first failed trace write ends the run
+    uint32_t traceStoppedAt = 0; // frames presented when it failed; 0: at the end, if at all
     std::chrono::steady_clock::time_point firstPresent;
     std::chrono::steady_clock::time_point lastPresent;
 
     void FlushTrace() {
         if (trace == nullptr || !tracePending) return;
-        WriteTraceLine(trace, pending, engine->shell.fps);
         tracePending = false;
+        if (!traceError.empty()) return;
+        if (!WriteTraceLine(trace, pending, engine->shell.fps)) {
+            traceError = std::strerror(errno);
+            traceStoppedAt = headless::FramesPresented();
+            headless::RequestClose();
+        }
     }
 
     void OnPresent(const Framebuffer& frame, uint32_t number) {
@@ -138,12 +118,13 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(kReplayUsage, stdout);
-        return kExitOk;
+        return FinishToolOutput("taruk-replay", kExitOk);
     }
     if (options.version) {
         PrintVersion("taruk-replay");
-        return kExitOk;
+        return FinishToolOutput("taruk-replay", kExitOk);
     }
+    IgnoreFileSizeSignal();
     if (options.timedemo && options.frames < 2) {
         Fail("--timedemo needs --frames 2 or more (the first frame is not timed)");
         return kExitError;
@@ -152,8 +133,12 @@ int main(int argc, char** argv) {
     std::vector<ScriptLine> script;
     if (!options.inputPath.empty()) {
         std::string text;
-        if (!ReadWholeFile(options.inputPath, text, error) ||
-            !ParseKeyScript(text, options.inputPath, script, error)) {
+        if (!ReadWholeText(options.inputPath, kMaxTextFileBytes, "bytes a key script may have",
+                           text, error)) {
+            Fail("'" + options.inputPath + "' " + error);
+            return kExitError;
+        }
+        if (!ParseKeyScript(text, options.inputPath, script, error)) {
             Fail(error);
             return kExitError;
         }
@@ -224,10 +209,22 @@ int main(int argc, char** argv) {
         exitCode = kExitError;
     }
     if (trace != nullptr) {
-        const bool traceOk = std::fflush(trace) == 0 && std::ferror(trace) == 0;
-        const bool closeOk = trace == stdout || std::fclose(trace) == 0;
-        if (!traceOk || !closeOk) {
-            Fail("cannot write the trace '" + options.tracePath + "'");
+        errno = 0;
+        if (run.traceError.empty() && (std::fflush(trace) != 0 || std::ferror(trace) != 0)) {
+            run.traceError = errno != 0 ? std::strerror(errno) : "a write failed";
+        }
+        if (trace != stdout && std::fclose(trace) != 0 && run.traceError.empty()) {
+            run.traceError = std::strerror(errno);
+        }
+        if (!run.traceError.empty()) {
+            std::string when;
+            if (run.traceStoppedAt != 0) {
+                when = "; the run was stopped after frame " +
+                       std::to_string(run.traceStoppedAt - 1) + ", the trace is incomplete";
+            }
+            Fail("cannot write the trace '" + options.tracePath + "': " + run.traceError + when);
+            // Standard output that took the trace has failed and been reported already.
+            if (trace == stdout) return kExitError;
             exitCode = kExitError;
         }
     }
@@ -246,5 +243,5 @@ int main(int argc, char** argv) {
                         seconds * 1e6 / timed);
         }
     }
-    return exitCode;
+    return FinishToolOutput("taruk-replay", exitCode);
 }

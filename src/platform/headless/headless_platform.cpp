@@ -1,6 +1,8 @@
 // The headless backend: a virtual clock, keys and focus from a script, presented
 // frames handed to a hook, sound calls recorded instead of played. Files and shared
 // memory come from the posix layer, as for the program.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -19,6 +21,17 @@ struct InputRange {
     bool unfocused;
 };
 
+// The script as a run of frames with one input each: the segment holds from `first` up
+// to the next segment's first. Built once from the ranges, then walked with the frame
+// counter, so a frame costs the same however long the script is.
+struct InputSegment {
+    uint32_t first;
+    uint32_t keys;
+    bool unfocused;
+};
+
+constexpr int kMaskBits = 32;
+
 constexpr size_t kSoundCallBytes = sizeof("loop:") + platform::kSoundPathBytes;
 
 struct State {
@@ -31,6 +44,9 @@ struct State {
     bool windowOpen = false;
     bool timerPeriod = false;
     std::vector<InputRange> input;
+    std::vector<InputSegment> segments; // from `input`, rebuilt after it changes
+    bool segmentsValid = false;
+    size_t segmentCursor = 0; // the segment of the last frame looked up
     PresentHook presentHook;
     char soundCall[kSoundCallBytes] = "-";
     std::vector<std::string> reports;
@@ -47,19 +63,70 @@ State& S() {
     return state;
 }
 
+// Each range starts holding its keys at `first` and stops after `last`; a count per key
+// bit tells whether any range still holds it.
+void BuildSegments(State& s) {
+    struct Change {
+        uint64_t frame;
+        int32_t step; // +1 starts the range, -1 ends it
+        const InputRange* range;
+    };
+    std::vector<Change> changes;
+    changes.reserve(s.input.size() * 2);
+    for (const InputRange& r : s.input) {
+        changes.push_back({r.first, +1, &r});
+        changes.push_back({uint64_t{r.last} + 1, -1, &r});
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.frame < b.frame; });
+    int32_t holding[kMaskBits] = {};
+    int32_t unfocusedHolding = 0;
+    s.segments.clear();
+    s.segments.push_back({0, 0, false});
+    for (size_t i = 0; i < changes.size();) {
+        const uint64_t frame = changes[i].frame;
+        for (; i < changes.size() && changes[i].frame == frame; ++i) {
+            const InputRange& r = *changes[i].range;
+            for (int bit = 0; bit < kMaskBits; ++bit) {
+                if ((r.keyMask >> bit) & 1u) holding[bit] += changes[i].step;
+            }
+            if (r.unfocused) unfocusedHolding += changes[i].step;
+        }
+        if (frame > UINT32_MAX) break; // past the last frame that can be numbered
+        uint32_t keys = 0;
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if (holding[bit] > 0) keys |= 1u << bit;
+        }
+        const InputSegment next{static_cast<uint32_t>(frame), keys, unfocusedHolding > 0};
+        InputSegment& last = s.segments.back();
+        if (last.keys == next.keys && last.unfocused == next.unfocused) continue;
+        if (last.first == next.first) {
+            last = next;
+        } else {
+            s.segments.push_back(next);
+        }
+    }
+    s.segmentCursor = 0;
+    s.segmentsValid = true;
+}
+
 void ResolveFrameInput() {
     State& s = S();
     if (s.cacheValid && s.cachedFrame == s.framesPresented) return;
-    uint32_t keys = 0;
-    bool unfocused = false;
-    for (const InputRange& r : s.input) {
-        if (s.framesPresented < r.first || s.framesPresented > r.last) continue;
-        keys |= r.keyMask;
-        unfocused = unfocused || r.unfocused;
+    if (!s.segmentsValid) BuildSegments(s);
+    const uint32_t frame = s.framesPresented;
+    size_t& at = s.segmentCursor;
+    if (s.segments[at].first > frame) {
+        // Back in time (a new run): find the segment again.
+        at = static_cast<size_t>(
+            std::upper_bound(s.segments.begin(), s.segments.end(), frame,
+                             [](uint32_t f, const InputSegment& seg) { return f < seg.first; }) -
+            s.segments.begin() - 1);
     }
-    s.cachedFrame = s.framesPresented;
-    s.cachedKeys = keys;
-    s.cachedUnfocused = unfocused;
+    while (at + 1 < s.segments.size() && s.segments[at + 1].first <= frame) ++at;
+    s.cachedFrame = frame;
+    s.cachedKeys = s.segments[at].keys;
+    s.cachedUnfocused = s.segments[at].unfocused;
     s.cacheValid = true;
 }
 
@@ -76,6 +143,7 @@ void Reset() {
     s.windowOpen = false;
     s.timerPeriod = false;
     s.input.clear();
+    s.segmentsValid = false;
     s.presentHook = nullptr;
     std::snprintf(s.soundCall, sizeof s.soundCall, "-");
     s.reports.clear();
@@ -85,6 +153,7 @@ void Reset() {
 
 void AddInput(uint32_t first, uint32_t last, uint32_t keyMask, bool unfocused) {
     S().input.push_back(InputRange{first, last, keyMask, unfocused});
+    S().segmentsValid = false;
     S().cacheValid = false;
 }
 

@@ -7,17 +7,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/fixed.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_paths.h"
 #include "platform/sdl/sdl_quiet.h"
+#include "platform/shared/printable.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr int kChannels = 1;        // one sound at a time
 constexpr int kOutputChannels = 2;  // stereo output; mono files are spread to both
 constexpr int kChunkSamples = 2048; // mixing buffer: about 46 ms at 44.1 kHz
 constexpr int kLoopForever = -1;
-constexpr size_t kLocalPathBytes = 4096;
 
 bool g_open = false;
 Mix_Chunk* g_chunk = nullptr;
@@ -43,7 +42,9 @@ void ReportSoundOnce(const char* enginePath, const char* why) {
         if (c == '\\') c = '/';
     }
     char line[512];
-    std::snprintf(line, sizeof line, "cannot play sound %s: %s", local.c_str(), why);
+    // The name comes from a level file: shown escaped.
+    std::snprintf(line, sizeof line, "cannot play sound %s: %s",
+                  taruk_platform::Printable(local).c_str(), why);
     platform::Report(line);
 }
 
@@ -54,16 +55,57 @@ void HaltAndFree() {
     g_chunk = nullptr;
 }
 
-// The plain form of the engine's path, used while the case-insensitive lookup
-// cannot give one: every '\' becomes '/'. False when it does not fit.
-bool PlainTranslation(const char* enginePath, char* out, size_t outSize) {
-    size_t i = 0;
-    for (; enginePath[i] != 0; ++i) {
-        if (i + 1 >= outSize) return false;
-        out[i] = enginePath[i] == '\\' ? '/' : enginePath[i];
+// A scene sound longer than this is not one: about six minutes of 44.1 kHz 16-bit
+// stereo. A bound on what is read into memory for a single cue.
+constexpr uint64_t kMaxSoundFileBytes = uint64_t{64} << 20; // "64 MB" below
+constexpr size_t kRiffHeaderBytes = 12;                     // "RIFF", size, "WAVE"
+constexpr size_t kChunkHeaderBytes = 8;                     // tag, size
+
+// The decoder allocates what a chunk's header announces before it reads, so a header
+// claiming gigabytes would cost gigabytes. In a RIFF/WAVE file, a chunk announcing more
+// than the file holds is cut to what is there, as a truncated recording plays the part
+// that was written. Other formats the mixer reads are left as they are.
+void FitChunksToTheFile(std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kRiffHeaderBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return;
     }
-    out[i] = 0;
-    return true;
+    if (fx::LoadU32(bytes.data() + 4) > bytes.size() - 8) {
+        fx::StoreU32(bytes.data() + 4, static_cast<uint32_t>(bytes.size() - 8));
+    }
+    for (size_t at = kRiffHeaderBytes; at + kChunkHeaderBytes <= bytes.size();) {
+        const uint64_t room = bytes.size() - at - kChunkHeaderBytes;
+        const uint64_t length = fx::LoadU32(bytes.data() + at + 4);
+        if (length > room) {
+            fx::StoreU32(bytes.data() + at + 4, static_cast<uint32_t>(room));
+            break;
+        }
+        at += kChunkHeaderBytes + static_cast<size_t>(length + (length & 1)); // even padding
+    }
+}
+
+// The whole sound file, when it is a regular file of a sensible size (a FIFO or device
+// under the name is refused without blocking). Null, or why not.
+const char* ReadSoundFile(const char* enginePath, std::vector<uint8_t>& bytes) {
+    platform::File file;
+    if (!platform::FileOpenRead(enginePath, file)) {
+        return errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    }
+    uint64_t size = 0;
+    const char* why = nullptr;
+    if (!platform::FileSize(file, size)) {
+        why = std::strerror(errno);
+    } else if (size > kMaxSoundFileBytes) {
+        why = "larger than the 64 MB a scene sound may have";
+    } else {
+        bytes.resize(static_cast<size_t>(size));
+        if (platform::FileRead(file, bytes.data(), bytes.size()) != static_cast<int64_t>(size)) {
+            why = "cannot be read";
+        }
+    }
+    platform::FileClose(file);
+    if (why == nullptr) FitChunksToTheFile(bytes);
+    return why;
 }
 
 } // namespace
@@ -113,19 +155,14 @@ void PlaySoundFile(const char* enginePath, bool loop) {
                   enginePath != nullptr ? enginePath : "");
     HaltAndFree();
     if (!g_open || enginePath == nullptr) return;
-    char local[kLocalPathBytes];
-    if (!taruk_posix::ResolveEnginePath(enginePath, local, sizeof local) &&
-        !PlainTranslation(enginePath, local, sizeof local)) {
-        ReportSoundOnce(enginePath, "the path is too long");
+    std::vector<uint8_t> bytes;
+    if (const char* why = ReadSoundFile(enginePath, bytes)) {
+        ReportSoundOnce(enginePath, why);
         return;
     }
-    // The system's words for a file that is not there or not readable; the mixer's
-    // for one it cannot decode.
-    if (access(local, R_OK) != 0) {
-        ReportSoundOnce(enginePath, std::strerror(errno));
-        return;
-    }
-    Mix_Chunk* chunk = Mix_LoadWAV(local);
+    // The mixer decodes the file into a chunk of its own; the bytes can go afterwards.
+    Mix_Chunk* chunk =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (chunk == nullptr) {
         ReportSoundOnce(enginePath, Mix_GetError());
         return;

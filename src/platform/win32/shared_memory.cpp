@@ -81,4 +81,10 @@ void WaitForWordChange(const uint32_t*, uint32_t, uint32_t timeoutMs) {
 
 void WakeWordWaiters(const uint32_t*) {}
 
+// A section keeps its size while any view of it is mapped, so there is no fault to catch.
+bool SharedMemoryGuarded(const SharedMemory&, void (*body)(void*), void* context) {
+    body(context);
+    return true;
+}
+
 } // namespace platform

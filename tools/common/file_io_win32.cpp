@@ -1,0 +1,148 @@
+// The tools' file layer on Windows, on the program's own win32 file layer: reading through
+// platform::FileOpenRead (regular files only), whole files written through
+// platform::FileReplace (a temporary file moved over the target). A batch holds its files
+// until Commit, writes them one by one and removes the new ones again when one fails.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "common/file_io.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool OpenRegular(const std::string& path, platform::File& file, uint64_t& size,
+                 std::string& error) {
+    if (IsDirectory(path)) {
+        error = "is a directory, not a file";
+        return false;
+    }
+    if (!platform::FileOpenRead(path.c_str(), file)) {
+        error = errno == EINVAL ? "is not a regular file"
+                                : std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    if (!platform::FileSize(file, size)) {
+        error = "cannot be measured";
+        platform::FileClose(file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NotRegularFileReason(uint32_t) {
+    return "is not a regular file";
+}
+
+bool ReadFileStart(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
+                   uint64_t& size, std::string& error) {
+    platform::File file;
+    if (!OpenRegular(path, file, size, error)) return false;
+    bytes.resize(static_cast<size_t>(size < limit ? size : limit));
+    const int64_t got = platform::FileRead(file, bytes.data(), bytes.size());
+    platform::FileClose(file);
+    if (got < 0) {
+        error = "cannot be read";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(got)); // the file may have shrunk while it was read
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, uint64_t maxBytes, const char* tooLarge,
+                   std::vector<uint8_t>& bytes, std::string& error) {
+    uint64_t size = 0;
+    if (!ReadFileStart(path, maxBytes + 1, bytes, size, error)) return false;
+    if (size > maxBytes) {
+        error = "has " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(maxBytes) + " " + tooLarge;
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLarge,
+                   std::string& text, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, maxBytes, tooLarge, bytes, error)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
+    if (IsDirectory(path)) {
+        error = "is a directory, not a file; it is left as it is";
+        return false;
+    }
+    if (!platform::FileReplace(path.c_str(), data, size, nullptr, 0)) {
+        error = "cannot be written (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    return WriteWholeFile(path, bytes.data(), bytes.size(), error);
+}
+
+struct FileBatch::Pending {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    bool existed = false;
+    bool written = false;
+};
+
+FileBatch::FileBatch() = default;
+
+FileBatch::~FileBatch() {
+    Abandon();
+}
+
+void FileBatch::Abandon() {
+    pending_.clear();
+}
+
+bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    if (IsDirectory(path)) {
+        error = "is a directory, not a file; it is left as it is";
+        Abandon();
+        return false;
+    }
+    auto p = std::make_unique<Pending>();
+    p->path = path;
+    p->bytes = bytes;
+    p->existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    pending_.push_back(std::move(p));
+    return true;
+}
+
+bool FileBatch::Commit(std::string& failedPath, std::string& error) {
+    for (const auto& p : pending_) {
+        if (!WriteWholeFile(p->path, p->bytes, error)) {
+            failedPath = p->path;
+            for (const auto& done : pending_) {
+                if (done->written && !done->existed) DeleteFileA(done->path.c_str());
+            }
+            Abandon();
+            return false;
+        }
+        p->written = true;
+    }
+    Abandon();
+    return true;
+}
+
+#endif // _WIN32
