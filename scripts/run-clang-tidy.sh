@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the repository's .clang-tidy on every source file under src/,
-# using the compile commands of BUILD_DIR (a clang build, so that every flag is one
-# clang knows), JOBS files at a time. Any finding fails the run.
+# Runs clang-tidy with the repository's .clang-tidy on every source file under src/ and tools/
+# that BUILD_DIR compiles, using its compile commands (a clang build, so that every flag is
+# one clang knows), JOBS files at a time. Sources of another platform's backend (win32/ on
+# Linux) are not compiled there and so not checked. Any finding fails the run.
 # Usage: scripts/run-clang-tidy.sh BUILD_DIR [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,14 +13,26 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 2
 fi
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 status=0
-git ls-files -z 'src/*.cpp' |
-    xargs -0 -n 2 -P "$jobs" clang-tidy -p "$build" --quiet > "$log" 2> /dev/null || status=$?
+files=$(mktemp)
+trap 'rm -f "$log" "$files"' EXIT
+# The tracked sources that the build's compile commands name.
+git ls-files -z 'src/*.cpp' 'tools/*.cpp' |
+    python3 -c '
+import json, os, sys
+build, root = sys.argv[1], os.getcwd()
+compiled = {os.path.realpath(os.path.join(e["directory"], e["file"]))
+            for e in json.load(open(os.path.join(build, "compile_commands.json")))}
+for name in sys.stdin.read().split("\0"):
+    if name and os.path.realpath(os.path.join(root, name)) in compiled:
+        sys.stdout.write(name + "\0")
+' "$build" > "$files"
+xargs -0 -n 2 -P "$jobs" clang-tidy -p "$build" --quiet < "$files" > "$log" 2> /dev/null ||
+    status=$?
 # clang-tidy prints its findings on standard output; anything there is a finding.
 if [ "$status" -ne 0 ] || grep -q "warning:\|error:" "$log"; then
     cat "$log"
     echo "run-clang-tidy: findings above" >&2
     exit 1
 fi
-echo "clang-tidy: no findings in $(git ls-files 'src/*.cpp' | wc -l) files"
+echo "clang-tidy: no findings in $(tr -cd '\0' < "$files" | wc -c) files"

@@ -139,6 +139,15 @@ TEST(LevelDiagnostics, BrokenSourcesGetTheirLineTheirWordsAndTheFix) {
         {"a missing map row",
          "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(33) + "sprite 1 1 1 0\n",
          {"my.txt:35: the map (line 3) has 31 rows, not 32: row 31 is missing"}},
+        {"a missing map row before a blank line",
+         "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(33) + "\n# sprites\n" +
+             "sprite 1 1 1 0\n",
+         {"my.txt:35: the map (line 3) has 31 rows, not 32: row 31 is missing"}},
+        {"a blank line inside the map",
+         "version 4\nstart 2 2 0\nmap\n" + MapText().Text().substr(0, 33) + "\n" +
+             MapText().Text().substr(33),
+         {"my.txt:5: a blank or comment line inside the map; its 32 rows follow \"map\" one after "
+          "another"}},
         {"a byte-order mark and a comment after a map row",
          "\xEF\xBB\xBF" + Head().replace(Head().find("1\n1..."), 2, "1   # the top wall\n"),
          {}},
@@ -343,7 +352,18 @@ TEST(LevelTool, ReportsEveryProblemAndFailsOnWarningsWithStrict) {
               "two.txt: 2 errors the game would reject; two.dat not written\n",
               out);
 
+    // No assets/ to look in: the missing destination is not reported as found.
+    write("portal.txt", Head() + "portal 5 5 \"gone.dat\" 2 2 0 0\n");
+    EXPECT_EQ(0, run("build portal.txt -o portal.dat", out)) << out;
+    EXPECT_EQ("|note: portal.dat is not in an assets/ directory and the working directory has "
+              "none, so the sound files and destination levels were not looked up\n",
+              out);
+
     std::filesystem::create_directory("assets");
+    EXPECT_EQ(0, run("build portal.txt -o assets/portal.dat", out)) << out;
+    EXPECT_NE(std::string::npos, out.find("|portal.txt:36: warning: portal 0: the destination "
+                                          "assets/gone.dat is not there"))
+        << out;
     write("wall.txt", Head(MapText().Set(4, 4, 'C')));
     EXPECT_EQ(0, run("build wall.txt -o assets/wall.dat", out)) << out;
     EXPECT_NE(std::string::npos, out.find("|wall.txt:8:5: warning: 'C' (pack wall 12)")) << out;

@@ -269,7 +269,11 @@ TEST(LevelTool, BuildDumpCheck) {
               "10 lamp, 11 barrel, 12 pillar)\n|",
               out);
     EXPECT_EQ(0, run("dump bad.dat", &out)) << "a rejected file still dumps";
-    EXPECT_NE(std::string::npos, out.find("note: the game rejects this file: sprite 3"));
+    EXPECT_NE(std::string::npos,
+              out.find("bad.dat: note: the game rejects this file: sprite 3: texture 16 is not a "
+                       "texture slot; write 0..15 (the generated pictures: 10 lamp, 11 barrel, 12 "
+                       "pillar) (taruk-level check bad.dat lists every problem)\n"))
+        << out;
     std::rename("out.txt", "bad.txt");
     EXPECT_EQ(1, run("build bad.txt -o bad2.dat", &out));
     EXPECT_EQ("|bad.txt:46: sprite 3: texture 16 is not a texture slot; write 0..15 (the generated "

@@ -52,7 +52,9 @@ bool IsKeyDown(Key key); // either Shift counts for Key::Shift
 
 // --- sound ------------------------------------------------------------------
 // Plays a WAV file by the engine's path, replacing whatever plays; silence on any
-// failure. StopSound stops it.
+// failure. StopSound stops it. A sound path is at most kSoundPathBytes long, its
+// terminating zero included: the caller's buffer and the backends' copies share it.
+constexpr int32_t kSoundPathBytes = 128;
 void PlaySoundFile(const char* enginePath, bool loop);
 void StopSound();
 

@@ -36,7 +36,7 @@ void BuildSoundPath(SceneState& s, const SceneMessage& message) {
     uint32_t n = 0;
     for (; n < kSoundDirectoryLength; ++n) s.soundPath[n] = kSoundDirectory[n];
     for (uint32_t i = 0; i < static_cast<uint32_t>(kMessageBytes) && message.text[i] != '\0' &&
-                         n + 1 < static_cast<uint32_t>(kSoundPathBytes);
+                         n + 1 < static_cast<uint32_t>(platform::kSoundPathBytes);
          ++i) {
         s.soundPath[n++] = message.text[i];
     }

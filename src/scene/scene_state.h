@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kSoundPathBytes = 128;
+#include "platform/platform.h"
 
 struct SceneState {
     bool active = false;
@@ -28,5 +28,5 @@ struct SceneState {
     uint32_t fadeTo = 0;
     uint32_t fadeDuration = 0;
     uint32_t fadeElapsed = 0;
-    char soundPath[kSoundPathBytes] = {};
+    char soundPath[platform::kSoundPathBytes] = {};
 };

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/scene_state.h"
+#include "platform/platform.h"
 
 struct Engine;
 
@@ -23,7 +23,7 @@ struct StateLine {
     int32_t loadError = 0;
     uint32_t minimap = 0;
     uint32_t ceiling = 0;
-    char sound[sizeof("loop:") + kSoundPathBytes] = {};
+    char sound[sizeof("loop:") + platform::kSoundPathBytes] = {};
 };
 
 // The state when frame `frame` is presented; `sound` is the last sound call ("-",

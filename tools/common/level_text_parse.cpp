@@ -553,6 +553,18 @@ struct Parser {
     }
 
     // The statement words that end a map whose rows run short.
+    static bool IsBlankLine(const std::string& text) {
+        std::vector<Token> tokens;
+        TokenError ignored;
+        return Tokenize(text, tokens, ignored) && tokens.empty();
+    }
+
+    static bool StartsStatement(const std::string& text) {
+        std::vector<Token> tokens;
+        TokenError ignored;
+        return Tokenize(text, tokens, ignored) && !tokens.empty() && IsStatement(tokens[0].text);
+    }
+
     static bool IsStatement(const std::string& word) {
         static const char* const kWords[] = {"version",
                                              "start",
@@ -646,13 +658,13 @@ struct Parser {
                 for (int32_t row = 0; row < kMapSize; ++row) {
                     ++n;
                     line = static_cast<int>(n + 1);
-                    // A statement where a row belongs: the rows above are all there is.
-                    std::vector<Token> first;
-                    TokenError ignored;
-                    const bool statement = n < rows.size() && Tokenize(rows[n], first, ignored) &&
-                                           !first.empty() && IsStatement(first[0].text);
-                    if (n >= rows.size() || statement) {
-                        line = statement ? line : static_cast<int>(rows.size());
+                    // A statement where a row belongs: the rows above are all there is. So
+                    // are blank or comment lines followed by a statement or the end.
+                    size_t next = n;
+                    while (next < rows.size() && IsBlankLine(rows[next])) ++next;
+                    const bool statement = next < rows.size() && StartsStatement(rows[next]);
+                    if (next >= rows.size() || statement) {
+                        if (n >= rows.size()) line = static_cast<int>(rows.size());
                         Fail(Format("the map (line %d) has %d rows, not %d: row%s %d%s%s %s "
                                     "missing",
                                     mapLine, row, kMapSize, row + 1 < kMapSize ? "s" : "", row,
@@ -661,6 +673,14 @@ struct Parser {
                                     row + 1 < kMapSize ? "are" : "is"));
                         if (statement) --n; // the statement is read as such
                         break;
+                    }
+                    if (next > n) {
+                        // Rows follow after the gap: the gap is the mistake, not a short row.
+                        Fail(Format("a blank or comment line inside the map; its %d rows follow "
+                                    "\"map\" one after another",
+                                    kMapSize));
+                        n = next;
+                        line = static_cast<int>(n + 1);
                     }
                     MapRow(rows[n], row);
                 }

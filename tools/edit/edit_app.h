@@ -37,6 +37,9 @@ struct TilePictures {
     SDL_Texture* portal = nullptr;
 };
 
+// One EditApp lives for the whole program, so its fields stay grouped by what they serve
+// rather than packed by size.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 class EditApp {
 public:
     EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program);

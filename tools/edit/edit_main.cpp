@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,9 +69,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
+    // On a screen smaller than the usual window the window shrinks to fit, so that none of
+    // it opens off the screen.
+    int width = kWindowWidth, height = kWindowHeight;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
     SDL_Window* window =
-        SDL_CreateWindow("taruk-edit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                         kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow("taruk-edit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();

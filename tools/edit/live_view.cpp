@@ -119,8 +119,9 @@ void LiveView::Post() {
         b[kPreviewTilesOffset + i] = r.tiles[i] <= 15 ? r.tiles[i] : 1;
     }
     std::memset(b + kPreviewCaptionOffset, 0, kPreviewCaptionBytes);
-    std::memcpy(b + kPreviewCaptionOffset, r.caption.data(),
-                std::min(r.caption.size(), kPreviewCaptionBytes - 1));
+    // Cleared above and filled to all but its last byte: the caption ends with a zero.
+    std::copy_n(r.caption.data(), std::min(r.caption.size(), kPreviewCaptionBytes - 1),
+                b + kPreviewCaptionOffset);
     if (texturesDirty_ && !textures_.empty()) {
         std::memcpy(b + kPreviewTexturesOffset, textures_.data(), kPreviewTexturesBytes);
         // Any value but the one last copied makes the program take them; the initial

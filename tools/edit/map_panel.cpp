@@ -52,7 +52,8 @@ void EditApp::DrawMap() {
     draw->PushClipRect(canvas, Add(canvas, avail), true);
 
     auto tileMin = [&](int32_t c, int32_t r) {
-        return ImVec2(origin.x + c * tile, origin.y + r * tile);
+        return ImVec2(origin.x + static_cast<float>(c) * tile,
+                      origin.y + static_cast<float>(r) * tile);
     };
     auto worldToScreen = [&](float x, float y) {
         return ImVec2(origin.x + x * tile / kTileUnits, origin.y + y * tile / kTileUnits);
@@ -341,14 +342,15 @@ void EditApp::DrawMap() {
         } else if (held && dragging_) {
             // Dragging away from the point turns it towards the mouse.
             if (tool_ == Tool::Camera) {
-                const float dx = wx - camera_.x, dy = wy - camera_.y;
+                const float dx = wx - static_cast<float>(camera_.x);
+                const float dy = wy - static_cast<float>(camera_.y);
                 if (dx * dx + dy * dy > 64) {
                     camera_.angle = AngleTowards(dx, dy);
                     requestDirty_ = true;
                 }
             } else {
-                const float dx = wx - (d.startX * kTileUnits + 32.0f);
-                const float dy = wy - (d.startY * kTileUnits + 32.0f);
+                const float dx = wx - (static_cast<float>(d.startX * kTileUnits) + 32.0f);
+                const float dy = wy - (static_cast<float>(d.startY * kTileUnits) + 32.0f);
                 if (dx * dx + dy * dy > 256)
                     edit_.SetStart(d.startX, d.startY, AngleTowards(dx, dy));
             }

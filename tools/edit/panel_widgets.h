@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,12 +28,13 @@ inline std::string MessageBytes(const SceneMessage& m) {
 }
 
 inline ImVec4 ColourOf(uint32_t rgb) {
-    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
+    auto channel = [](uint32_t v) { return static_cast<float>(v & 0xFF) / 255.0f; };
+    return {channel(rgb >> 16), channel(rgb >> 8), channel(rgb), 1};
 }
 // Back to 0x00RRGGBB, keeping the top byte the level had.
 inline uint32_t RgbOf(const float c[3], uint32_t keepTop) {
     auto channel = [](float v) {
-        return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     };
     return (keepTop & 0xFF000000u) | (channel(c[0]) << 16) | (channel(c[1]) << 8) | channel(c[2]);
 }

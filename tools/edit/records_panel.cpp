@@ -104,7 +104,7 @@ void EditApp::DrawLevelPanel() {
             edit_.SetSprite(static_cast<int32_t>(i), s);
         });
         ImGui::SameLine();
-        float scale = s.scale / 65536.0f;
+        float scale = static_cast<float>(s.scale) / 65536.0f;
         ImGui::SetNextItemWidth(70);
         changed = ImGui::DragFloat("scale", &scale, 0.01f, 0.0f, 16.0f, "%.2f");
         Apply(edit_, widgetGesture_, changed, [&] {

@@ -23,6 +23,7 @@
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
+#include "world/scene_script.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ constexpr char kUsage[] =
     "word); --strict makes warnings fail too.\n"
     "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
 
-int Usage() {
+// The usage on standard error, after the reason when there is one.
+int Usage(const char* why = nullptr) {
+    if (why != nullptr) std::fprintf(stderr, "taruk-level: %s\n", why);
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
@@ -134,6 +137,21 @@ bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
     return !bytes.empty();
 }
 
+// Without an assets/ directory to look in, sounds and destinations go unchecked: say so
+// rather than let the missing warnings pass for files that were found.
+void NoteUnsearchedAssets(FILE* out, const LevelDocument& doc, const LevelAssets& assets,
+                          const std::string& levelPath) {
+    if (!assets.directory.empty()) return;
+    bool sounds = false;
+    for (const SceneEvent& ev : doc.events)
+        sounds = sounds || (ev.opcode == OpSound && ev.p1 != kStopSoundSlot);
+    if (doc.portals.empty() && !sounds) return;
+    std::fprintf(out,
+                 "note: %s is not in an assets/ directory and the working directory has none, "
+                 "so the sound files and destination levels were not looked up\n",
+                 Printable(levelPath).c_str());
+}
+
 // The source's problems: its syntax, then (when that is sound) the rules and the
 // warnings. Returns the number of errors.
 size_t DiagnoseSource(const std::string& text, const std::string& levelPath, LevelDocument& doc,
@@ -166,10 +184,12 @@ int Build(int argc, char** argv) {
         } else if (IsOption(argv[i]) && std::strcmp(argv[i], "-o") != 0) {
             return UnknownOption(argv[i]);
         } else {
-            return Usage();
+            return Usage(IsOption(argv[i]) ? "-o needs the name of the level file to write"
+                                           : "build takes one level source");
         }
     }
-    if (source == nullptr || output == nullptr) return Usage();
+    if (source == nullptr) return Usage("build needs a level source");
+    if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     std::string text;
     std::string error;
     if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
@@ -186,12 +206,13 @@ int Build(int argc, char** argv) {
         return 1;
     }
     const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
-    const std::vector<LevelDiagnostic> warnings =
-        CheckLevelWarnings(doc, &lines, FindLevelAssets(output));
+    const LevelAssets assets = FindLevelAssets(output);
+    const std::vector<LevelDiagnostic> warnings = CheckLevelWarnings(doc, &lines, assets);
     list.insert(list.end(), warnings.begin(), warnings.end());
     if (check) list.insert(list.end(), rules.begin(), rules.end());
     SortDiagnostics(list);
     Report(stderr, source, list);
+    NoteUnsearchedAssets(stderr, doc, assets, output);
     const size_t errors = CountErrors(list);
     const size_t warned = list.size() - errors;
     if (errors > 0) {
@@ -233,8 +254,17 @@ int Dump(const char* path) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     LevelCheck c = CheckBytes(bytes);
     if (c.error != LevelError::None) {
-        std::fprintf(stderr, "%s: note: the game rejects this file: %s\n", Printable(path).c_str(),
-                     Printable(DescribeLevelCheck(c)).c_str());
+        // The first problem in the words `check` and `build` use, when the rules find one.
+        std::string why = DescribeLevelCheck(c);
+        for (const LevelDiagnostic& d : CheckLevelRules(doc, nullptr)) {
+            if (d.severity != DiagnosticSeverity::Error) continue;
+            why = d.message;
+            break;
+        }
+        std::fprintf(stderr,
+                     "%s: note: the game rejects this file: %s (taruk-level check %s lists "
+                     "every problem)\n",
+                     Printable(path).c_str(), Printable(why).c_str(), Printable(path).c_str());
     }
     return 0;
 }
@@ -248,10 +278,10 @@ int Check(int argc, char** argv) {
         } else if (path == nullptr && !IsOption(argv[i])) {
             path = argv[i];
         } else {
-            return Usage();
+            return Usage("check takes one level file or source");
         }
     }
-    if (path == nullptr) return Usage();
+    if (path == nullptr) return Usage("check needs a level file or source");
     std::vector<uint8_t> bytes;
     std::string readError;
     const bool readable = ReadWholeFile(path, kLargestCheckedFileBytes,
@@ -320,9 +350,14 @@ int Run(int argc, char** argv) {
         if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
     }
     if (command == "build") return Build(argc, argv);
-    if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "dump") {
+        if (argc == 3) return Dump(argv[2]);
+        return Usage("dump takes one level file");
+    }
     if (command == "check") return Check(argc, argv);
-    return Usage();
+    const std::string why =
+        "unknown command '" + Printable(command) + "'; the commands are build, dump and check";
+    return Usage(why.c_str());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,7 +181,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             PrintVersion("taruk-preview");
             return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option %s\n", Printable(arg).c_str());
+            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", Printable(arg).c_str());
             std::fputs(kUsage, stderr);
             return kExitUnknownOption;
         } else if (o.level.empty()) {
@@ -253,7 +254,8 @@ int WaitFailure(PreviewSession& session, WaitOutcome outcome, const Options& o, 
 
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    const auto index =
+        static_cast<size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 

@@ -150,9 +150,11 @@ void WriteSceneFields(const PreviewScene& scene, uint8_t* block) {
     PutWord(block, kPreviewFadeOffset, scene.fade);
     std::memcpy(block + kPreviewTilesOffset, level.tiles, kPreviewTilesBytes);
     std::memcpy(block + kPreviewSpritesOffset, level.sprites, kPreviewSpritesBytes);
+    // The field is cleared first and the caption fills at most all but its last byte, so
+    // the caption always ends with a zero.
     std::memset(block + kPreviewCaptionOffset, 0, kPreviewCaptionBytes);
-    std::memcpy(block + kPreviewCaptionOffset, scene.caption.data(),
-                std::min(scene.caption.size(), kPreviewCaptionBytes - 1));
+    std::copy_n(scene.caption.data(), std::min(scene.caption.size(), kPreviewCaptionBytes - 1),
+                block + kPreviewCaptionOffset);
     if (scene.textures.empty()) {
         PutWord(block, kPreviewTextureRevisionOffset, kKeepTexturesRevision);
     } else {

@@ -176,7 +176,10 @@ bool ParseKeyScript(const std::string& text, const std::string& name,
 
         const std::string where = name + ":" + std::to_string(number) + ": ";
         if (words.size() != 2) {
-            error = where + "expected 'RANGE KEY[+KEY...]', got '" + line + "'";
+            error = where;
+            error += "expected 'RANGE KEY[+KEY...]', got '";
+            error += line;
+            error += "'";
             return false;
         }
         ScriptLine entry;

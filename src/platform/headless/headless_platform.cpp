@@ -10,7 +10,6 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "scene/scene_state.h"
 
 namespace headless {
 namespace {
@@ -33,7 +32,7 @@ struct InputSegment {
 
 constexpr int kMaskBits = 32;
 
-constexpr size_t kSoundCallBytes = sizeof("loop:") + kSoundPathBytes;
+constexpr size_t kSoundCallBytes = sizeof("loop:") + platform::kSoundPathBytes;
 
 struct State {
     uint32_t clock = 0;

@@ -3,6 +3,7 @@
 // the lines the player sees.
 #include "caption_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -31,8 +32,9 @@ std::string CaptionToUtf8(const std::string& bytes) {
 
 CaptionLayout LayoutCaptionText(const std::string& bytes) {
     char text[kMessageBytes] = {};
-    std::memcpy(text, bytes.data(),
-                bytes.size() < sizeof text - 1 ? bytes.size() : sizeof text - 1);
+    // The last byte stays zero: the layout reads a terminated text.
+    std::copy_n(bytes.data(), bytes.size() < sizeof text - 1 ? bytes.size() : sizeof text - 1,
+                text);
     char lines[kCaptionLines][kCaptionLineBytes];
     uint32_t lengths[kCaptionLines];
     const uint32_t count = LayoutCaption(text, lines, lengths);
