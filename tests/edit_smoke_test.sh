@@ -3,7 +3,7 @@
 # with a click, saves with Ctrl+S and quits with Ctrl+Q. The saved level must differ
 # from the original in exactly that tile and pass `taruk-level check`; the preview
 # program must have run beside the editor and be gone after it; nothing may be left
-# in /dev/shm.
+# in /dev/shm (and a block left there by a killed client is removed at start).
 # Usage: tests/edit_smoke_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: edit_smoke_test.sh BUILD_DIR}" && pwd)
@@ -37,6 +37,12 @@ wait_for() {
 }
 
 cp -r "$source_dir/assets" "$work/assets"
+# A block left by a client killed before its program attached: a process that has ended.
+sh -c 'exit 0' &
+dead_pid=$!
+wait "$dead_pid"
+stale="/dev/shm/taruk-preview-$dead_pid-smoke"
+: > "$stale"
 original="$source_dir/assets/map.dat"
 cd "$work"
 # Under the sanitizers the leak check stays off for the editor alone: the system's
@@ -52,6 +58,7 @@ preview_child() { pgrep -P "$editor_pid" -f -- '--preview:' | head -n 1; }
 # A sanitizer build takes some seconds to start.
 wait_for 300 test -n "$(preview_child)" || fail "the preview program was not started"
 child=$(preview_child)
+[ ! -e "$stale" ] || { rm -f "$stale"; fail "the stale block of process $dead_pid was not removed"; }
 # Attached: the block's name is gone while the editor still runs.
 wait_for 300 sh -c "! ls /dev/shm | grep -q 'taruk-preview-$editor_pid-'" ||
     fail "the block's name is still in /dev/shm after the program attached"

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/printable.h"
+#include "common/stale_blocks.h"
 #include "edit_app.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
+#include "preview_session.h"
 #include "shell/version.h"
 
 namespace {
@@ -54,16 +57,19 @@ int main(int argc, char** argv) {
         }
         if (a.rfind("--", 0) == 0 || !level.empty()) {
             if (a.rfind("--", 0) == 0) {
-                std::fprintf(stderr, "taruk-edit: unknown option '%s'\n", a.c_str());
+                std::fprintf(stderr, "taruk-edit: unknown option '%s'\n", Printable(a).c_str());
             } else {
                 std::fprintf(stderr, "taruk-edit: one level at a time ('%s' and '%s')\n",
-                             level.c_str(), a.c_str());
+                             Printable(level).c_str(), Printable(a).c_str());
             }
             std::fputs(kUsage, stderr);
             return 2;
         }
         level = a;
     }
+
+    // Blocks of editors or previews killed before their program attached.
+    RemoveStaleBlocks(kPreviewBlockPrefix);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());

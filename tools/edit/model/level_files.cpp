@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "common/file_io.h"
 #include "common/level_text.h"
 #include "level_checks.h"
 
@@ -42,23 +41,11 @@ LevelPaths PathsForLevel(const std::string& argument, const std::string& assetsD
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + ": is not a regular file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + ": cannot be read";
+    // A level file or a source: the tools' reader refuses FIFOs, devices and anything
+    // larger than the text cap (which is larger than any level) before reading.
+    if (!ReadWholeFile(path, kMaxTextFileBytes, "bytes a level or its source may have", bytes,
+                       error)) {
+        error = path + ": " + error;
         return false;
     }
     return true;
@@ -88,23 +75,13 @@ OpenResult OpenLevel(const LevelPaths& paths, LevelDocument& doc, std::string& e
 
 bool WriteLevelBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error) {
-    // Written beside the target and renamed over it, so a failed write never leaves
-    // half a level behind.
-    const std::string temporary = path + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        error = path + ": " + std::strerror(errno);
+    // The tools' writer: the whole file or the old one, never half a level, never through
+    // a link planted at the name.
+    if (!WriteWholeFile(path, bytes, error)) {
+        error = path + ": " + error;
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    return true;
 }
 
 bool SaveLevel(const LevelDocument& doc, const LevelPaths& paths, bool sourceOnly,
