@@ -4,7 +4,9 @@
 // sprite and glass passes in the order that layers them correctly.
 #include "render/wall_caster.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -490,13 +492,73 @@ struct RowGroups {
     int32_t end[kScreenWidth / kRowGroupColumns];
 };
 
-// Every column's slice into a picture of pitch P: the row groups row by row, the rest
-// column by column.
+// Two neighbouring columns drawn together: each screen row's two pixels are one
+// 8-byte store. The column walks are bound by their stores (one per pixel costs more
+// than the loads and arithmetic around it), so pairs halve their main cost. o must be
+// 8-byte aligned; the left column's pixel is the lower word.
+inline void StorePair(uint32_t* o, uint32_t left, uint32_t right) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t v = left | static_cast<uint64_t>(right) << 32;
+        std::memcpy(o, &v, sizeof v);
+    } else {
+        o[0] = left;
+        o[1] = right;
+    }
+}
+
+// Two short slices of one height have the same rows (their top and bottom follow from
+// the height) and read them from the same row table.
+inline bool SameTabledWalk(const ColumnSlice& a, const ColumnSlice& b) {
+    return a.height < kTabledHeights && a.height == b.height && a.shade == b.shade &&
+           a.shade != SliceShade::Fill;
+}
+
+inline bool SameFill(const ColumnSlice& a, const ColumnSlice& b) {
+    return a.shade == SliceShade::Fill && b.shade == SliceShade::Fill && a.top == b.top &&
+           a.bottom == b.bottom;
+}
+
+template <int32_t P, typename Texel>
+inline void DrawTabledPairRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
+                               const uint8_t* rows, Texel texel) {
+    for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
+        for (int32_t k = 0; k < 8; ++k)
+            StorePair(o + k * P, texel(t0[rows[k]]), texel(t1[rows[k]]));
+    }
+    for (int32_t k = 0; k < n; ++k) StorePair(o + k * P, texel(t0[rows[k]]), texel(t1[rows[k]]));
+}
+
+template <int32_t P>
+inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
+                     const uint32_t* columns, const SliceRowTable& table) {
+    const ColumnSlice& a = slices[x];
+    const ColumnSlice& b = slices[x + 1];
+    uint32_t* o = picture + a.top * P + x;
+    const int32_t n = a.bottom - a.top + 1;
+    if (a.shade == SliceShade::Fill) {
+        for (int32_t k = 0; k < n; ++k) StorePair(o + k * P, a.fill, b.fill);
+        return;
+    }
+    const uint8_t* rows = table.texel + table.first[a.height];
+    if (a.shade == SliceShade::Halve) {
+        DrawTabledPairRows<P>(o, n, columns + a.texels, columns + b.texels, rows,
+                              [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawTabledPairRows<P>(o, n, columns + a.texels, columns + b.texels, rows,
+                              [](uint32_t texel) { return texel; });
+    }
+}
+
+// Every column's slice into a picture of pitch P: the row groups row by row, pairs of
+// alike short slices two columns at a time, the rest column by column.
 template <int32_t P>
 void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
                 const uint32_t* columns, const SliceRowTable& table) {
     int32_t g = 0;
     int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
+    // Pairs start on the columns whose pixels are 8-byte aligned (P is even).
+    static_assert(P % 2 == 0);
+    const int32_t pairParity = static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture) >> 2) & 1;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         if (x == nextGroup) {
             DrawRowGroup<P>(picture, slices, x, groups.end[g], columns);
@@ -506,6 +568,12 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& g
             continue;
         }
         const ColumnSlice& s = slices[x];
+        if (((x + pairParity) & 1) == 0 && x + 1 < nextGroup &&
+            (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
+            DrawPair<P>(picture, slices, x, columns, table);
+            ++x;
+            continue;
+        }
         uint32_t* o = picture + s.top * P + x;
         const uint32_t* t = columns + s.texels;
         switch (s.shade) {
