@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
@@ -251,9 +252,18 @@ void BuildSliceRowTable(SliceRowTable& table) {
     table.built = true;
 }
 
-// Fills n pixels from p; 64 at a time so the compiler writes them as wide stores
-// with little loop bookkeeping between them.
+// Fills n pixels from p. Where wchar_t is a 32-bit unit, the C library's wmemset
+// does it: it picks the widest stores the processor has when the program starts,
+// which the compiler may not use in a build for every processor of the family, and
+// the stores, not their count of pixels, are what a fill costs. Elsewhere 64 pixels
+// at a time, so the compiler writes them as wide stores with little bookkeeping.
 inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
+    if (n <= 0) return;
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value),
+                     static_cast<size_t>(n));
+        return;
+    }
     constexpr int32_t kBlock = 64;
     int32_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
@@ -614,6 +624,36 @@ void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTo
     }
 }
 
+// Ceiling and floor of the band, strip by strip: in each strip of kFillStripColumns
+// columns the rows above its lowest top are filled with ceiling and those below its
+// highest bottom with floor, in row order with wide stores; the slices then paint
+// over what of that is wall. A strip's slices differ little in height, so little is
+// filled only to be painted over, where one fill across the whole width would cover
+// almost all of the band whenever one distant slice is in view.
+constexpr int32_t kFillStripColumns = 16;
+static_assert(kScreenWidth % kFillStripColumns == 0);
+
+template <int32_t P>
+void FillBandStrips(uint32_t* picture, const ColumnSlice* slices, int32_t bandTop,
+                    int32_t bandBottom, uint32_t ceiling, uint32_t floor) {
+    for (int32_t x0 = 0; x0 < kScreenWidth; x0 += kFillStripColumns) {
+        int32_t ceilingEnd = bandTop;        // rows bandTop..ceilingEnd - 1 are ceiling
+        int32_t floorStart = bandBottom + 1; // rows floorStart..bandBottom are floor
+        for (int32_t x = x0; x < x0 + kFillStripColumns; ++x) {
+            ceilingEnd = slices[x].top > ceilingEnd ? slices[x].top : ceilingEnd;
+            floorStart = slices[x].bottom + 1 < floorStart ? slices[x].bottom + 1 : floorStart;
+        }
+        uint32_t* row = picture + bandTop * P + x0;
+        for (int32_t y = bandTop; y < ceilingEnd; ++y, row += P) {
+            for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = ceiling;
+        }
+        row = picture + floorStart * P + x0;
+        for (int32_t y = floorStart; y <= bandBottom; ++y, row += P) {
+            for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = floor;
+        }
+    }
+}
+
 // A column walk on the frame's pitch (1280 bytes, 20 cache lines) reaches only a
 // quarter of the cache sets: 16 of a 32 KB, 8-way L1's 64, 128 lines. A band taller
 // than that misses on nearly every pixel, as the next column finds its lines gone;
@@ -625,23 +665,19 @@ constexpr int32_t kDirectBandRows = 128;
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
 // in the framebuffer directly; the band between is drawn in place when the column
 // walks in it are short, else in the scratch picture, whose pitch suits column walks,
-// and copied out row by row. In the band only the rows where some column shows
-// ceiling or floor are filled first.
+// and copied out row by row. In the band, ceiling and floor are filled strip by strip
+// first (FillBandStrips).
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
     int32_t bandTop = kHorizonRow;
     int32_t bandBottom = kHorizonRow;
-    int32_t wallTop = 0; // rows wallTop..wallBottom are wall in every column
-    int32_t wallBottom = kLastRow;
     int32_t tallSlices = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t top = slices[x].top;
         const int32_t bottom = slices[x].bottom;
         bandTop = top < bandTop ? top : bandTop;
         bandBottom = bottom > bandBottom ? bottom : bandBottom;
-        wallTop = top > wallTop ? top : wallTop;
-        wallBottom = bottom < wallBottom ? bottom : wallBottom;
         tallSlices += slices[x].height >= kTabledHeights ? 1 : 0;
     }
 
@@ -660,18 +696,15 @@ void DrawColumns(Engine& e) {
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
     if (walkBottom - walkTop < kDirectBandRows) {
-        FillPixels(frame + bandTop * kScreenWidth, (wallTop - bandTop) * kScreenWidth,
-                   level.ceilingColour);
-        FillPixels(frame + (wallBottom + 1) * kScreenWidth,
-                   (bandBottom - wallBottom) * kScreenWidth, level.floorColour);
+        FillBandStrips<kScreenWidth>(frame, slices, bandTop, bandBottom, level.ceilingColour,
+                                     level.floorColour);
         DrawSlices<kScreenWidth>(frame, slices, groups, columns, e.render.rowTable);
         return;
     }
 
     uint32_t* scratch = e.render.pixels;
     constexpr int32_t P = kScratchPitch;
-    FillPixels(scratch + bandTop * P, (wallTop - bandTop) * P, level.ceilingColour);
-    FillPixels(scratch + (wallBottom + 1) * P, (bandBottom - wallBottom) * P, level.floorColour);
+    FillBandStrips<P>(scratch, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
     DrawSlices<P>(scratch, slices, groups, columns, e.render.rowTable);
     for (int32_t y = bandTop; y <= bandBottom; ++y) {
         std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
