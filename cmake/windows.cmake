@@ -30,17 +30,9 @@ target_include_directories(taruk_win32 PUBLIC src)
 target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
 taruk_strict_warnings(taruk_win32)
 
-file(GLOB TARUK_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-add_library(taruk_headless STATIC ${TARUK_HEADLESS_SOURCES})
-target_include_directories(taruk_headless PUBLIC src)
-taruk_strict_warnings(taruk_headless)
-
-# As on Linux: the executable names its backend, and the engine's link interface puts it
-# and the file layer after the engine.
-function(taruk_use_backend target backend)
-    set_target_properties(${target} PROPERTIES TARUK_BACKEND ${backend})
-    target_link_libraries(${target} PRIVATE taruk_engine)
-endfunction()
+# The headless backend and taruk_use_backend come from the top level, as on Linux: the
+# executable names its backend, and the engine's link interface puts it and the file layer
+# after the engine.
 
 add_executable(taruk WIN32 ${TARUK_WIN32_DIR}/win32_main.cpp)
 taruk_use_backend(taruk taruk_win32)

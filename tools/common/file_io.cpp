@@ -110,14 +110,6 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, const char* tooLa
     return ok;
 }
 
-bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLarge,
-                   std::string& text, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, maxBytes, tooLarge, bytes, error)) return false;
-    text.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
 namespace {
 
 std::string DescribeReplaceFailure(const taruk_posix::ReplaceResult& r) {
@@ -229,4 +221,13 @@ void IgnoreFileSizeSignal() {
 #ifdef SIGXFSZ // POSIX only: Windows has no signal for it
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+// The same on every platform: the bytes of ReadWholeFile as text.
+bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLarge,
+                   std::string& text, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, maxBytes, tooLarge, bytes, error)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }

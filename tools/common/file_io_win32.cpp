@@ -72,14 +72,6 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, const char* tooLa
     return true;
 }
 
-bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLarge,
-                   std::string& text, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, maxBytes, tooLarge, bytes, error)) return false;
-    text.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
     if (IsDirectory(path)) {
         error = "is a directory, not a file; it is left as it is";
