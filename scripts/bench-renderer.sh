@@ -45,12 +45,11 @@ done
 
 replay="$build/taruk-replay"
 if [ -x "$replay" ]; then
-    echo "0 M" >"$out/minimap.txt"
     root=$(cd "$(dirname "$0")/.." && pwd)
     replay=$(cd "$(dirname "$replay")" && pwd)/taruk-replay
     (cd "$root" && valgrind --tool=callgrind --toggle-collect='RunFrame(Engine&)' \
         --callgrind-out-file="$out/frame.out" "$replay" --frames 300 \
-        --input "$out/minimap.txt" >/dev/null 2>"$out/frame.log") || {
+        >/dev/null 2>"$out/frame.log") || {
         cat "$out/frame.log" >&2
         exit 1
     }
