@@ -4,6 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "world/level_file.h"
+#include "world/texture_bank.h"
+
 namespace {
 
 // What a rule code is about, for the rules that are reported without their values.
@@ -53,7 +56,7 @@ void DescribeLevelFailure(const LevelCheck& c, const char* openError, char* out,
     case LevelError::ShortHeader:
     case LevelError::BadMagic: std::snprintf(out, outSize, "not a level file"); return;
     case LevelError::BadVersion:
-        std::snprintf(out, outSize, "version %u is not one of 1..4", v);
+        std::snprintf(out, outSize, "version %u is not one of 1..%u", v, kLevelMaxVersion);
         return;
     case LevelError::SizeMismatch:
         std::snprintf(out, outSize, "the file has %" PRIu64 " bytes, its header needs %" PRIu64,
@@ -84,10 +87,10 @@ void DescribeTexturePackFailure(const TexturePackCheck& c, char* out, size_t out
         std::snprintf(out, outSize, "the file ends too early");
         return;
     case TexturePackError::BadVersion:
-        std::snprintf(out, outSize, "version %u is not 1", v);
+        std::snprintf(out, outSize, "version %u is not %u", v, kTexturePackVersion);
         return;
     case TexturePackError::BadCount:
-        std::snprintf(out, outSize, "%u slots, a pack holds 1 to 16", v);
+        std::snprintf(out, outSize, "%u slots, a pack holds 1 to %d", v, kTextureSlots);
         return;
     case TexturePackError::SizeMismatch:
         std::snprintf(out, outSize, "the file has %" PRIu64 " bytes, its slots need %" PRIu64,

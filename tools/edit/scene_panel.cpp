@@ -9,6 +9,7 @@
 #include "model/caption_text.h"
 #include "panel_widgets.h"
 #include "world/scene_script.h"
+#include "world/world_state.h"
 
 using namespace edit_panels;
 
@@ -197,7 +198,8 @@ void EditApp::DrawScene() {
             }
         });
         ImGui::SameLine();
-        ImGui::Text("%zu/95", bytes.size());
+        // The field keeps one byte for the terminating zero.
+        ImGui::Text("%zu/%d", bytes.size(), kMessageBytes - 1);
         ImGui::SameLine();
         if (ImGui::SmallButton("x")) edit_.DeleteMessage(index);
         if (messageErrorSlot == index)
