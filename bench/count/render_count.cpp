@@ -4,8 +4,16 @@
 // per frame. scripts/bench-renderer.sh runs it; outside valgrind it just renders.
 //
 //     taruk-render-count start|room|wall|crowded fast|reference FRAMES
+//     taruk-render-count start|room|wall|crowded time ROUNDS
+//
+// The time form measures both renderers in the same run: each round renders a block
+// of frames with one, then a block with the other, and the fastest block of each
+// gives its time per frame. On a shared machine the two then see the same clock
+// speed and the same neighbours, and the fastest block is the one least disturbed.
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,18 +42,52 @@ bool ParseView(const char* name, views::View& view) {
     return false;
 }
 
+using RenderFn = void (*)(Engine&);
+
+// Nanoseconds per frame of one block of frames.
+double TimeBlock(Engine& e, RenderFn render, int frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) render(e);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / frames;
+}
+
+int TimeBoth(views::View view, long rounds) {
+    constexpr int kBlockFrames = 100;
+    auto fastEngine = views::MakeViewEngine(view);
+    auto referenceEngine = views::MakeViewEngine(view);
+    RenderView(*fastEngine);
+    reference::RenderView(*referenceEngine);
+    double fast = 1e300;
+    double ref = 1e300;
+    for (long r = 0; r < rounds; ++r) {
+        fast = std::min(fast, TimeBlock(*fastEngine, RenderView, kBlockFrames));
+        ref = std::min(ref, TimeBlock(*referenceEngine, reference::RenderView, kBlockFrames));
+    }
+    if (std::memcmp(fastEngine->frame.pixels, referenceEngine->frame.pixels,
+                    sizeof fastEngine->frame.pixels) != 0) {
+        std::fputs("taruk-render-count: the two renderers drew different frames\n", stderr);
+        return 1;
+    }
+    std::printf("%.2f %.2f %.3f\n", fast / 1000.0, ref / 1000.0, fast / ref);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     views::View view{};
     const bool reference = argc == 4 && std::strcmp(argv[2], "reference") == 0;
     const bool fast = argc == 4 && std::strcmp(argv[2], "fast") == 0;
+    const bool time = argc == 4 && std::strcmp(argv[2], "time") == 0;
     const long frames = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
-    if (argc != 4 || !ParseView(argv[1], view) || (!reference && !fast) || frames <= 0) {
-        std::fputs("usage: taruk-render-count start|room|wall|crowded fast|reference FRAMES\n",
+    if (argc != 4 || !ParseView(argv[1], view) || (!reference && !fast && !time) || frames <= 0) {
+        std::fputs("usage: taruk-render-count start|room|wall|crowded fast|reference FRAMES\n"
+                   "       taruk-render-count start|room|wall|crowded time ROUNDS\n",
                    stderr);
         return 2;
     }
+    if (time) return TimeBoth(view, frames);
     auto e = views::MakeViewEngine(view);
     // One frame first, so the counted frames all find the caches and tables warm.
     if (reference)
