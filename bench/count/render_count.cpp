@@ -7,9 +7,10 @@
 //     taruk-render-count start|room|wall|crowded time ROUNDS
 //
 // The time form measures both renderers in the same run: each round renders a block
-// of frames with one, then a block with the other, and the fastest block of each
-// gives its time per frame. On a shared machine the two then see the same clock
-// speed and the same neighbours, and the fastest block is the one least disturbed.
+// of frames with one, then a block with the other. It prints the fastest block of
+// each (microseconds per frame) and the median over the rounds of the two blocks'
+// ratio. On a shared machine the two blocks of a round see the same clock speed and
+// the same neighbours, so their ratio holds where the times themselves swing.
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "reference/reference_renderer.h"
 #include "render/wall_caster.h"
@@ -60,16 +62,22 @@ int TimeBoth(views::View view, long rounds) {
     reference::RenderView(*referenceEngine);
     double fast = 1e300;
     double ref = 1e300;
+    std::vector<double> ratios;
     for (long r = 0; r < rounds; ++r) {
-        fast = std::min(fast, TimeBlock(*fastEngine, RenderView, kBlockFrames));
-        ref = std::min(ref, TimeBlock(*referenceEngine, reference::RenderView, kBlockFrames));
+        const double f = TimeBlock(*fastEngine, RenderView, kBlockFrames);
+        const double g = TimeBlock(*referenceEngine, reference::RenderView, kBlockFrames);
+        fast = std::min(fast, f);
+        ref = std::min(ref, g);
+        ratios.push_back(f / g);
     }
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    const double median = ratios[ratios.size() / 2];
     if (std::memcmp(fastEngine->frame.pixels, referenceEngine->frame.pixels,
                     sizeof fastEngine->frame.pixels) != 0) {
         std::fputs("taruk-render-count: the two renderers drew different frames\n", stderr);
         return 1;
     }
-    std::printf("%.2f %.2f %.3f\n", fast / 1000.0, ref / 1000.0, fast / ref);
+    std::printf("%.2f %.2f %.3f\n", fast / 1000.0, ref / 1000.0, median);
     return 0;
 }
 
