@@ -72,10 +72,6 @@ struct RenderScratch {
     ColumnSlice slices[kScreenWidth] = {};
     SliceRowTable rowTable;
     int32_t glassColumns = 0; // the columns of this frame that show a glass face
-    // The band of slices of the last frame: the rows outside it are filled with ceiling
-    // and floor while the next frame's rays are walked.
-    int32_t prefillTop = kHorizonRow;
-    int32_t prefillBottom = kHorizonRow;
     // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
     // `mapTiles`, the copy of the level's tiles they were made from.
     uint8_t tileClass[kPaddedTileCount] = {};

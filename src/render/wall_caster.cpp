@@ -154,53 +154,6 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
     for (; i < n; ++i) p[i] = value;
 }
 
-// The rows above and below the last frame's band of slices are filled with ceiling
-// and floor a piece at a time between the ray walks of this frame. The walk is bound
-// by the latency of its steps and the fill by the stores reaching the cache, so the
-// two run side by side at little more than the cost of the walk. Views change little
-// from frame to frame; DrawColumns fills what this frame needs beyond the guess, and
-// redraws every row inside its own band anyway.
-struct Prefill {
-    uint32_t* ceiling;    // rows 0 .. top - 1
-    int32_t ceilingCount; // pixels
-    uint32_t* floor;      // rows bottom + 1 .. the last
-    int32_t floorCount;
-    uint32_t ceilingColour;
-    uint32_t floorColour;
-    int32_t chunk; // pixels per column walked
-
-    Prefill(uint32_t* frame, int32_t top, int32_t bottom, uint32_t ceilingValue,
-            uint32_t floorValue)
-        : ceiling(frame), ceilingCount(top * kScreenWidth),
-          floor(frame + (bottom + 1) * kScreenWidth),
-          floorCount((kScreenHeight - 1 - bottom) * kScreenWidth), ceilingColour(ceilingValue),
-          floorColour(floorValue) {
-        // Whole cache lines per column, so that the pieces meet on line boundaries.
-        constexpr int32_t kLine = 16;
-        const int32_t perColumn = (ceilingCount + floorCount + kScreenWidth - 1) / kScreenWidth;
-        chunk = (perColumn + kLine - 1) / kLine * kLine;
-    }
-
-    // Fills the next n pixels of what is left.
-    void Fill(int32_t n) {
-        if (ceilingCount > 0) {
-            const int32_t k = n < ceilingCount ? n : ceilingCount;
-            FillPixels(ceiling, k, ceilingColour);
-            ceiling += k;
-            ceilingCount -= k;
-            n -= k;
-        }
-        if (n > 0 && floorCount > 0) {
-            const int32_t k = n < floorCount ? n : floorCount;
-            FillPixels(floor, k, floorColour);
-            floor += k;
-            floorCount -= k;
-        }
-    }
-    void Step() { Fill(chunk); }
-    void Finish() { Fill(ceilingCount + floorCount); }
-};
-
 // What the walk of one column found: the ray length to the face it stopped at, the
 // side of that face (0: a vertical grid line, crossed stepping along x) and the code
 // of the cell behind it.
@@ -230,7 +183,7 @@ struct ColumnHit {
 // the walk's hard-to-guess branches.
 template <typename Cells>
 void WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t startMapY,
-                 ColumnHit* hits, Prefill& prefill) {
+                 ColumnHit* hits) {
     const Camera camera = e.world.camera;
     const AngleTables& tables = e.tables;
     GlassSpan& g = e.glassSpan;
@@ -276,9 +229,7 @@ void WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t start
         hits[x].rayDist = side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
         hits[x].side = side;
         hits[x].code = at.Code();
-        prefill.Step();
     }
-    prefill.Finish();
     e.render.glassColumns = glassColumns;
 }
 
@@ -489,17 +440,14 @@ void CastColumns(Engine& e) {
     const bool onMap = static_cast<uint32_t>(startMapX) < static_cast<uint32_t>(kMapSize) &&
                        static_cast<uint32_t>(startMapY) < static_cast<uint32_t>(kMapSize);
     ColumnHit hits[kScreenWidth];
-    RenderScratch& r = e.render;
-    Prefill prefill(e.frame.pixels, r.prefillTop, r.prefillBottom, e.world.level.ceilingColour,
-                    e.world.level.floorColour);
     if (onMap) {
         RefreshTileMaps(e.world.level, e.render);
         const PaddedCells cells{e.render.tileClass, e.render.tileCode,
                                 (startMapY + 1) * kPaddedMapSize + startMapX + 1, 0, 0};
-        WalkColumns(e, cells, startMapX, startMapY, hits, prefill);
+        WalkColumns(e, cells, startMapX, startMapY, hits);
     } else {
         const CheckedCells cells{&e.world.level, startMapX, startMapY, 0, 0};
-        WalkColumns(e, cells, startMapX, startMapY, hits, prefill);
+        WalkColumns(e, cells, startMapX, startMapY, hits);
     }
     MeasureColumns(e, hits);
 }
@@ -744,19 +692,10 @@ void DrawColumns(Engine& e) {
     int32_t walkBottom = bandBottom;
     if (tallSlices >= kRowGroupColumns) FindRowGroups(slices, groups, walkTop, walkBottom);
 
-    // The rows outside the band that the fill during the walk left out.
     uint32_t* frame = e.frame.pixels;
-    RenderScratch& r = e.render;
-    if (bandTop > r.prefillTop) {
-        FillPixels(frame + r.prefillTop * kScreenWidth, (bandTop - r.prefillTop) * kScreenWidth,
-                   level.ceilingColour);
-    }
-    if (bandBottom < r.prefillBottom) {
-        FillPixels(frame + (bandBottom + 1) * kScreenWidth,
-                   (r.prefillBottom - bandBottom) * kScreenWidth, level.floorColour);
-    }
-    r.prefillTop = bandTop;
-    r.prefillBottom = bandBottom;
+    FillPixels(frame, bandTop * kScreenWidth, level.ceilingColour);
+    FillPixels(frame + (bandBottom + 1) * kScreenWidth, (kLastRow - bandBottom) * kScreenWidth,
+               level.floorColour);
 
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
