@@ -563,6 +563,38 @@ inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
     }
 }
 
+// Four neighbouring short slices of one height: each row's texel index is read once
+// for all four, and the row is two pair stores.
+template <int32_t P, typename Texel>
+inline void DrawTabledQuadRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
+                               const uint32_t* t2, const uint32_t* t3, const uint8_t* rows,
+                               Texel texel) {
+    for (int32_t k = 0; k < n; ++k, o += P) {
+        const uint32_t r = rows[k];
+        StorePair(o, texel(t0[r]), texel(t1[r]));
+        StorePair(o + 2, texel(t2[r]), texel(t3[r]));
+    }
+}
+
+template <int32_t P>
+inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
+                     const uint32_t* columns, const SliceRowTable& table) {
+    const ColumnSlice& a = slices[x];
+    uint32_t* o = picture + a.top * P + x;
+    const int32_t n = a.bottom - a.top + 1;
+    const uint8_t* rows = table.texel + table.first[a.height];
+    const uint32_t* t0 = columns + a.texels;
+    const uint32_t* t1 = columns + slices[x + 1].texels;
+    const uint32_t* t2 = columns + slices[x + 2].texels;
+    const uint32_t* t3 = columns + slices[x + 3].texels;
+    if (a.shade == SliceShade::Halve) {
+        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows,
+                              [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows, [](uint32_t texel) { return texel; });
+    }
+}
+
 // Every column's slice into a picture of pitch P: the row groups row by row, pairs of
 // alike short slices two columns at a time, the rest column by column.
 template <int32_t P>
@@ -582,6 +614,12 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& g
             continue;
         }
         const ColumnSlice& s = slices[x];
+        if (((x + pairParity) & 1) == 0 && x + 3 < nextGroup && SameTabledWalk(s, slices[x + 1]) &&
+            SameTabledWalk(s, slices[x + 2]) && SameTabledWalk(s, slices[x + 3])) {
+            DrawQuad<P>(picture, slices, x, columns, table);
+            x += 3;
+            continue;
+        }
         if (((x + pairParity) & 1) == 0 && x + 1 < nextGroup &&
             (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
             DrawPair<P>(picture, slices, x, columns, table);
