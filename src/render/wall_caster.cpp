@@ -508,8 +508,11 @@ struct RowGroups {
 
 // Two neighbouring columns drawn together: each screen row's two pixels are one
 // 8-byte store. The column walks are bound by their stores (one per pixel costs more
-// than the loads and arithmetic around it), so pairs halve their main cost. o must be
-// 8-byte aligned; the left column's pixel is the lower word.
+// than the loads and arithmetic around it), so pairs halve their main cost. o need not
+// be 8-byte aligned: a store that straddles a cache line costs more than one that does
+// not, but still less than the two stores it replaces, and holding pairs to aligned
+// columns leaves a run of alike slices that starts on an odd column mostly to single
+// column walks. The left column's pixel is the lower word.
 inline void StorePair(uint32_t* o, uint32_t left, uint32_t right) {
     if constexpr (std::endian::native == std::endian::little) {
         const uint64_t v = left | static_cast<uint64_t>(right) << 32;
@@ -595,16 +598,43 @@ inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
     }
 }
 
-// Every column's slice into a picture of pitch P: the row groups row by row, pairs of
-// alike short slices two columns at a time, the rest column by column.
+// Three neighbouring short slices of one height: a pair store and a single one per
+// row, with one texel index for all three.
+template <int32_t P, typename Texel>
+inline void DrawTabledTripleRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
+                                 const uint32_t* t2, const uint8_t* rows, Texel texel) {
+    for (int32_t k = 0; k < n; ++k, o += P) {
+        const uint32_t r = rows[k];
+        StorePair(o, texel(t0[r]), texel(t1[r]));
+        o[2] = texel(t2[r]);
+    }
+}
+
+template <int32_t P>
+inline void DrawTriple(uint32_t* picture, const ColumnSlice* slices, int32_t x,
+                       const uint32_t* columns, const SliceRowTable& table) {
+    const ColumnSlice& a = slices[x];
+    uint32_t* o = picture + a.top * P + x;
+    const int32_t n = a.bottom - a.top + 1;
+    const uint8_t* rows = table.texel + table.first[a.height];
+    const uint32_t* t0 = columns + a.texels;
+    const uint32_t* t1 = columns + slices[x + 1].texels;
+    const uint32_t* t2 = columns + slices[x + 2].texels;
+    if (a.shade == SliceShade::Halve) {
+        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows,
+                                [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows, [](uint32_t texel) { return texel; });
+    }
+}
+
+// Every column's slice into a picture of pitch P: the row groups row by row, runs of
+// two to four alike short slices together, the rest column by column.
 template <int32_t P>
 void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
                 const uint32_t* columns, const SliceRowTable& table) {
     int32_t g = 0;
     int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
-    // Pairs start on the columns whose pixels are 8-byte aligned (P is even).
-    static_assert(P % 2 == 0);
-    const int32_t pairParity = static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture) >> 2) & 1;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         if (x == nextGroup) {
             DrawRowGroup<P>(picture, slices, x, groups.end[g], columns);
@@ -614,14 +644,20 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& g
             continue;
         }
         const ColumnSlice& s = slices[x];
-        if (((x + pairParity) & 1) == 0 && x + 3 < nextGroup && SameTabledWalk(s, slices[x + 1]) &&
-            SameTabledWalk(s, slices[x + 2]) && SameTabledWalk(s, slices[x + 3])) {
+        // The run of alike short slices from x, up to four.
+        int32_t run = 1;
+        while (run < 4 && x + run < nextGroup && SameTabledWalk(s, slices[x + run])) ++run;
+        if (run == 4) {
             DrawQuad<P>(picture, slices, x, columns, table);
             x += 3;
             continue;
         }
-        if (((x + pairParity) & 1) == 0 && x + 1 < nextGroup &&
-            (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
+        if (run == 3) {
+            DrawTriple<P>(picture, slices, x, columns, table);
+            x += 2;
+            continue;
+        }
+        if (run == 2 || (x + 1 < nextGroup && SameFill(s, slices[x + 1]))) {
             DrawPair<P>(picture, slices, x, columns, table);
             ++x;
             continue;
