@@ -105,17 +105,17 @@ inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t d
 struct PaddedCells {
     const uint8_t* tileClass;
     const uint8_t* tileCode;
-    ptrdiff_t index; // pointer-sized, so the lookups need no widening per step
+    const uint8_t* cell; // into tileClass; a pointer, so a step is one addition
     ptrdiff_t stepX;
     ptrdiff_t stepY;
     void SetDirection(int32_t x, int32_t y) {
         stepX = x;
         stepY = y * kPaddedMapSize;
     }
-    void StepX() { index += stepX; }
-    void StepY() { index += stepY; }
-    uint8_t Class() const { return tileClass[index]; }
-    uint32_t Code() const { return tileCode[index]; }
+    void StepX() { cell += stepX; }
+    void StepY() { cell += stepY; }
+    uint8_t Class() const { return *cell; }
+    uint32_t Code() const { return tileCode[cell - tileClass]; }
 };
 
 struct CheckedCells {
@@ -163,8 +163,15 @@ struct ColumnHit {
     int32_t side;
 };
 
+// The nearest glass face of a column, as the walk found it; measured after the walk.
+struct GlassHit {
+    int32_t x;
+    int32_t rayDist;
+    int32_t side;
+};
+
 // Records the nearest glass face of column x. Out of line: most columns of most
-// views show no glass, and the walk loop stays small without it.
+// views show no glass.
 [[gnu::noinline]] void RecordGlass(GlassSpan& g, int32_t x, int32_t rayDist, int32_t side,
                                    int32_t dirX, int32_t dirY, int32_t columnCosine,
                                    const Camera& camera) {
@@ -180,14 +187,14 @@ struct ColumnHit {
 // The first pass: walks every column's ray to the first solid cell and records what
 // it hit, and the nearest glass face on the way. It holds only the walk, so the ray
 // stays in registers; the measuring, with its divisions, is a second pass without
-// the walk's hard-to-guess branches.
+// the walk's hard-to-guess branches, and a glass face is only noted here for it.
+// Returns the number of glass faces noted.
 template <typename Cells>
-void WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t startMapY,
-                 ColumnHit* hits) {
+int32_t WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t startMapY,
+                    ColumnHit* hits, GlassHit* glass) {
     const Camera camera = e.world.camera;
     const AngleTables& tables = e.tables;
-    GlassSpan& g = e.glassSpan;
-    int32_t glassColumns = 0;
+    int32_t glassCount = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
         const int32_t dirX = tables.CosineTable[a];
@@ -219,60 +226,112 @@ void WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t start
             // Only the nearest pane of a column is shown; panes behind it are not.
             if (!glassFound) {
                 glassFound = true;
-                ++glassColumns;
-                const int32_t rayDist =
+                glass[glassCount].x = x;
+                glass[glassCount].rayDist =
                     side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
-                RecordGlass(g, x, rayDist, side, dirX, dirY, tables.ColumnCosineTable[x], camera);
+                glass[glassCount].side = side;
+                ++glassCount;
             }
         }
-        if (!glassFound) g.distance[x] = 0;
         hits[x].rayDist = side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
         hits[x].side = side;
         hits[x].code = at.Code();
     }
-    e.render.glassColumns = glassColumns;
+    return glassCount;
 }
 
-// The second pass: each column's depth and slice from what its walk hit.
+// The glass faces the walk noted, measured into the frame's glass record; the columns
+// without one are marked empty.
+void MeasureGlass(Engine& e, const GlassHit* glass, int32_t count) {
+    const Camera camera = e.world.camera;
+    const AngleTables& tables = e.tables;
+    GlassSpan& g = e.glassSpan;
+    std::memset(g.distance, 0, sizeof g.distance);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = glass[i].x;
+        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        RecordGlass(g, x, glass[i].rayDist, glass[i].side, tables.CosineTable[a],
+                    tables.SineTable[a], tables.ColumnCosineTable[x], camera);
+    }
+    e.render.glassColumns = count;
+}
+
+// Where each tile code's texture starts in TextureBank::columns, in its copy as it is;
+// the halved copy is kHalvedCopy further on.
+struct TextureStarts {
+    int32_t at[256];
+};
+constexpr TextureStarts MakeTextureStarts() {
+    TextureStarts t{};
+    for (int32_t code = 0; code < 256; ++code) {
+        const int32_t texture = code == TilePortal ? kPortalColumns : code & 15;
+        t.at[code] = texture * kTexelsPerColumnTexture;
+    }
+    return t;
+}
+constexpr TextureStarts kTextureStarts = MakeTextureStarts();
+constexpr int32_t kHalvedCopy = ColumnsHalved * kColumnTextures * kTexelsPerColumnTexture;
+
+// The second pass: each column's depth and slice from what its walk hit. Written
+// with selects rather than branches on the side and the direction: those change from
+// column to column where a corner is in view.
 void MeasureColumns(Engine& e, const ColumnHit* hits) {
     const Camera camera = e.world.camera;
     const AngleTables& tables = e.tables;
+    const int32_t originX = fx::Shl(camera.x, 16);
+    const int32_t originY = fx::Shl(camera.y, 16);
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        const int32_t dirX = tables.CosineTable[a];
+        const int32_t dirY = tables.SineTable[a];
         const ColumnHit hit = hits[x];
-        const Slice s = MeasureSlice(hit.rayDist, hit.side, tables.CosineTable[a],
-                                     tables.SineTable[a], tables.ColumnCosineTable[x], camera);
-        e.columnDepth.depth[x] = s.depth;
+        const int32_t rayDist = hit.rayDist;
+        const bool sideY = hit.side != 0;
 
-        const uint32_t code = hit.code;
-        const int32_t texture =
-            code == TilePortal ? kPortalColumns : static_cast<int32_t>(code & 15);
+        int32_t perp = fx::MulFixed16(rayDist, tables.ColumnCosineTable[x]);
+        perp = perp <= 1 ? 1 : perp;
+        const uint32_t rounded = (static_cast<uint32_t>(perp) + kHalfWorldUnit) >> 8;
+        const int32_t depth = rounded == 0 ? 1 : static_cast<int32_t>(rounded);
+        e.columnDepth.depth[x] = depth;
+        const uint32_t h = kWallHeightScale / static_cast<uint32_t>(perp);
+        const int32_t height = h < 1 ? 1 : static_cast<int32_t>(h);
+        const int32_t half = height >> 1;
+        const int32_t top = kHorizonRow - half < 0 ? 0 : kHorizonRow - half;
+        const int32_t bottom = kHorizonRow + half > kLastRow ? kLastRow : kHorizonRow + half;
+
+        // Hit coordinate along the face in Fixed16 world units; two texels per world
+        // unit. Mirrored so that every face, seen from the front, starts at texture
+        // column 127 on its left; 127 - u is u ^ 127 for u in 0..127.
+        const int32_t along = sideY ? dirX : dirY;
+        const int32_t origin = sideY ? originX : originY;
+        const int32_t w = fx::Add(fx::MulShift(rayDist, along, 8), origin);
+        const bool mirror = sideY ? dirY < 0 : dirX > 0;
+        const int32_t u = (static_cast<int32_t>(fx::Shr(static_cast<uint32_t>(w), 15)) & kTexMask) ^
+                          (mirror ? kTexMask : 0);
+
         ColumnSlice& out = e.render.slices[x];
-        out.top = s.top;
-        out.bottom = s.bottom;
-        out.height = s.height;
+        out.top = top;
+        out.bottom = bottom;
+        out.height = height;
         // A slice below the screen height reads its rows from the row table and needs
         // no position or step: the division is spent only on the tall slices.
-        if (s.height < kTabledHeights) {
+        if (height < kTabledHeights) {
             out.step = 0;
             out.pos = 0;
         } else {
-            out.step = kTextureSpan / static_cast<uint32_t>(s.height);
+            out.step = kTextureSpan / static_cast<uint32_t>(height);
             out.pos = static_cast<uint32_t>(
-                fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+                fx::Mul(top - kHorizonRow + half, static_cast<int32_t>(out.step)));
         }
         // Side 1 halves the texel before the distance rule, which halves it again from
         // depth 350 on: the halved copy serves one halving, halved once more two.
-        const int32_t halvings = hit.side + (s.depth < 350 ? 0 : 1);
-        const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
-        out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
-                     s.texColumn * kTextureColumnPitch;
-        if (s.depth >= 700) {
-            out.shade = SliceShade::Fill;
-            out.fill = kFarShade;
-        } else {
-            out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
-        }
+        const int32_t halvings = hit.side + (depth < 350 ? 0 : 1);
+        out.texels = kTextureStarts.at[hit.code & 255] + (halvings == 0 ? 0 : kHalvedCopy) +
+                     u * kTextureColumnPitch;
+        out.fill = kFarShade;
+        out.shade = depth >= 700   ? SliceShade::Fill
+                    : halvings < 2 ? SliceShade::Keep
+                                   : SliceShade::Halve;
     }
 }
 
@@ -440,16 +499,20 @@ void CastColumns(Engine& e) {
     const bool onMap = static_cast<uint32_t>(startMapX) < static_cast<uint32_t>(kMapSize) &&
                        static_cast<uint32_t>(startMapY) < static_cast<uint32_t>(kMapSize);
     ColumnHit hits[kScreenWidth];
+    GlassHit glass[kScreenWidth];
+    int32_t glassCount;
     if (onMap) {
         RefreshTileMaps(e.world.level, e.render);
-        const PaddedCells cells{e.render.tileClass, e.render.tileCode,
-                                (startMapY + 1) * kPaddedMapSize + startMapX + 1, 0, 0};
-        WalkColumns(e, cells, startMapX, startMapY, hits);
+        const PaddedCells cells{
+            e.render.tileClass, e.render.tileCode,
+            e.render.tileClass + (startMapY + 1) * kPaddedMapSize + startMapX + 1, 0, 0};
+        glassCount = WalkColumns(e, cells, startMapX, startMapY, hits, glass);
     } else {
         const CheckedCells cells{&e.world.level, startMapX, startMapY, 0, 0};
-        WalkColumns(e, cells, startMapX, startMapY, hits);
+        glassCount = WalkColumns(e, cells, startMapX, startMapY, hits, glass);
     }
     MeasureColumns(e, hits);
+    MeasureGlass(e, glass, glassCount);
 }
 
 // A tall slice (clipped to the screen, magnified) walks its rows by top, bottom,
