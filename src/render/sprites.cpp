@@ -1,7 +1,7 @@
-// The sprite pass: orders the level's sprites far to near and projects each into
-// camera space and onto the screen once per frame; each pass then draws the visible
-// columns of every sprite behind nearer walls, in the pass (before or after the
-// glass) that its depth calls for.
+// The sprite pass: orders the level's sprites far to near, projects each into camera
+// space and onto the screen and lays out its columns once per frame; each pass then
+// draws, of every sprite, the column runs that lie behind no nearer wall and on its
+// side of the glass.
 #include "render/sprites.h"
 
 #include "engine/engine.h"
@@ -16,34 +16,42 @@ constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over 
 constexpr int32_t kLastColumn = kScreenWidth - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 
-// One screen row of a sprite over its visible column runs, within the screen columns
-// lo..hi that show the row's opaque span. Transparent texels keep the pixel; the
-// select is branch-free, as the key comes and goes inside the span.
+// A sprite row over the screen columns from..to of one run. Where the texture row's
+// opaque span holds no key, every texel is drawn as it comes; elsewhere transparent
+// texels keep the pixel, and the select is branch-free, as the key comes and goes
+// inside the span.
 template <typename Shade>
-inline void DrawRow(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
-                    const int32_t* runFirst, const int32_t* runLast, int32_t runs, int32_t lo,
-                    int32_t hi, Shade shade) {
-    for (int32_t r = 0; r < runs; ++r) {
-        const int32_t from = runFirst[r] > lo ? runFirst[r] : lo;
-        const int32_t to = runLast[r] < hi ? runLast[r] : hi;
-        for (int32_t col = from; col <= to; ++col) {
-            const uint32_t texel = texels[textureColumn[col]];
-            out[col] = texel == TransparentKey ? out[col] : shade(texel);
-        }
+inline void DrawSolidSpan(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
+                          int32_t from, int32_t to, Shade shade) {
+    for (int32_t col = from; col <= to; ++col) out[col] = shade(texels[textureColumn[col]]);
+}
+
+template <typename Shade>
+inline void DrawKeyedSpan(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
+                          int32_t from, int32_t to, Shade shade) {
+    for (int32_t col = from; col <= to; ++col) {
+        const uint32_t texel = texels[textureColumn[col]];
+        out[col] = texel == TransparentKey ? out[col] : shade(texel);
     }
 }
 
-// The column runs, texture columns and opaque spans of one sprite in one pass.
+// The column runs one pass draws of a sprite, its texture columns and the opaque
+// spans of its texture's rows.
 struct SpriteSpans {
+    const SpriteRun* runs;
+    int32_t runCount;
     const uint8_t* textureColumn;
-    const int32_t* runFirst;
-    const int32_t* runLast;
-    int32_t runs;
-    const int32_t* colStart;
+    const int16_t* columnStart;
     const uint8_t* opaqueFirst;
     const uint8_t* opaqueLast;
+    const uint8_t* opaqueSolid;
 };
 
+// Row by row over the runs, reading texture rows and writing the picture in memory
+// order; every pixel gets the texel it would get column by column, since a sprite
+// never writes a pixel twice. Texture columns grow with the screen column (the sprite
+// spans 128 texels at most), so the opaque span of a texture row is one range of
+// screen columns, and the rest of the row is never visited.
 template <typename Shade>
 void DrawSpriteRows(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
                     const SpriteSpans& s, Shade shade) {
@@ -53,8 +61,20 @@ void DrawSpriteRows(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* 
         const int32_t first = s.opaqueFirst[v];
         const int32_t last = s.opaqueLast[v];
         if (first > last) continue;
-        DrawRow(pixels + row * kScreenWidth, texture + v * kTextureSize, s.textureColumn,
-                s.runFirst, s.runLast, s.runs, s.colStart[first], s.colStart[last + 1] - 1, shade);
+        const int32_t lo = s.columnStart[first];
+        const int32_t hi = s.columnStart[last + 1] - 1;
+        uint32_t* out = pixels + row * kScreenWidth;
+        const uint32_t* texels = texture + v * kTextureSize;
+        const bool solid = s.opaqueSolid[v] != 0;
+        for (int32_t r = 0; r < s.runCount; ++r) {
+            const int32_t from = s.runs[r].first > lo ? s.runs[r].first : lo;
+            const int32_t to = s.runs[r].last < hi ? s.runs[r].last : hi;
+            if (solid) {
+                DrawSolidSpan(out, texels, s.textureColumn, from, to, shade);
+            } else {
+                DrawKeyedSpan(out, texels, s.textureColumn, from, to, shade);
+            }
+        }
     }
 }
 
@@ -103,6 +123,54 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     return p;
 }
 
+// Splits the sprite's columns that no nearer wall hides into the runs of the pass
+// behind the glass (index 0) and the pass in front of it (index 1); then, over the
+// columns from the first run to the last, the texture column of each screen column
+// and the first screen column of each texture column (one past the last when there
+// is none). Both passes read these, and nothing of them depends on the pass.
+void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
+    const ProjectedSprite& p = r.sprites[n];
+    int32_t* count = r.spriteRunCount[n];
+    count[0] = 0;
+    count[1] = 0;
+    if (!p.drawn) return;
+    const int32_t depth = p.depth;
+    int32_t previous = -1; // the side of the previous column, -1 when it is hidden
+    int32_t firstShown = -1;
+    int32_t lastShown = -1;
+    for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
+        if (depth >= e.columnDepth.depth[col]) {
+            previous = -1;
+            continue;
+        }
+        const int32_t g = e.glassSpan.distance[col];
+        const int32_t side = g != 0 && depth < g ? 1 : 0;
+        SpriteRun* runs = r.spriteRuns[n][side];
+        if (side == previous) {
+            runs[count[side] - 1].last = static_cast<int16_t>(col);
+        } else {
+            runs[count[side]++] = SpriteRun{static_cast<int16_t>(col), static_cast<int16_t>(col)};
+        }
+        previous = side;
+        if (firstShown < 0) firstShown = col;
+        lastShown = col;
+    }
+    if (firstShown < 0) return;
+
+    // Columns outside firstShown..lastShown are in no run; leaving them out clamps
+    // the starts to that range, which cuts every run the same.
+    uint8_t* textureColumn = r.spriteTextureColumn[n];
+    int16_t* columnStart = r.spriteColumnStart[n];
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(firstShown, p.left)) * p.step;
+    int32_t u = 0;
+    for (int32_t col = firstShown; col <= lastShown; ++col, pos += p.step) {
+        const int32_t tc = static_cast<int32_t>((pos >> 16) & 127u);
+        textureColumn[col] = static_cast<uint8_t>(tc);
+        for (; u <= tc; ++u) columnStart[u] = static_cast<int16_t>(col);
+    }
+    for (; u <= kTextureSize; ++u) columnStart[u] = static_cast<int16_t>(lastShown + 1);
+}
+
 } // namespace
 
 void PrepareSprites(Engine& e) {
@@ -144,61 +212,24 @@ void PrepareSprites(Engine& e) {
     const int32_t s = e.tables.SineTable[inverse];
     for (uint32_t n = 0; n < count; ++n) {
         r.sprites[n] = Project(level.sprites[order[n]], cam, c, s);
+        LayOutColumns(e, r, n);
     }
 }
 
 void DrawSprites(Engine& e, SpritePass pass) {
     const RenderScratch& r = e.render;
-    const bool frontPass = pass == SpritePass::InFrontOfGlass;
-    uint8_t textureColumn[kScreenWidth];
-    int32_t runFirst[kScreenWidth / 2 + 1];
-    int32_t runLast[kScreenWidth / 2 + 1];
-    // colStart[u]: the first screen column of the sprite whose texture column is u or
-    // more (lastCol + 1 when there is none).
-    int32_t colStart[kTextureSize + 1];
-
+    const int32_t side = pass == SpritePass::InFrontOfGlass ? 1 : 0;
     for (uint32_t n = 0; n < r.spriteCount; ++n) {
+        const int32_t runCount = r.spriteRunCount[n][side];
+        if (runCount == 0) continue;
         const ProjectedSprite& p = r.sprites[n];
-        if (!p.drawn) continue;
-        const int32_t depth = p.depth;
-
-        // The runs of columns this pass draws. Drawing then goes row by row over the
-        // runs, reading texture rows and writing the picture in memory order; every
-        // pixel gets the texel it would get column by column, since a sprite never
-        // writes a pixel twice.
-        int32_t runs = 0;
-        for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-            const int32_t g = e.glassSpan.distance[col];
-            const bool inFrontOfGlass = g != 0 && depth < g;
-            if (inFrontOfGlass != frontPass || depth >= e.columnDepth.depth[col]) continue;
-            if (runs > 0 && runLast[runs - 1] == col - 1) {
-                runLast[runs - 1] = col;
-            } else {
-                runFirst[runs] = col;
-                runLast[runs] = col;
-                ++runs;
-            }
-        }
-        if (runs == 0) continue;
-
-        // Texture columns grow with the screen column (the sprite spans 128 texels at
-        // most), so the opaque span of a texture row is one range of screen columns.
-        int32_t u = 0;
-        for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-            const int32_t tc = static_cast<int32_t>(
-                (static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step >> 16) & 127u);
-            textureColumn[col] = static_cast<uint8_t>(tc);
-            for (; u <= tc; ++u) colStart[u] = col;
-        }
-        for (; u <= kTextureSize; ++u) colStart[u] = p.lastCol + 1;
-
-        const SpriteSpans spans{textureColumn,
-                                runFirst,
-                                runLast,
-                                runs,
-                                colStart,
+        const SpriteSpans spans{r.spriteRuns[n][side],
+                                runCount,
+                                r.spriteTextureColumn[n],
+                                r.spriteColumnStart[n],
                                 e.textures.opaqueFirst[p.slot],
-                                e.textures.opaqueLast[p.slot]};
+                                e.textures.opaqueLast[p.slot],
+                                e.textures.opaqueSolid[p.slot]};
         DrawSpritePixels(e.frame.pixels, p, e.textures.slots[p.slot], spans);
     }
 }

@@ -20,7 +20,7 @@ void Transpose(const uint32_t* rows, uint32_t* columns, uint32_t* halved) {
     for (int32_t i = 0; i < kTexelsPerColumnTexture; ++i) halved[i] = (columns[i] & 0xFEFEFEu) >> 1;
 }
 
-void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
+void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last, uint8_t* solid) {
     for (int32_t v = 0; v < kTextureSize; ++v) {
         const uint32_t* row = rows + v * kTextureSize;
         int32_t a = 0;
@@ -30,6 +30,9 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
         const bool empty = a == kTextureSize;
         first[v] = static_cast<uint8_t>(empty ? 1 : a);
         last[v] = static_cast<uint8_t>(empty ? 0 : b);
+        int32_t u = a;
+        while (u < b && row[u] != TransparentKey) ++u;
+        solid[v] = static_cast<uint8_t>(!empty && u == b);
     }
 }
 
@@ -38,7 +41,8 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
 void UpdateDerivedTexture(TextureBank& bank, int32_t slot) {
     Transpose(bank.slots[slot], bank.columns[ColumnsAsTheyAre][slot],
               bank.columns[ColumnsHalved][slot]);
-    FindOpaqueSpans(bank.slots[slot], bank.opaqueFirst[slot], bank.opaqueLast[slot]);
+    FindOpaqueSpans(bank.slots[slot], bank.opaqueFirst[slot], bank.opaqueLast[slot],
+                    bank.opaqueSolid[slot]);
 }
 
 void UpdateDerivedTextures(TextureBank& bank) {

@@ -2,7 +2,7 @@
 // 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture. Beside them
 // what the renderer derives from them: the pictures column by column, as they are and
 // halved, which it walks down a screen column at a time, and the opaque span of every texture row,
-// which bounds the sprite rows it visits. Whoever changes texels calls UpdateDerivedTextures
+// which bounds the sprite rows it visits, with whether the key shows inside it. Whoever changes texels calls UpdateDerivedTextures
 // afterwards.
 #pragma once
 
@@ -32,9 +32,12 @@ struct TextureBank {
     // first > last when the whole row is.
     uint8_t opaqueFirst[kTextureSlots][kTextureSize] = {};
     uint8_t opaqueLast[kTextureSlots][kTextureSize] = {};
+    // 1 when no texel of that span is TransparentKey, so a sprite row draws the span
+    // without testing each texel; 0 when it holds the key or the row has no span.
+    uint8_t opaqueSolid[kTextureSlots][kTextureSize] = {};
 };
 
-// Rebuilds `columns`, `opaqueFirst` and `opaqueLast` from the slots and the portal
+// Rebuilds `columns`, `opaqueFirst`, `opaqueLast` and `opaqueSolid` from the slots and the portal
 // texture, or from one slot.
 void UpdateDerivedTextures(TextureBank& bank);
 void UpdateDerivedTexture(TextureBank& bank, int32_t slot);
