@@ -16,13 +16,13 @@ constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over 
 constexpr int32_t kLastColumn = kScreenWidth - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 
-// A sprite row over the screen columns from..to of one run. Where the texture row's
-// opaque span holds no key, every texel is drawn as it comes; elsewhere transparent
-// texels keep the pixel, and the select is branch-free, as the key comes and goes
-// inside the span.
+// A sprite row over the screen columns from..to. Where the texture row's opaque span
+// holds no key, every texel is drawn as it comes; elsewhere transparent texels keep
+// the pixel.
 template <typename Shade>
 inline void DrawSolidSpan(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
                           int32_t from, int32_t to, Shade shade) {
+#pragma GCC unroll 4
     for (int32_t col = from; col <= to; ++col) out[col] = shade(texels[textureColumn[col]]);
 }
 
@@ -31,15 +31,13 @@ inline void DrawKeyedSpan(uint32_t* out, const uint32_t* texels, const uint8_t* 
                           int32_t from, int32_t to, Shade shade) {
     for (int32_t col = from; col <= to; ++col) {
         const uint32_t texel = texels[textureColumn[col]];
-        out[col] = texel == TransparentKey ? out[col] : shade(texel);
+        if (texel != TransparentKey) out[col] = shade(texel);
     }
 }
 
-// The column runs one pass draws of a sprite, its texture columns and the opaque
+// A sprite's texture columns and where they start on the screen, with the opaque
 // spans of its texture's rows.
-struct SpriteSpans {
-    const SpriteRun* runs;
-    int32_t runCount;
+struct SpriteColumns {
     const uint8_t* textureColumn;
     const int16_t* columnStart;
     const uint8_t* opaqueFirst;
@@ -47,49 +45,52 @@ struct SpriteSpans {
     const uint8_t* opaqueSolid;
 };
 
-// Row by row over the runs, reading texture rows and writing the picture in memory
-// order; every pixel gets the texel it would get column by column, since a sprite
-// never writes a pixel twice. Texture columns grow with the screen column (the sprite
-// spans 128 texels at most), so the opaque span of a texture row is one range of
-// screen columns, and the rest of the row is never visited.
+// One column run of a sprite, row by row, reading texture rows and writing the
+// picture in memory order; every pixel gets the texel it would get column by column,
+// since a sprite never writes a pixel twice. Texture columns grow with the screen
+// column (the sprite spans 128 texels at most), so the opaque span of a texture row
+// is one range of screen columns, and the rest of the row is never visited.
 template <typename Shade>
-void DrawSpriteRows(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
-                    const SpriteSpans& s, Shade shade) {
-    uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * p.step;
-    for (int32_t row = p.firstRow; row <= p.lastRow; ++row, pos += p.step) {
+void DrawRun(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+             const SpriteColumns& s, SpriteRun run, Shade shade) {
+    const int32_t runFirst = run.first;
+    const int32_t runLast = run.last;
+    const uint32_t step = p.step;
+    const int32_t lastRow = p.lastRow;
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * step;
+    uint32_t* out = pixels + p.firstRow * kScreenWidth;
+    for (int32_t row = p.firstRow; row <= lastRow; ++row, pos += step, out += kScreenWidth) {
         const uint32_t v = (pos >> 16) & 127u;
         const int32_t first = s.opaqueFirst[v];
         const int32_t last = s.opaqueLast[v];
         if (first > last) continue;
         const int32_t lo = s.columnStart[first];
         const int32_t hi = s.columnStart[last + 1] - 1;
-        uint32_t* out = pixels + row * kScreenWidth;
+        const int32_t from = runFirst > lo ? runFirst : lo;
+        const int32_t to = runLast < hi ? runLast : hi;
         const uint32_t* texels = texture + v * kTextureSize;
-        const bool solid = s.opaqueSolid[v] != 0;
-        for (int32_t r = 0; r < s.runCount; ++r) {
-            const int32_t from = s.runs[r].first > lo ? s.runs[r].first : lo;
-            const int32_t to = s.runs[r].last < hi ? s.runs[r].last : hi;
-            if (solid) {
-                DrawSolidSpan(out, texels, s.textureColumn, from, to, shade);
-            } else {
-                DrawKeyedSpan(out, texels, s.textureColumn, from, to, shade);
-            }
+        if (s.opaqueSolid[v] != 0) {
+            DrawSolidSpan(out, texels, s.textureColumn, from, to, shade);
+        } else {
+            DrawKeyedSpan(out, texels, s.textureColumn, from, to, shade);
         }
     }
 }
 
 // ShadeByDistance at one depth keeps a texel, halves it or replaces it by a
-// constant; which of the three shows in what it makes of white. The rows are drawn
+// constant; which of the three shows in what it makes of white. The runs are drawn
 // with that one rule.
-void DrawSpritePixels(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
-                      const SpriteSpans& s) {
+void DrawSpriteRuns(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+                    const SpriteColumns& s, const SpriteRun* runs, int32_t runCount) {
     const uint32_t white = ShadeByDistance(0xFFFFFFu, p.depth);
-    if (white == 0xFFFFFFu) {
-        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return t; });
-    } else if (white == fx::HalvePixel(0xFFFFFFu)) {
-        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return fx::HalvePixel(t); });
-    } else {
-        DrawSpriteRows(pixels, p, texture, s, [white](uint32_t) { return white; });
+    for (int32_t r = 0; r < runCount; ++r) {
+        if (white == 0xFFFFFFu) {
+            DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return t; });
+        } else if (white == fx::HalvePixel(0xFFFFFFu)) {
+            DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return fx::HalvePixel(t); });
+        } else {
+            DrawRun(pixels, p, texture, s, runs[r], [white](uint32_t) { return white; });
+        }
     }
 }
 
@@ -123,52 +124,56 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     return p;
 }
 
-// Splits the sprite's columns that no nearer wall hides into the runs of the pass
-// behind the glass (index 0) and the pass in front of it (index 1); then, over the
-// columns from the first run to the last, the texture column of each screen column
-// and the first screen column of each texture column (one past the last when there
-// is none). Both passes read these, and nothing of them depends on the pass.
+// Lays out the sprite's columns for both passes, as nothing of this depends on the
+// pass: the runs of columns that no nearer wall hides, split between the pass behind
+// the glass (side 0) and the pass in front of it (side 1); the texture column of each
+// screen column; and the first screen column of each texture column. Only the screen
+// columns that show a texture column some row of the slot has opaque are laid out,
+// and only those texture columns get a start; no row draws outside them.
 void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
     const ProjectedSprite& p = r.sprites[n];
-    int32_t* count = r.spriteRunCount[n];
-    count[0] = 0;
-    count[1] = 0;
+    int32_t* runCount = r.spriteRunCount[n];
+    runCount[0] = 0;
+    runCount[1] = 0;
     if (!p.drawn) return;
-    const int32_t depth = p.depth;
-    int32_t previous = -1; // the side of the previous column, -1 when it is hidden
-    int32_t firstShown = -1;
-    int32_t lastShown = -1;
-    for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-        if (depth >= e.columnDepth.depth[col]) {
-            previous = -1;
-            continue;
-        }
-        const int32_t g = e.glassSpan.distance[col];
-        const int32_t side = g != 0 && depth < g ? 1 : 0;
-        SpriteRun* runs = r.spriteRuns[n][side];
-        if (side == previous) {
-            runs[count[side] - 1].last = static_cast<int16_t>(col);
-        } else {
-            runs[count[side]++] = SpriteRun{static_cast<int16_t>(col), static_cast<int16_t>(col)};
-        }
-        previous = side;
-        if (firstShown < 0) firstShown = col;
-        lastShown = col;
-    }
-    if (firstShown < 0) return;
+    const int32_t uFirst = e.textures.opaqueColumnFirst[p.slot];
+    const int32_t uLast = e.textures.opaqueColumnLast[p.slot];
+    if (uFirst > uLast) return;
 
-    // Columns outside firstShown..lastShown are in no run; leaving them out clamps
-    // the starts to that range, which cuts every run the same.
+    int32_t col = p.firstCol;
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step;
+    while (col <= p.lastCol && static_cast<int32_t>((pos >> 16) & 127u) < uFirst) {
+        ++col;
+        pos += p.step;
+    }
     uint8_t* textureColumn = r.spriteTextureColumn[n];
     int16_t* columnStart = r.spriteColumnStart[n];
-    uint32_t pos = static_cast<uint32_t>(fx::Sub(firstShown, p.left)) * p.step;
-    int32_t u = 0;
-    for (int32_t col = firstShown; col <= lastShown; ++col, pos += p.step) {
+    SpriteRun* runs[2] = {r.spriteRuns[n][0], r.spriteRuns[n][1]};
+    int32_t count[2] = {0, 0};
+    const int32_t depth = p.depth;
+    int32_t side = -1; // the side of the run the previous column is in, -1 for none
+    int32_t u = uFirst;
+    for (; col <= p.lastCol; ++col, pos += p.step) {
         const int32_t tc = static_cast<int32_t>((pos >> 16) & 127u);
+        if (tc > uLast) break;
         textureColumn[col] = static_cast<uint8_t>(tc);
         for (; u <= tc; ++u) columnStart[u] = static_cast<int16_t>(col);
+
+        const int32_t g = e.glassSpan.distance[col];
+        const int32_t colSide = depth >= e.columnDepth.depth[col] ? -1
+                                : g != 0 && depth < g             ? 1
+                                                                  : 0;
+        if (colSide == side) continue;
+        if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(col - 1);
+        if (colSide >= 0) {
+            runs[colSide][count[colSide]++] = SpriteRun{static_cast<int16_t>(col), 0};
+        }
+        side = colSide;
     }
-    for (; u <= kTextureSize; ++u) columnStart[u] = static_cast<int16_t>(lastShown + 1);
+    if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(col - 1);
+    for (; u <= uLast + 1; ++u) columnStart[u] = static_cast<int16_t>(col);
+    runCount[0] = count[0];
+    runCount[1] = count[1];
 }
 
 } // namespace
@@ -223,13 +228,10 @@ void DrawSprites(Engine& e, SpritePass pass) {
         const int32_t runCount = r.spriteRunCount[n][side];
         if (runCount == 0) continue;
         const ProjectedSprite& p = r.sprites[n];
-        const SpriteSpans spans{r.spriteRuns[n][side],
-                                runCount,
-                                r.spriteTextureColumn[n],
-                                r.spriteColumnStart[n],
-                                e.textures.opaqueFirst[p.slot],
-                                e.textures.opaqueLast[p.slot],
-                                e.textures.opaqueSolid[p.slot]};
-        DrawSpritePixels(e.frame.pixels, p, e.textures.slots[p.slot], spans);
+        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n],
+                                    e.textures.opaqueFirst[p.slot], e.textures.opaqueLast[p.slot],
+                                    e.textures.opaqueSolid[p.slot]};
+        DrawSpriteRuns(e.frame.pixels, p, e.textures.slots[p.slot], columns, r.spriteRuns[n][side],
+                       runCount);
     }
 }
