@@ -140,25 +140,33 @@ void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
     const int32_t uLast = e.textures.opaqueColumnLast[p.slot];
     if (uFirst > uLast) return;
 
+    // Copies, since the byte stores below could otherwise alias them.
+    const int32_t lastCol = p.lastCol;
+    const int32_t depth = p.depth;
+    const uint32_t step = p.step;
     int32_t col = p.firstCol;
-    uint32_t pos = static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step;
-    while (col <= p.lastCol && static_cast<int32_t>((pos >> 16) & 127u) < uFirst) {
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(col, p.left)) * step;
+    while (col <= lastCol && static_cast<int32_t>((pos >> 16) & 127u) < uFirst) {
         ++col;
-        pos += p.step;
+        pos += step;
     }
+    const int32_t shownFirst = col;
     uint8_t* textureColumn = r.spriteTextureColumn[n];
     int16_t* columnStart = r.spriteColumnStart[n];
-    SpriteRun* runs[2] = {r.spriteRuns[n][0], r.spriteRuns[n][1]};
-    int32_t count[2] = {0, 0};
-    const int32_t depth = p.depth;
-    int32_t side = -1; // the side of the run the previous column is in, -1 for none
     int32_t u = uFirst;
-    for (; col <= p.lastCol; ++col, pos += p.step) {
+    for (; col <= lastCol; ++col, pos += step) {
         const int32_t tc = static_cast<int32_t>((pos >> 16) & 127u);
         if (tc > uLast) break;
         textureColumn[col] = static_cast<uint8_t>(tc);
         for (; u <= tc; ++u) columnStart[u] = static_cast<int16_t>(col);
+    }
+    const int32_t shownEnd = col;
+    for (; u <= uLast + 1; ++u) columnStart[u] = static_cast<int16_t>(shownEnd);
 
+    SpriteRun* runs[2] = {r.spriteRuns[n][0], r.spriteRuns[n][1]};
+    int32_t count[2] = {0, 0};
+    int32_t side = -1; // the side of the run the previous column is in, -1 for none
+    for (col = shownFirst; col < shownEnd; ++col) {
         const int32_t g = e.glassSpan.distance[col];
         const int32_t colSide = depth >= e.columnDepth.depth[col] ? -1
                                 : g != 0 && depth < g             ? 1
@@ -170,8 +178,7 @@ void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
         }
         side = colSide;
     }
-    if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(col - 1);
-    for (; u <= uLast + 1; ++u) columnStart[u] = static_cast<int16_t>(col);
+    if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(shownEnd - 1);
     runCount[0] = count[0];
     runCount[1] = count[1];
 }
