@@ -273,43 +273,57 @@ TEST(RendererEquivalence, SpritesOnTheEdgesOfWallsGlassAndScreen) {
     ASSERT_TRUE(pair.Render(start));
 
     // With the view along +x a sprite's depth is its x offset and its lateral offset
-    // its y offset; this puts its centre on the given screen column.
+    // its y offset; this puts its centre on the given screen column. One sprite a
+    // frame, so no nearer one covers what it shows: at a column's wall or glass
+    // depth, or one unit nearer or farther, on columns across the screen and past
+    // its edges, at scales from a point to far beyond the screen.
     const int32_t scales[] = {0, 1, 0x100, 0x4000, 0x10000, 0x28000, 0x100000, 0x7FFFFFFF, -5};
     const int32_t columns[] = {0, 3, 60, 100, 150, 160, 170, 220, 300, 319, -12, 335};
-    uint32_t n = 0;
-    for (int32_t i = 0; n < static_cast<uint32_t>(kMaxSprites); ++i) {
-        const int32_t col = columns[i % 12];
+    const uint32_t slots[] = {10, 11, 10, 13};
+    const ColumnDepth walls = e.columnDepth;
+    const GlassSpan glass = e.glassSpan;
+    int32_t atWall = 0, atGlass = 0, n = 0;
+    for (const int32_t col : columns) {
         const int32_t seen = col < 0 ? 0 : col >= kScreenWidth ? kScreenWidth - 1 : col;
-        const int32_t glass = e.glassSpan.distance[seen];
-        const int32_t wall = e.columnDepth.depth[seen];
-        const int32_t edge = glass != 0 && i % 2 == 0 ? glass : wall;
-        const int32_t depth = edge + (i / 12) % 3 - 1 + (i % 5 == 0 ? 1 : 0);
-        const int32_t lateral = (col - kCentreColumn) * depth / kFocalPixels;
-        level.sprites[n++] = SpriteRecord{start.x + depth,
-                                          start.y + lateral,
-                                          static_cast<uint32_t>(i % 3 == 0   ? 11
-                                                                : i % 3 == 1 ? 10
-                                                                             : 13),
-                                          scales[i % 9],
-                                          0,
-                                          0};
-    }
-    level.spriteCount = n;
-    pair.Sync();
-    ASSERT_TRUE(pair.Render(start));
-    // The scene reaches what it is built for: sprites at exactly a wall's depth and
-    // exactly a pane's, both in view.
-    int32_t atWall = 0, atGlass = 0;
-    for (uint32_t k = 0; k < e.render.spriteCount; ++k) {
-        const ProjectedSprite& p = e.render.sprites[k];
-        if (!p.drawn) continue;
-        for (int32_t x = p.firstCol; x <= p.lastCol; ++x) {
-            atWall += p.depth == e.columnDepth.depth[x] ? 1 : 0;
-            atGlass += p.depth == e.glassSpan.distance[x] ? 1 : 0;
+        for (const int32_t edge : {walls.depth[seen], glass.distance[seen]}) {
+            if (edge == 0) continue; // no glass in this column
+            for (int32_t offset = -1; offset <= 1; ++offset) {
+                for (const int32_t scale : scales) {
+                    const int32_t depth = edge + offset;
+                    const int32_t lateral = (col - kCentreColumn) * depth / kFocalPixels;
+                    level.sprites[0] = SpriteRecord{
+                        start.x + depth, start.y + lateral, slots[n++ % 4], scale, 0, 0};
+                    level.spriteCount = 1;
+                    pair.Sync();
+                    ASSERT_TRUE(pair.Render(start))
+                        << "column " << col << ", depth " << depth << ", scale " << scale;
+                    const ProjectedSprite& p = e.render.sprites[0];
+                    if (!p.drawn || offset != 0) continue;
+                    atWall += p.depth == walls.depth[seen] ? 1 : 0;
+                    atGlass += p.depth == glass.distance[seen] ? 1 : 0;
+                }
+            }
         }
     }
-    EXPECT_GT(atWall, 0);
-    EXPECT_GT(atGlass, 0);
+    // The scene reaches what it is built for: sprites at exactly a wall's depth and
+    // exactly a pane's.
+    EXPECT_GT(atWall, 20);
+    EXPECT_GT(atGlass, 10);
+
+    // Then many at once, overlapping, drawn far to near, in both passes.
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kMaxSprites); ++i) {
+        const int32_t col = columns[i % 12];
+        const int32_t seen = col < 0 ? 0 : col >= kScreenWidth ? kScreenWidth - 1 : col;
+        const int32_t edge =
+            glass.distance[seen] != 0 && i % 2 == 0 ? glass.distance[seen] : walls.depth[seen];
+        const int32_t depth = edge + static_cast<int32_t>(i / 12) - 1;
+        const int32_t lateral = (col - kCentreColumn) * depth / kFocalPixels;
+        level.sprites[i] = SpriteRecord{
+            start.x + depth, start.y + lateral, slots[i % 4], i % 2 == 0 ? 0 : 0x18000, 0, 0};
+    }
+    level.spriteCount = kMaxSprites;
+    pair.Sync();
+    ASSERT_TRUE(pair.Render(start));
     int32_t behind = 0, inFront = 0;
     for (uint32_t k = 0; k < e.render.spriteCount; ++k) {
         behind += e.render.spriteRunCount[k][0];
