@@ -40,9 +40,10 @@ inline void DrawKeyedSpan(uint32_t* out, const uint32_t* texels, const uint8_t* 
 struct SpriteColumns {
     const uint8_t* textureColumn;
     const int16_t* columnStart;
-    const uint8_t* opaqueFirst;
-    const uint8_t* opaqueLast;
-    const uint8_t* opaqueSolid;
+    // Read as bank.opaqueFirst[slot][v] and so on, the three arrays of a row are
+    // one address apart by constants, which leaves registers for the row loop.
+    const TextureBank* bank;
+    uint32_t slot;
 };
 
 // One column run of a sprite, row by row, reading texture rows and writing the
@@ -61,15 +62,15 @@ void DrawRun(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture
     uint32_t* out = pixels + p.firstRow * kScreenWidth;
     for (int32_t row = p.firstRow; row <= lastRow; ++row, pos += step, out += kScreenWidth) {
         const uint32_t v = (pos >> 16) & 127u;
-        const int32_t first = s.opaqueFirst[v];
-        const int32_t last = s.opaqueLast[v];
+        const int32_t first = s.bank->opaqueFirst[s.slot][v];
+        const int32_t last = s.bank->opaqueLast[s.slot][v];
         if (first > last) continue;
         const int32_t lo = s.columnStart[first];
         const int32_t hi = s.columnStart[last + 1] - 1;
         const int32_t from = runFirst > lo ? runFirst : lo;
         const int32_t to = runLast < hi ? runLast : hi;
         const uint32_t* texels = texture + v * kTextureSize;
-        if (s.opaqueSolid[v] != 0) {
+        if (s.bank->opaqueSolid[s.slot][v] != 0) {
             DrawSolidSpan(out, texels, s.textureColumn, from, to, shade);
         } else {
             DrawKeyedSpan(out, texels, s.textureColumn, from, to, shade);
@@ -235,9 +236,8 @@ void DrawSprites(Engine& e, SpritePass pass) {
         const int32_t runCount = r.spriteRunCount[n][side];
         if (runCount == 0) continue;
         const ProjectedSprite& p = r.sprites[n];
-        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n],
-                                    e.textures.opaqueFirst[p.slot], e.textures.opaqueLast[p.slot],
-                                    e.textures.opaqueSolid[p.slot]};
+        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n], &e.textures,
+                                    p.slot};
         DrawSpriteRuns(e.frame.pixels, p, e.textures.slots[p.slot], columns, r.spriteRuns[n][side],
                        runCount);
     }
