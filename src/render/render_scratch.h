@@ -91,9 +91,9 @@ struct RenderScratch {
     uint32_t spriteDistance[kMaxSprites] = {};
     ProjectedSprite sprites[kMaxSprites] = {};
     // Laid out with them, as both passes read them: the column runs of each pass
-    // (behind the glass, then in front of it), and for a sprite with any run the
-    // texture column of each of its screen columns and the first screen column of
-    // each texture column.
+    // (behind the glass, then in front of it); the texture column of each screen
+    // column that shows one of the slot's opaque texture columns; and the first such
+    // screen column of each of those texture columns.
     int32_t spriteRunCount[kMaxSprites][2] = {};
     SpriteRun spriteRuns[kMaxSprites][2][kScreenWidth / 2 + 1] = {};
     uint8_t spriteTextureColumn[kMaxSprites][kScreenWidth] = {};
