@@ -3,6 +3,8 @@
 #include "render/glass.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
@@ -25,49 +27,107 @@ constexpr uint64_t kRepeat = uint64_t{kTexelSpan};
 constexpr uint64_t kPaneStart = uint64_t{kPaneFirst} << 16;
 constexpr uint64_t kPaneEnd = uint64_t{kPaneLast + 1} << 16;
 
-// Adds the band tint (0x20 red, 0x30 green, 0x40 blue) channel by channel, holding a
-// channel at 255 rather than carrying into its neighbour. A blend of two halves is
-// at most 0xFE per channel with a clear top byte, so only a bright loaded glass
-// texture reaches the limit. The tint has no channel's top bit set: adding it to the
-// low seven bits cannot carry out of a channel, and a channel overflows exactly when
-// its top bit and that sum's top bit are both set.
+// The band tint: 0x20 red, 0x30 green, 0x40 blue.
 constexpr uint32_t kTint = 0x203040u;
-constexpr uint32_t kChannelTops = 0x808080u;
-inline uint32_t AddTint(uint32_t blend) {
-    const uint32_t low = (blend & 0x7F7F7Fu) + kTint;
-    const uint32_t overflow = (blend & low & kChannelTops) >> 7; // 1 in each full channel
-    return (low ^ (blend & kChannelTops)) | (overflow * 0xFFu);
+
+// The pixels of one row of one column (uint32_t) or of two neighbouring columns that
+// show the same rows of the face (uint64_t, both read and written at once). Every
+// operation works channel by channel, so it serves both.
+template <typename T> struct Lanes;
+template <> struct Lanes<uint32_t> {
+    static constexpr int32_t kCount = 1;
+    static constexpr uint32_t kSpread = 1u; // one lane's value to every lane
+    static uint32_t Load(const uint32_t* p) { return *p; }
+    static void Store(uint32_t* p, uint32_t v) { *p = v; }
+    // The texel of texture row v of each lane's column.
+    static uint32_t Gather(const uint32_t* const* columns, uint32_t v) { return columns[0][v]; }
+};
+template <> struct Lanes<uint64_t> {
+    static constexpr int32_t kCount = 2;
+    static constexpr uint64_t kSpread = 0x100000001ull;
+    // Where the left column's pixel lies in a pair read from memory.
+    static constexpr int kLeftShift = std::endian::native == std::endian::little ? 0 : 32;
+    static uint64_t Load(const uint32_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void Store(uint32_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+    static uint64_t Gather(const uint32_t* const* columns, uint32_t v) {
+        return uint64_t{columns[0][v]} << kLeftShift | uint64_t{columns[1][v]} << (32 - kLeftShift);
+    }
+    // A value for lane `lane` (0 the left column) in place in a pair.
+    static uint64_t InLane(uint32_t value, int32_t lane) {
+        return uint64_t{value} << (lane == 0 ? kLeftShift : 32 - kLeftShift);
+    }
+};
+
+// Each channel halved, top bytes cleared.
+template <typename T> constexpr T Halve(T p) {
+    return (p & (T{0xFEFEFEu} * Lanes<T>::kSpread)) >> 1;
 }
 
-// The four ways a face column is shaded (side halving, then the distance rule), each
-// giving a frame row's texel and the half of a pane row's texel that the blend adds.
-// The halved column copy holds the first halving ready, so only the quarter shading
-// halves anything per row.
-struct KeepShade {
-    const uint32_t* texels;
-    const uint32_t* halved;
-    uint32_t Frame(uint32_t v) const { return texels[v]; }
-    uint32_t PaneHalf(uint32_t v) const { return halved[v]; }
-};
-struct HalveShade {
-    const uint32_t* halved;
-    uint32_t Frame(uint32_t v) const { return halved[v]; }
-    uint32_t PaneHalf(uint32_t v) const { return fx::HalvePixel(halved[v]); }
-};
-struct QuarterShade {
-    const uint32_t* halved;
-    uint32_t Frame(uint32_t v) const { return fx::HalvePixel(halved[v]); }
-    uint32_t PaneHalf(uint32_t v) const { return fx::HalvePixel(fx::HalvePixel(halved[v])); }
-};
-struct FillShade {
-    uint32_t fill;
-    uint32_t half;
-    uint32_t Frame(uint32_t) const { return fill; }
-    uint32_t PaneHalf(uint32_t) const { return half; }
+// Adds `tint` channel by channel, holding a channel at 255 rather than carrying into
+// its neighbour. A blend of two halves is at most 0xFE per channel with a clear top
+// byte, so only a bright loaded glass texture reaches the limit. No channel of the
+// tint has its top bit set: adding it to the low seven bits cannot carry out of a
+// channel, and a channel overflows exactly when its top bit and that sum's top bit
+// are both set. A tint of 0 leaves the blend as it is.
+template <typename T> inline T AddTint(T blend, T tint) {
+    constexpr T kLow = T{0x7F7F7Fu} * Lanes<T>::kSpread;
+    constexpr T kTops = T{0x808080u} * Lanes<T>::kSpread;
+    const T low = (blend & kLow) + tint;
+    const T overflow = (blend & low & kTops) >> 7; // 1 in each full channel
+    return (low ^ (blend & kTops)) | (overflow * 0xFFu);
+}
+
+// The four ways a face column is shaded (side halving, then the distance rule).
+enum class Shading { Keep, Halve, Quarter, Fill };
+
+// What the rows of a face read: a frame row's texels and the halves of a pane row's
+// texels that the blend adds, for each lane's column. The halved column copy holds
+// the first halving ready, so only the quarter shading halves anything per row.
+template <typename T, Shading S> struct FaceTexels {
+    const uint32_t* texels[2];
+    const uint32_t* halved[2];
+    T fill; // the Fill shading's frame texel, and its half
+    T fillHalf;
+
+    T Frame(uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(texels, v);
+        if constexpr (S == Shading::Halve) return Lanes<T>::Gather(halved, v);
+        if constexpr (S == Shading::Quarter) return Halve(Lanes<T>::Gather(halved, v));
+        if constexpr (S == Shading::Fill) return fill;
+    }
+    T PaneHalf(uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(halved, v);
+        if constexpr (S == Shading::Halve) return Halve(Lanes<T>::Gather(halved, v));
+        if constexpr (S == Shading::Quarter) return Halve(Halve(Lanes<T>::Gather(halved, v)));
+        if constexpr (S == Shading::Fill) return fillHalf;
+    }
 };
 
-// The rows of one face column still to draw: the position of the next row, that of
-// the column's last row, and the step between rows (never 0 here).
+// Which texture rows lie on a band in each lane's column: bit j of bands[lane] is set
+// when row v = j (mod 64) does; `anyBand` is their union.
+struct BandPattern {
+    uint64_t bands[2];
+    uint64_t anyBand;
+
+    template <typename T> T TintAt(uint32_t v) const {
+        if constexpr (Lanes<T>::kCount == 1) {
+            return kTint;
+        } else {
+            T tint = 0;
+            for (int32_t lane = 0; lane < 2; ++lane) {
+                if (((bands[lane] >> (v & 63u)) & 1u) != 0) tint |= Lanes<T>::InLane(kTint, lane);
+            }
+            return tint;
+        }
+    }
+};
+
+// The rows of a face still to draw: the picture at the next row, that row's texture
+// position, the position of the last row, and the step between rows (never 0 here).
 struct FaceRows {
     uint32_t* pixel;
     uint64_t pos;
@@ -75,34 +135,38 @@ struct FaceRows {
     uint64_t step;
 };
 
-// Frame rows up to position `end`: the texel replaces the picture. `end` lies within
-// the repeat holding `pos`, so the texel row needs no mask.
-template <typename Shade> inline void FrameRun(FaceRows& r, uint64_t end, Shade shade) {
+// Frame rows up to position `end`: the texels replace the picture. `end` lies within
+// the repeat holding the position, so the texel row needs no mask.
+template <typename T, Shading S>
+inline void FrameRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
-        *r.pixel = shade.Frame(static_cast<uint32_t>(r.pos >> 16));
+        Lanes<T>::Store(r.pixel, tex.Frame(static_cast<uint32_t>(r.pos >> 16)));
     }
 }
 
-// Pane rows up to position `end`: half the picture plus half the texel, tinted where
-// bit (v mod 64) of `bands` is set.
-template <typename Shade>
-inline void PaneRun(FaceRows& r, uint64_t end, uint64_t bands, Shade shade) {
+// Pane rows up to position `end`: half the picture plus half the texel, tinted on the
+// bands.
+template <typename T, Shading S>
+inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
+                    const BandPattern& bands) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
-        const uint32_t blend = fx::HalvePixel(*r.pixel) + shade.PaneHalf(v);
-        *r.pixel = ((bands >> (v & 63u)) & 1u) != 0 ? AddTint(blend) : blend;
+        T blend = Halve(Lanes<T>::Load(r.pixel)) + tex.PaneHalf(v);
+        if (((bands.anyBand >> (v & 63u)) & 1u) != 0) blend = AddTint(blend, bands.TintAt<T>(v));
+        Lanes<T>::Store(r.pixel, blend);
     }
 }
 
-// One column of a glass face. The texel row only grows down the column, so within
-// each repeat of the texture the rows fall into top frame rows, pane rows and bottom
-// frame rows, drawn as three runs with no per-row range test. A column whose u lies
-// in the frame is frame from top to bottom.
-template <typename Shade>
-inline void DrawFaceColumn(FaceRows r, bool paneColumn, uint64_t bands, Shade shade) {
-    if (!paneColumn) {
+// The rows of a face. The texel row only grows down the screen, so within each repeat
+// of the texture the rows fall into top frame rows, pane rows and bottom frame rows,
+// drawn as three runs with no per-row range test. Columns whose u lies in the frame
+// are frame from top to bottom.
+template <typename T, Shading S>
+inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S>& tex,
+                         const BandPattern& bands) {
+    if (!paneColumns) {
         for (; r.pos <= r.last; r.pos += r.step, r.pixel += kScreenWidth) {
-            *r.pixel = shade.Frame(static_cast<uint32_t>(r.pos >> 16) & 127u);
+            Lanes<T>::Store(r.pixel, tex.Frame(static_cast<uint32_t>(r.pos >> 16) & 127u));
         }
         return;
     }
@@ -111,82 +175,141 @@ inline void DrawFaceColumn(FaceRows r, bool paneColumn, uint64_t bands, Shade sh
         const uint64_t repeatStart = r.pos & ~(kRepeat - 1);
         r.pos -= repeatStart;
         r.last -= repeatStart;
-        FrameRun(r, std::min(r.last, kPaneStart - 1), shade);
-        PaneRun(r, std::min(r.last, kPaneEnd - 1), bands, shade);
-        FrameRun(r, std::min(r.last, kRepeat - 1), shade);
+        FrameRun(r, std::min(r.last, kPaneStart - 1), tex);
+        PaneRun(r, std::min(r.last, kPaneEnd - 1), tex, bands);
+        FrameRun(r, std::min(r.last, kRepeat - 1), tex);
     }
 }
 
 // A face taller than 2^23 rows has step 0, every row on one texel row; the wall
 // caster never records one, but it is drawn as any other record would be.
-template <typename Shade>
+template <Shading S>
 inline void DrawFlatColumn(uint32_t* pixel, int32_t rows, uint32_t v, bool paneColumn,
-                           uint64_t bands, Shade shade) {
+                           const FaceTexels<uint32_t, S>& tex, const BandPattern& bands) {
     const bool pane = paneColumn && v - kPaneFirst <= kPaneLast - kPaneFirst;
+    const bool band = ((bands.anyBand >> (v & 63u)) & 1u) != 0;
     for (; rows > 0; --rows, pixel += kScreenWidth) {
         if (pane) {
-            const uint32_t blend = fx::HalvePixel(*pixel) + shade.PaneHalf(v);
-            *pixel = ((bands >> (v & 63u)) & 1u) != 0 ? AddTint(blend) : blend;
+            const uint32_t blend = Halve(*pixel) + tex.PaneHalf(v);
+            *pixel = band ? AddTint(blend, kTint) : blend;
         } else {
-            *pixel = shade.Frame(v);
+            *pixel = tex.Frame(v);
         }
     }
 }
 
-template <typename Shade>
-inline void DrawColumn(uint32_t* pixel, int32_t rows, uint32_t pos, uint32_t step, bool paneColumn,
-                       uint64_t bands, Shade shade) {
-    if (step == 0) {
-        DrawFlatColumn(pixel, rows, (pos >> 16) & 127u, paneColumn, bands, shade);
-        return;
+// One column's glass record as the row loops use it.
+struct GlassColumn {
+    bool shown = false;
+    int32_t top;
+    int32_t bottom;
+    int32_t height;
+    uint32_t u;
+    bool pane; // u lies between the frame's edges
+    Shading shading;
+    uint32_t fill; // the Fill shading's texel
+};
+
+GlassColumn ReadColumn(const GlassSpan& glass, int32_t x) {
+    GlassColumn c;
+    const int32_t g = glass.distance[x];
+    if (g == 0) return c;
+    c.top = glass.top[x];
+    c.bottom = glass.bottom[x];
+    c.height = glass.height[x];
+    // The wall caster never records these; refuse them rather than divide by zero or
+    // write outside the picture.
+    if (c.height <= 0 || c.top < 0 || c.bottom >= kScreenHeight || c.bottom < c.top) return c;
+    c.shown = true;
+    c.u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
+    c.pane = c.u >= kPaneFirst && c.u <= kPaneLast;
+    // Side 1 halves the texel before the distance rule; what the two make of white
+    // tells which of the four shadings this column gets.
+    const bool side1 = glass.side[x] == 1;
+    const uint32_t white = ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, g);
+    c.shading = white == 0xFFFFFFu   ? Shading::Keep
+                : white == 0x7F7F7Fu ? Shading::Halve
+                : white == 0x3F3F3Fu ? Shading::Quarter
+                                     : Shading::Fill;
+    c.fill = white;
+    return c;
+}
+
+// Two neighbouring columns are drawn as one pair when they show the same rows the
+// same way: the same rows of the face, the same shading, and both frame or both pane.
+bool SameRows(const GlassColumn& a, const GlassColumn& b) {
+    return b.shown && a.top == b.top && a.bottom == b.bottom && a.height == b.height &&
+           a.shading == b.shading && a.fill == b.fill && a.pane == b.pane;
+}
+
+// Bit j set when texture row j (mod 64) of column u lies on a band: kBandBits turned
+// right by u.
+uint64_t BandsOf(uint32_t u) {
+    return std::rotr(kBandBits, static_cast<int>(u & 63u));
+}
+
+// Draws `columns` (one, or two neighbours with the same rows) starting at column x.
+template <typename T, Shading S>
+void DrawColumns(Engine& e, int32_t x, const GlassColumn* columns) {
+    const GlassColumn& c = columns[0];
+    FaceTexels<T, S> tex{};
+    BandPattern bands{};
+    for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
+        const uint32_t offset = columns[lane].u * kTextureColumnPitch;
+        tex.texels[lane] = e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
+        tex.halved[lane] = e.textures.columns[ColumnsHalved][kGlassSlot] + offset;
+        bands.bands[lane] = BandsOf(columns[lane].u);
+        bands.anyBand |= bands.bands[lane];
+    }
+    tex.fill = T{c.fill} * Lanes<T>::kSpread;
+    tex.fillHalf = Halve(tex.fill);
+    uint32_t* pixel = e.frame.pixels + c.top * kScreenWidth + x;
+    const int32_t rows = c.bottom - c.top + 1;
+    const uint32_t step = kTexelSpan / static_cast<uint32_t>(c.height);
+    const uint32_t pos =
+        static_cast<uint32_t>(fx::Add(fx::Sub(c.top, kHorizonRow), c.height >> 1)) * step;
+    if constexpr (Lanes<T>::kCount == 1) {
+        if (step == 0) {
+            DrawFlatColumn(pixel, rows, (pos >> 16) & 127u, c.pane, tex, bands);
+            return;
+        }
     }
     const uint64_t first = pos;
     const FaceRows r{pixel, first, first + uint64_t{step} * static_cast<uint32_t>(rows - 1), step};
-    DrawFaceColumn(r, paneColumn, bands, shade);
+    DrawFaceRows(r, c.pane, tex, bands);
+}
+
+template <typename T> void DrawShaded(Engine& e, int32_t x, const GlassColumn* columns) {
+    switch (columns[0].shading) {
+    case Shading::Keep: DrawColumns<T, Shading::Keep>(e, x, columns); break;
+    case Shading::Halve: DrawColumns<T, Shading::Halve>(e, x, columns); break;
+    case Shading::Quarter: DrawColumns<T, Shading::Quarter>(e, x, columns); break;
+    case Shading::Fill: DrawColumns<T, Shading::Fill>(e, x, columns); break;
+    }
 }
 
 } // namespace
 
 void DrawGlass(Engine& e) {
-    const uint32_t* texture = e.textures.columns[ColumnsAsTheyAre][kGlassSlot];
-    const uint32_t* halvedTexture = e.textures.columns[ColumnsHalved][kGlassSlot];
     const GlassSpan& glass = e.glassSpan;
-    uint32_t* pixels = e.frame.pixels;
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t g = glass.distance[x];
-        if (g == 0) continue;
-        const int32_t top = glass.top[x];
-        const int32_t bottom = glass.bottom[x];
-        const int32_t height = glass.height[x];
-        // The wall caster never records these; refuse them rather than divide by
-        // zero or write outside the picture.
-        if (height <= 0 || top < 0 || bottom >= kScreenHeight) continue;
-        const int32_t rows = bottom - top + 1;
-        if (rows <= 0) continue;
-        const uint32_t u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
-        const bool paneColumn = u >= kPaneFirst && u <= kPaneLast;
-        // Bit j of the column's band pattern tells whether texel row v = j (mod 64)
-        // is on a band: kBandBits turned right by u.
-        const uint64_t bands = (kBandBits >> (u & 63u)) | (kBandBits << ((64u - u) & 63u));
-        const uint32_t* column = texture + u * kTextureColumnPitch;
-        const uint32_t* halved = halvedTexture + u * kTextureColumnPitch;
-        const uint32_t step = kTexelSpan / static_cast<uint32_t>(height);
-        const uint32_t pos =
-            static_cast<uint32_t>(fx::Add(fx::Sub(top, kHorizonRow), height >> 1)) * step;
-        uint32_t* pixel = pixels + top * kScreenWidth + x;
-        // Side 1 halves the texel before the distance rule; what the two make of white
-        // tells which of the four shadings this column gets.
-        const bool side1 = glass.side[x] == 1;
-        const uint32_t white = ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, g);
-        if (white == 0xFFFFFFu) {
-            DrawColumn(pixel, rows, pos, step, paneColumn, bands, KeepShade{column, halved});
-        } else if (white == 0x7F7F7Fu) {
-            DrawColumn(pixel, rows, pos, step, paneColumn, bands, HalveShade{halved});
-        } else if (white == 0x3F3F3Fu) {
-            DrawColumn(pixel, rows, pos, step, paneColumn, bands, QuarterShade{halved});
-        } else {
-            DrawColumn(pixel, rows, pos, step, paneColumn, bands,
-                       FillShade{white, fx::HalvePixel(white)});
+    GlassColumn columns[2];
+    columns[1] = ReadColumn(glass, 0);
+    for (int32_t x = 0; x < kScreenWidth;) {
+        columns[0] = columns[1];
+        columns[1] = x + 1 < kScreenWidth ? ReadColumn(glass, x + 1) : GlassColumn{};
+        if (!columns[0].shown) {
+            ++x;
+            continue;
         }
+        // A face this tall (height over 2^23) steps 0 and is drawn alone.
+        const bool flat = columns[0].height > static_cast<int32_t>(kTexelSpan);
+        if (!flat && SameRows(columns[0], columns[1])) {
+            DrawShaded<uint64_t>(e, x, columns);
+            x += 2;
+            columns[1] = x < kScreenWidth ? ReadColumn(glass, x) : GlassColumn{};
+            continue;
+        }
+        DrawShaded<uint32_t>(e, x, columns);
+        ++x;
     }
 }
