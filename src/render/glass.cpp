@@ -112,19 +112,26 @@ template <typename T, Shading S> struct FaceTexels {
 struct BandPattern {
     uint64_t bands[2];
     uint64_t anyBand;
-
-    template <typename T> T TintAt(uint32_t v) const {
-        if constexpr (Lanes<T>::kCount == 1) {
-            return kTint;
-        } else {
-            T tint = 0;
-            for (int32_t lane = 0; lane < 2; ++lane) {
-                if (((bands[lane] >> (v & 63u)) & 1u) != 0) tint |= Lanes<T>::InLane(kTint, lane);
-            }
-            return tint;
-        }
-    }
 };
+
+// A pane row of a pair on a band of one or both columns. Out of line: the row loop
+// then keeps its own values in registers, and few rows come here.
+[[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint32_t v, const BandPattern& bands) {
+    uint64_t tint = 0;
+    for (int32_t lane = 0; lane < 2; ++lane) {
+        if (((bands.bands[lane] >> (v & 63u)) & 1u) != 0)
+            tint |= Lanes<uint64_t>::InLane(kTint, lane);
+    }
+    return AddTint(blend, tint);
+}
+
+template <typename T> inline T AddBandTint(T blend, uint32_t v, const BandPattern& bands) {
+    if constexpr (Lanes<T>::kCount == 1) {
+        return AddTint(blend, kTint);
+    } else {
+        return TintPair(blend, v, bands);
+    }
+}
 
 // The rows of a face still to draw: the picture at the next row, that row's texture
 // position, the position of the last row, and the step between rows (never 0 here).
@@ -152,7 +159,9 @@ inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
         T blend = Halve(Lanes<T>::Load(r.pixel)) + tex.PaneHalf(v);
-        if (((bands.anyBand >> (v & 63u)) & 1u) != 0) blend = AddTint(blend, bands.TintAt<T>(v));
+        if (((bands.anyBand >> (v & 63u)) & 1u) != 0) [[unlikely]] {
+            blend = AddBandTint(blend, v, bands);
+        }
         Lanes<T>::Store(r.pixel, blend);
     }
 }
@@ -198,118 +207,105 @@ inline void DrawFlatColumn(uint32_t* pixel, int32_t rows, uint32_t v, bool paneC
     }
 }
 
-// One column's glass record as the row loops use it.
-struct GlassColumn {
-    bool shown = false;
-    int32_t top;
-    int32_t bottom;
-    int32_t height;
-    uint32_t u;
-    bool pane; // u lies between the frame's edges
-    Shading shading;
-    uint32_t fill; // the Fill shading's texel
-};
-
-GlassColumn ReadColumn(const GlassSpan& glass, int32_t x) {
-    GlassColumn c;
-    const int32_t g = glass.distance[x];
-    if (g == 0) return c;
-    c.top = glass.top[x];
-    c.bottom = glass.bottom[x];
-    c.height = glass.height[x];
-    // The wall caster never records these; refuse them rather than divide by zero or
-    // write outside the picture.
-    if (c.height <= 0 || c.top < 0 || c.bottom >= kScreenHeight || c.bottom < c.top) return c;
-    c.shown = true;
-    c.u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
-    c.pane = c.u >= kPaneFirst && c.u <= kPaneLast;
-    // Side 1 halves the texel before the distance rule; what the two make of white
-    // tells which of the four shadings this column gets.
-    const bool side1 = glass.side[x] == 1;
-    const uint32_t white = ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, g);
-    c.shading = white == 0xFFFFFFu   ? Shading::Keep
-                : white == 0x7F7F7Fu ? Shading::Halve
-                : white == 0x3F3F3Fu ? Shading::Quarter
-                                     : Shading::Fill;
-    c.fill = white;
-    return c;
-}
-
-// Two neighbouring columns are drawn as one pair when they show the same rows the
-// same way: the same rows of the face, the same shading, and both frame or both pane.
-bool SameRows(const GlassColumn& a, const GlassColumn& b) {
-    return b.shown && a.top == b.top && a.bottom == b.bottom && a.height == b.height &&
-           a.shading == b.shading && a.fill == b.fill && a.pane == b.pane;
-}
-
 // Bit j set when texture row j (mod 64) of column u lies on a band: kBandBits turned
 // right by u.
 uint64_t BandsOf(uint32_t u) {
     return std::rotr(kBandBits, static_cast<int>(u & 63u));
 }
 
-// Draws `columns` (one, or two neighbours with the same rows) starting at column x.
+// The rows a glass record puts on the screen, shared by the columns drawn with it.
+struct FaceSpan {
+    int32_t top;
+    int32_t rows;
+    int32_t height;
+    bool pane;     // the columns' u lies between the frame's edges
+    uint32_t fill; // the Fill shading's texel
+};
+
+// Draws the face's rows in one column, or in two neighbours that show the same rows
+// the same way, with texture columns u[0] and u[1].
 template <typename T, Shading S>
-void DrawColumns(Engine& e, int32_t x, const GlassColumn* columns) {
-    const GlassColumn& c = columns[0];
+void DrawFace(Engine& e, int32_t x, const FaceSpan& f, const uint32_t* u) {
     FaceTexels<T, S> tex{};
     BandPattern bands{};
     for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
-        const uint32_t offset = columns[lane].u * kTextureColumnPitch;
+        const uint32_t offset = u[lane] * kTextureColumnPitch;
         tex.texels[lane] = e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
         tex.halved[lane] = e.textures.columns[ColumnsHalved][kGlassSlot] + offset;
-        bands.bands[lane] = BandsOf(columns[lane].u);
+        bands.bands[lane] = BandsOf(u[lane]);
         bands.anyBand |= bands.bands[lane];
     }
-    tex.fill = T{c.fill} * Lanes<T>::kSpread;
-    tex.fillHalf = Halve(tex.fill);
-    uint32_t* pixel = e.frame.pixels + c.top * kScreenWidth + x;
-    const int32_t rows = c.bottom - c.top + 1;
-    const uint32_t step = kTexelSpan / static_cast<uint32_t>(c.height);
+    if constexpr (S == Shading::Fill) {
+        tex.fill = T{f.fill} * Lanes<T>::kSpread;
+        tex.fillHalf = Halve(tex.fill);
+    }
+    uint32_t* pixel = e.frame.pixels + f.top * kScreenWidth + x;
+    const uint32_t step = kTexelSpan / static_cast<uint32_t>(f.height);
     const uint32_t pos =
-        static_cast<uint32_t>(fx::Add(fx::Sub(c.top, kHorizonRow), c.height >> 1)) * step;
+        static_cast<uint32_t>(fx::Add(fx::Sub(f.top, kHorizonRow), f.height >> 1)) * step;
     if constexpr (Lanes<T>::kCount == 1) {
         if (step == 0) {
-            DrawFlatColumn(pixel, rows, (pos >> 16) & 127u, c.pane, tex, bands);
+            DrawFlatColumn(pixel, f.rows, (pos >> 16) & 127u, f.pane, tex, bands);
             return;
         }
     }
     const uint64_t first = pos;
-    const FaceRows r{pixel, first, first + uint64_t{step} * static_cast<uint32_t>(rows - 1), step};
-    DrawFaceRows(r, c.pane, tex, bands);
+    const uint64_t last = first + uint64_t{step} * static_cast<uint32_t>(f.rows - 1);
+    DrawFaceRows(FaceRows{pixel, first, last, step}, f.pane, tex, bands);
 }
 
-template <typename T> void DrawShaded(Engine& e, int32_t x, const GlassColumn* columns) {
-    switch (columns[0].shading) {
-    case Shading::Keep: DrawColumns<T, Shading::Keep>(e, x, columns); break;
-    case Shading::Halve: DrawColumns<T, Shading::Halve>(e, x, columns); break;
-    case Shading::Quarter: DrawColumns<T, Shading::Quarter>(e, x, columns); break;
-    case Shading::Fill: DrawColumns<T, Shading::Fill>(e, x, columns); break;
+template <typename T> void DrawShaded(Engine& e, int32_t x, const FaceSpan& f, const uint32_t* u) {
+    // Side 1 halves the texel before the distance rule; what the two make of white
+    // (f.fill) tells which of the four shadings the columns get.
+    if (f.fill == 0xFFFFFFu) {
+        DrawFace<T, Shading::Keep>(e, x, f, u);
+    } else if (f.fill == 0x7F7F7Fu) {
+        DrawFace<T, Shading::Halve>(e, x, f, u);
+    } else if (f.fill == 0x3F3F3Fu) {
+        DrawFace<T, Shading::Quarter>(e, x, f, u);
+    } else {
+        DrawFace<T, Shading::Fill>(e, x, f, u);
     }
+}
+
+// What the side and distance rules make of a white texel.
+uint32_t ShadedWhite(const GlassSpan& glass, int32_t x) {
+    const bool side1 = glass.side[x] == 1;
+    return ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, glass.distance[x]);
+}
+
+bool PaneColumn(uint32_t u) {
+    return u >= kPaneFirst && u <= kPaneLast;
 }
 
 } // namespace
 
 void DrawGlass(Engine& e) {
     const GlassSpan& glass = e.glassSpan;
-    GlassColumn columns[2];
-    columns[1] = ReadColumn(glass, 0);
-    for (int32_t x = 0; x < kScreenWidth;) {
-        columns[0] = columns[1];
-        columns[1] = x + 1 < kScreenWidth ? ReadColumn(glass, x + 1) : GlassColumn{};
-        if (!columns[0].shown) {
-            ++x;
-            continue;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        if (glass.distance[x] == 0) continue;
+        const int32_t top = glass.top[x];
+        const int32_t bottom = glass.bottom[x];
+        const int32_t height = glass.height[x];
+        // The wall caster never records these; refuse them rather than divide by zero
+        // or write outside the picture.
+        if (height <= 0 || top < 0 || bottom >= kScreenHeight || bottom < top) continue;
+        uint32_t u[2] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u, 0};
+        const FaceSpan f{top, bottom - top + 1, height, PaneColumn(u[0]), ShadedWhite(glass, x)};
+        // The next column joins this one when it shows the same rows the same way:
+        // the same rows of the face, the same shading, and both frame or both pane.
+        // A face over 2^23 rows high steps 0 and is drawn alone.
+        const int32_t n = x + 1;
+        if (n < kScreenWidth && glass.distance[n] != 0 && glass.top[n] == top &&
+            glass.bottom[n] == bottom && glass.height[n] == height &&
+            height <= static_cast<int32_t>(kTexelSpan) && ShadedWhite(glass, n) == f.fill) {
+            u[1] = static_cast<uint32_t>(glass.texColumn[n]) & 127u;
+            if (PaneColumn(u[1]) == f.pane) {
+                DrawShaded<uint64_t>(e, x, f, u);
+                ++x;
+                continue;
+            }
         }
-        // A face this tall (height over 2^23) steps 0 and is drawn alone.
-        const bool flat = columns[0].height > static_cast<int32_t>(kTexelSpan);
-        if (!flat && SameRows(columns[0], columns[1])) {
-            DrawShaded<uint64_t>(e, x, columns);
-            x += 2;
-            columns[1] = x < kScreenWidth ? ReadColumn(glass, x) : GlassColumn{};
-            continue;
-        }
-        DrawShaded<uint32_t>(e, x, columns);
-        ++x;
+        DrawShaded<uint32_t>(e, x, f, u);
     }
 }
