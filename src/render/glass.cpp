@@ -190,42 +190,30 @@ inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S>& t
     }
 }
 
-// A face taller than 2^23 rows has step 0, every row on one texel row; the wall
-// caster never records one, but it is drawn as any other record would be.
-template <Shading S>
-inline void DrawFlatColumn(uint32_t* pixel, int32_t rows, uint32_t v, bool paneColumn,
-                           const FaceTexels<uint32_t, S>& tex, const BandPattern& bands) {
-    const bool pane = paneColumn && v - kPaneFirst <= kPaneLast - kPaneFirst;
-    const bool band = ((bands.anyBand >> (v & 63u)) & 1u) != 0;
-    for (; rows > 0; --rows, pixel += kScreenWidth) {
-        if (pane) {
-            const uint32_t blend = Halve(*pixel) + tex.PaneHalf(v);
-            *pixel = band ? AddTint(blend, kTint) : blend;
-        } else {
-            *pixel = tex.Frame(v);
-        }
-    }
-}
-
 // Bit j set when texture row j (mod 64) of column u lies on a band: kBandBits turned
 // right by u.
 uint64_t BandsOf(uint32_t u) {
     return std::rotr(kBandBits, static_cast<int>(u & 63u));
 }
 
-// The rows a glass record puts on the screen, shared by the columns drawn with it.
-struct FaceSpan {
+bool PaneColumn(uint32_t u) {
+    return u >= kPaneFirst && u <= kPaneLast;
+}
+
+// Neighbouring columns whose glass records show the same rows of the face with the
+// same shading: columns x0 .. x1 - 1, rows top .. bottom.
+struct FaceRun {
+    int32_t x0;
+    int32_t x1;
     int32_t top;
-    int32_t rows;
+    int32_t bottom;
     int32_t height;
-    bool pane;     // the columns' u lies between the frame's edges
-    uint32_t fill; // the Fill shading's texel
+    uint32_t white; // what the run's shading makes of a white texel
 };
 
-// Draws the face's rows in one column, or in two neighbours that show the same rows
-// the same way, with texture columns u[0] and u[1].
+// Draws one column, or two neighbours with texture columns u[0] and u[1], of a run.
 template <typename T, Shading S>
-void DrawFace(Engine& e, int32_t x, const FaceSpan& f, const uint32_t* u) {
+inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
     FaceTexels<T, S> tex{};
     BandPattern bands{};
     for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
@@ -236,35 +224,48 @@ void DrawFace(Engine& e, int32_t x, const FaceSpan& f, const uint32_t* u) {
         bands.anyBand |= bands.bands[lane];
     }
     if constexpr (S == Shading::Fill) {
-        tex.fill = T{f.fill} * Lanes<T>::kSpread;
+        tex.fill = T{fill} * Lanes<T>::kSpread;
         tex.fillHalf = Halve(tex.fill);
     }
-    uint32_t* pixel = e.frame.pixels + f.top * kScreenWidth + x;
-    const uint32_t step = kTexelSpan / static_cast<uint32_t>(f.height);
-    const uint32_t pos =
-        static_cast<uint32_t>(fx::Add(fx::Sub(f.top, kHorizonRow), f.height >> 1)) * step;
-    if constexpr (Lanes<T>::kCount == 1) {
-        if (step == 0) {
-            DrawFlatColumn(pixel, f.rows, (pos >> 16) & 127u, f.pane, tex, bands);
-            return;
-        }
-    }
-    const uint64_t first = pos;
-    const uint64_t last = first + uint64_t{step} * static_cast<uint32_t>(f.rows - 1);
-    DrawFaceRows(FaceRows{pixel, first, last, step}, f.pane, tex, bands);
+    DrawFaceRows(rows, PaneColumn(u[0]), tex, bands);
 }
 
-template <typename T> void DrawShaded(Engine& e, int32_t x, const FaceSpan& f, const uint32_t* u) {
-    // Side 1 halves the texel before the distance rule; what the two make of white
-    // (f.fill) tells which of the four shadings the columns get.
-    if (f.fill == 0xFFFFFFu) {
-        DrawFace<T, Shading::Keep>(e, x, f, u);
-    } else if (f.fill == 0x7F7F7Fu) {
-        DrawFace<T, Shading::Halve>(e, x, f, u);
-    } else if (f.fill == 0x3F3F3Fu) {
-        DrawFace<T, Shading::Quarter>(e, x, f, u);
-    } else {
-        DrawFace<T, Shading::Fill>(e, x, f, u);
+// Draws a run two columns at a time where both are frame or both pane, one at a time
+// elsewhere. The texture position and step are the run's.
+template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
+    const GlassSpan& glass = e.glassSpan;
+    const int32_t rows = run.bottom - run.top + 1;
+    uint32_t* row = e.frame.pixels + run.top * kScreenWidth;
+    const uint32_t step = kTexelSpan / static_cast<uint32_t>(run.height);
+    if (step == 0) {
+        // A face over 2^23 rows high: every row reads texel row 0, which is frame.
+        for (int32_t x = run.x0; x < run.x1; ++x) {
+            const uint32_t u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
+            const FaceTexels<uint32_t, S> tex{
+                {e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
+                {e.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
+                run.white,
+                0};
+            for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0);
+        }
+        return;
+    }
+    const uint32_t pos =
+        static_cast<uint32_t>(fx::Add(fx::Sub(run.top, kHorizonRow), run.height >> 1)) * step;
+    const uint64_t first = pos;
+    const uint64_t last = first + uint64_t{step} * static_cast<uint32_t>(rows - 1);
+    for (int32_t x = run.x0; x < run.x1;) {
+        const FaceRows r{row + x, first, last, step};
+        const bool pair = x + 1 < run.x1;
+        const uint32_t u[2] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u,
+                               pair ? static_cast<uint32_t>(glass.texColumn[x + 1]) & 127u : 0};
+        if (pair && PaneColumn(u[0]) == PaneColumn(u[1])) {
+            DrawLanes<uint64_t, S>(e, r, u, run.white);
+            x += 2;
+        } else {
+            DrawLanes<uint32_t, S>(e, r, u, run.white);
+            ++x;
+        }
     }
 }
 
@@ -274,38 +275,39 @@ uint32_t ShadedWhite(const GlassSpan& glass, int32_t x) {
     return ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, glass.distance[x]);
 }
 
-bool PaneColumn(uint32_t u) {
-    return u >= kPaneFirst && u <= kPaneLast;
-}
-
 } // namespace
 
 void DrawGlass(Engine& e) {
     const GlassSpan& glass = e.glassSpan;
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        if (glass.distance[x] == 0) continue;
-        const int32_t top = glass.top[x];
-        const int32_t bottom = glass.bottom[x];
-        const int32_t height = glass.height[x];
+    for (int32_t x = 0; x < kScreenWidth;) {
+        if (glass.distance[x] == 0) {
+            ++x;
+            continue;
+        }
+        FaceRun run{
+            x, x + 1, glass.top[x], glass.bottom[x], glass.height[x], ShadedWhite(glass, x)};
         // The wall caster never records these; refuse them rather than divide by zero
         // or write outside the picture.
-        if (height <= 0 || top < 0 || bottom >= kScreenHeight || bottom < top) continue;
-        uint32_t u[2] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u, 0};
-        const FaceSpan f{top, bottom - top + 1, height, PaneColumn(u[0]), ShadedWhite(glass, x)};
-        // The next column joins this one when it shows the same rows the same way:
-        // the same rows of the face, the same shading, and both frame or both pane.
-        // A face over 2^23 rows high steps 0 and is drawn alone.
-        const int32_t n = x + 1;
-        if (n < kScreenWidth && glass.distance[n] != 0 && glass.top[n] == top &&
-            glass.bottom[n] == bottom && glass.height[n] == height &&
-            height <= static_cast<int32_t>(kTexelSpan) && ShadedWhite(glass, n) == f.fill) {
-            u[1] = static_cast<uint32_t>(glass.texColumn[n]) & 127u;
-            if (PaneColumn(u[1]) == f.pane) {
-                DrawShaded<uint64_t>(e, x, f, u);
-                ++x;
-                continue;
-            }
+        if (run.height <= 0 || run.top < 0 || run.bottom >= kScreenHeight || run.bottom < run.top) {
+            ++x;
+            continue;
         }
-        DrawShaded<uint32_t>(e, x, f, u);
+        while (run.x1 < kScreenWidth && glass.distance[run.x1] != 0 &&
+               glass.top[run.x1] == run.top && glass.bottom[run.x1] == run.bottom &&
+               glass.height[run.x1] == run.height && ShadedWhite(glass, run.x1) == run.white) {
+            ++run.x1;
+        }
+        // Side 1 halves the texel before the distance rule; what the two make of white
+        // tells which of the four shadings the run gets.
+        if (run.white == 0xFFFFFFu) {
+            DrawRun<Shading::Keep>(e, run);
+        } else if (run.white == 0x7F7F7Fu) {
+            DrawRun<Shading::Halve>(e, run);
+        } else if (run.white == 0x3F3F3Fu) {
+            DrawRun<Shading::Quarter>(e, run);
+        } else {
+            DrawRun<Shading::Fill>(e, run);
+        }
+        x = run.x1;
     }
 }
