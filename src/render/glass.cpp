@@ -57,7 +57,7 @@ template <> struct Lanes<uint64_t> {
         return uint64_t{columns[0][v]} << kLeftShift | uint64_t{columns[1][v]} << (32 - kLeftShift);
     }
     // A value for lane `lane` (0 the left column) in place in a pair.
-    static uint64_t InLane(uint32_t value, int32_t lane) {
+    static constexpr uint64_t InLane(uint32_t value, int32_t lane) {
         return uint64_t{value} << (lane == 0 ? kLeftShift : 32 - kLeftShift);
     }
 };
@@ -116,20 +116,20 @@ struct BandPattern {
 
 // A pane row of a pair on a band of one or both columns. Out of line: the row loop
 // then keeps its own values in registers, and few rows come here.
-[[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint32_t v, const BandPattern& bands) {
-    uint64_t tint = 0;
-    for (int32_t lane = 0; lane < 2; ++lane) {
-        if (((bands.bands[lane] >> (v & 63u)) & 1u) != 0)
-            tint |= Lanes<uint64_t>::InLane(kTint, lane);
-    }
-    return AddTint(blend, tint);
+[[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint64_t pos, const BandPattern& bands) {
+    constexpr uint64_t kLeft = Lanes<uint64_t>::InLane(kTint, 0);
+    constexpr uint64_t kRight = Lanes<uint64_t>::InLane(kTint, 1);
+    constexpr uint64_t kTints[4] = {0, kLeft, kRight, kLeft | kRight};
+    const uint32_t j = static_cast<uint32_t>(pos >> 16) & 63u;
+    const uint32_t which = ((bands.bands[0] >> j) & 1u) | (((bands.bands[1] >> j) & 1u) << 1);
+    return AddTint(blend, kTints[which]);
 }
 
-template <typename T> inline T AddBandTint(T blend, uint32_t v, const BandPattern& bands) {
+template <typename T> inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands) {
     if constexpr (Lanes<T>::kCount == 1) {
         return AddTint(blend, kTint);
     } else {
-        return TintPair(blend, v, bands);
+        return TintPair(blend, pos, bands);
     }
 }
 
@@ -160,7 +160,7 @@ inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
         T blend = Halve(Lanes<T>::Load(r.pixel)) + tex.PaneHalf(v);
         if (((bands.anyBand >> (v & 63u)) & 1u) != 0) [[unlikely]] {
-            blend = AddBandTint(blend, v, bands);
+            blend = AddBandTint(blend, r.pos, bands);
         }
         Lanes<T>::Store(r.pixel, blend);
     }
