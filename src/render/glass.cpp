@@ -114,15 +114,18 @@ struct BandPattern {
     uint64_t anyBand;
 };
 
+// The tint of a pair by which of its columns is on a band: neither, the left, the
+// right, both.
+constexpr uint64_t kLeftTint = Lanes<uint64_t>::InLane(kTint, 0);
+constexpr uint64_t kRightTint = Lanes<uint64_t>::InLane(kTint, 1);
+constexpr uint64_t kPairTints[4] = {0, kLeftTint, kRightTint, kLeftTint | kRightTint};
+
 // A pane row of a pair on a band of one or both columns. Out of line: the row loop
 // then keeps its own values in registers, and few rows come here.
 [[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint64_t pos, const BandPattern& bands) {
-    constexpr uint64_t kLeft = Lanes<uint64_t>::InLane(kTint, 0);
-    constexpr uint64_t kRight = Lanes<uint64_t>::InLane(kTint, 1);
-    constexpr uint64_t kTints[4] = {0, kLeft, kRight, kLeft | kRight};
     const uint32_t j = static_cast<uint32_t>(pos >> 16) & 63u;
     const uint32_t which = ((bands.bands[0] >> j) & 1u) | (((bands.bands[1] >> j) & 1u) << 1);
-    return AddTint(blend, kTints[which]);
+    return AddTint(blend, kPairTints[which]);
 }
 
 template <typename T> inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands) {
