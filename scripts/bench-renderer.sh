@@ -5,8 +5,11 @@
 #     scripts/bench-renderer.sh [BUILD_DIR] [FRAMES]
 #
 # BUILD_DIR defaults to build (a Release build with the benchmarks), FRAMES to 20.
-# Last, the whole frame (RunFrame: keys, update, view, HUD and minimap) of taruk-replay
+# Then the whole frame (RunFrame: keys, update, view, HUD and minimap) of taruk-replay
 # at the demo's start with the minimap shown, over 300 frames, run from the repository.
+# Last, time per frame of both renderers measured in the same run (alternating blocks
+# of frames; the fastest block of each and the median ratio of the two blocks of a
+# round), which moves with the machine's load where the counts do not.
 set -eu
 
 build=${1:-build}
@@ -56,3 +59,9 @@ if [ -x "$replay" ]; then
     total=$(sed -n 's/^summary: *//p' "$out/frame.out" | awk '{print $1}')
     printf '%-10s %14d\n' RunFrame $((total / 300))
 fi
+
+printf '\n%-10s %14s %14s %7s\n' view 'renderer us' 'reference us' ratio
+for view in start room wall crowded; do
+    set -- $("$counter" "$view" time 300)
+    printf '%-10s %14s %14s %7s\n' "$view" "$1" "$2" "$3"
+done

@@ -14,6 +14,7 @@
 #include "engine/fixed.h"
 #include "render/glass.h"
 #include "render/sprites.h"
+#include "render/wide_stores.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ struct PaddedCells {
     ptrdiff_t index; // pointer-sized, so the lookups need no widening per step
     ptrdiff_t stepX;
     ptrdiff_t stepY;
+    void SetDirection(int32_t x, int32_t y) {
+        stepX = x;
+        stepY = y * kPaddedMapSize;
+    }
     void StepX() { index += stepX; }
     void StepY() { index += stepY; }
     uint8_t Class() const { return tileClass[index]; }
@@ -119,138 +124,15 @@ struct CheckedCells {
     int32_t mapY;
     int32_t stepX;
     int32_t stepY;
+    void SetDirection(int32_t x, int32_t y) {
+        stepX = x;
+        stepY = y;
+    }
     void StepX() { mapX += stepX; }
     void StepY() { mapY += stepY; }
     uint8_t Class() const { return ClassOf(TileAt(*level, mapX, mapY)); }
     uint32_t Code() const { return TileAt(*level, mapX, mapY); }
 };
-
-struct ColumnRay {
-    int32_t dirX;
-    int32_t dirY;
-    int32_t deltaX;
-    int32_t deltaY;
-    int32_t sideDistX;
-    int32_t sideDistY;
-    int32_t columnCosine;
-};
-
-// Where a ray's walk stands: its side distances and the side of the last face crossed.
-struct RayWalk {
-    int32_t sideDistX;
-    int32_t sideDistY;
-    int32_t side;
-};
-
-// Steps the ray through open cells to the next cell that is not open and returns
-// that cell's class. Each axis tests its own cell, so an open cell costs no note of
-// the side. Kept out of line: on its own the loop holds the walk in registers, where
-// inlined into the column loop it spilled its increments to the stack.
-template <typename Cells>
-[[gnu::noinline]] uint8_t StepToCell(Cells& cells, RayWalk& walk, int32_t deltaX, int32_t deltaY) {
-    Cells at = cells;
-    int32_t sideDistX = walk.sideDistX;
-    int32_t sideDistY = walk.sideDistY;
-    uint8_t c;
-    for (;;) {
-        if (sideDistX < sideDistY) {
-            sideDistX = fx::Add(sideDistX, deltaX);
-            at.StepX();
-            c = at.Class();
-            if (c == ClassOpen) continue;
-            walk.side = 0;
-        } else {
-            sideDistY = fx::Add(sideDistY, deltaY);
-            at.StepY();
-            c = at.Class();
-            if (c == ClassOpen) continue;
-            walk.side = 1;
-        }
-        break;
-    }
-    cells = at;
-    walk.sideDistX = sideDistX;
-    walk.sideDistY = sideDistY;
-    return c;
-}
-
-// Walks one ray to the first solid cell, keeping the nearest glass face; fills the
-// column's depth, glass record and slice.
-template <typename Cells>
-inline void CastColumn(Engine& e, int32_t x, ColumnRay ray, Cells cells, const Camera& camera) {
-    RayWalk walk{ray.sideDistX, ray.sideDistY, 0};
-    bool glassFound = false;
-    GlassSpan& g = e.glassSpan;
-    for (;;) {
-        const uint8_t c = StepToCell(cells, walk, ray.deltaX, ray.deltaY);
-        if (c == ClassSolid) break;
-        // Only the nearest pane of a column is shown; panes behind it are not.
-        if (!glassFound) {
-            glassFound = true;
-            ++e.render.glassColumns;
-            const int32_t rayDist = walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX)
-                                                   : fx::Sub(walk.sideDistY, ray.deltaY);
-            const Slice s =
-                MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
-            g.distance[x] = s.depth;
-            g.top[x] = s.top;
-            g.bottom[x] = s.bottom;
-            g.height[x] = s.height;
-            g.texColumn[x] = s.texColumn;
-            g.side[x] = walk.side;
-        }
-    }
-    if (!glassFound) g.distance[x] = 0;
-
-    const int32_t rayDist =
-        walk.side == 0 ? fx::Sub(walk.sideDistX, ray.deltaX) : fx::Sub(walk.sideDistY, ray.deltaY);
-    const Slice s = MeasureSlice(rayDist, walk.side, ray.dirX, ray.dirY, ray.columnCosine, camera);
-    e.columnDepth.depth[x] = s.depth;
-
-    const uint32_t code = cells.Code();
-    const int32_t texture = code == TilePortal ? kPortalColumns : static_cast<int32_t>(code & 15);
-    ColumnSlice& out = e.render.slices[x];
-    out.top = s.top;
-    out.bottom = s.bottom;
-    out.height = s.height;
-    // A slice below the screen height reads its rows from the row table and needs no
-    // position or step: the division is spent only on the tall slices.
-    if (s.height < kTabledHeights) {
-        out.step = 0;
-        out.pos = 0;
-    } else {
-        out.step = kTextureSpan / static_cast<uint32_t>(s.height);
-        out.pos = static_cast<uint32_t>(
-            fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
-    }
-    // Side 1 halves the texel before the distance rule, which halves it again from
-    // depth 350 on: the halved copy serves one halving, halved once more two.
-    const int32_t halvings = walk.side + (s.depth < 350 ? 0 : 1);
-    const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
-    out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
-                 s.texColumn * kTextureColumnPitch;
-    if (s.depth >= 700) {
-        out.shade = SliceShade::Fill;
-        out.fill = kFarShade;
-    } else {
-        out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
-    }
-}
-
-// The texel of every row of every unclipped slice height (see SliceRowTable): row r
-// of height h reads r * step >> 16, which is what stepping the position from 0 by
-// step r times gives, and never passes texel 128.
-void BuildSliceRowTable(SliceRowTable& table) {
-    int32_t at = 0;
-    for (int32_t h = 1; h < kTabledHeights; ++h) {
-        const uint32_t step = kTextureSpan / static_cast<uint32_t>(h);
-        table.first[h] = at;
-        for (int32_t r = 0; r < TabledRows(h); ++r) {
-            table.texel[at++] = static_cast<uint8_t>(static_cast<uint32_t>(r) * step >> 16);
-        }
-    }
-    table.built = true;
-}
 
 // Fills n pixels from p. Where wchar_t is a 32-bit unit, the C library's wmemset
 // does it: it picks the widest stores the processor has when the program starts,
@@ -270,6 +152,143 @@ inline void FillPixels(uint32_t* p, int32_t n, uint32_t value) {
         for (int32_t k = 0; k < kBlock; ++k) p[i + k] = value;
     }
     for (; i < n; ++i) p[i] = value;
+}
+
+// What the walk of one column found: the ray length to the face it stopped at, the
+// side of that face (0: a vertical grid line, crossed stepping along x) and the code
+// of the cell behind it.
+struct ColumnHit {
+    int32_t rayDist;
+    uint32_t code;
+    int32_t side;
+};
+
+// Records the nearest glass face of column x. Out of line: most columns of most
+// views show no glass, and the walk loop stays small without it.
+[[gnu::noinline]] void RecordGlass(GlassSpan& g, int32_t x, int32_t rayDist, int32_t side,
+                                   int32_t dirX, int32_t dirY, int32_t columnCosine,
+                                   const Camera& camera) {
+    const Slice s = MeasureSlice(rayDist, side, dirX, dirY, columnCosine, camera);
+    g.distance[x] = s.depth;
+    g.top[x] = s.top;
+    g.bottom[x] = s.bottom;
+    g.height[x] = s.height;
+    g.texColumn[x] = s.texColumn;
+    g.side[x] = side;
+}
+
+// The first pass: walks every column's ray to the first solid cell and records what
+// it hit, and the nearest glass face on the way. It holds only the walk, so the ray
+// stays in registers; the measuring, with its divisions, is a second pass without
+// the walk's hard-to-guess branches.
+template <typename Cells>
+void WalkColumns(Engine& e, const Cells& start, int32_t startMapX, int32_t startMapY,
+                 ColumnHit* hits) {
+    const Camera camera = e.world.camera;
+    const AngleTables& tables = e.tables;
+    GlassSpan& g = e.glassSpan;
+    int32_t glassColumns = 0;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        const int32_t dirX = tables.CosineTable[a];
+        const int32_t dirY = tables.SineTable[a];
+        const int32_t deltaX = tables.RayIncrementX[a];
+        const int32_t deltaY = tables.RayIncrementY[a];
+        int32_t sideDistX = StartSideDistance(dirX, camera.x, startMapX, deltaX);
+        int32_t sideDistY = StartSideDistance(dirY, camera.y, startMapY, deltaY);
+        Cells at = start;
+        at.SetDirection(dirX < 0 ? -1 : 1, dirY < 0 ? -1 : 1);
+        bool glassFound = false;
+        int32_t side;
+        for (;;) {
+            uint8_t c;
+            if (sideDistX < sideDistY) {
+                sideDistX = fx::Add(sideDistX, deltaX);
+                at.StepX();
+                c = at.Class();
+                if (c == ClassOpen) continue;
+                side = 0;
+            } else {
+                sideDistY = fx::Add(sideDistY, deltaY);
+                at.StepY();
+                c = at.Class();
+                if (c == ClassOpen) continue;
+                side = 1;
+            }
+            if (c == ClassSolid) break;
+            // Only the nearest pane of a column is shown; panes behind it are not.
+            if (!glassFound) {
+                glassFound = true;
+                ++glassColumns;
+                const int32_t rayDist =
+                    side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
+                RecordGlass(g, x, rayDist, side, dirX, dirY, tables.ColumnCosineTable[x], camera);
+            }
+        }
+        if (!glassFound) g.distance[x] = 0;
+        hits[x].rayDist = side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
+        hits[x].side = side;
+        hits[x].code = at.Code();
+    }
+    e.render.glassColumns = glassColumns;
+}
+
+// The second pass: each column's depth and slice from what its walk hit.
+void MeasureColumns(Engine& e, const ColumnHit* hits) {
+    const Camera camera = e.world.camera;
+    const AngleTables& tables = e.tables;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        const ColumnHit hit = hits[x];
+        const Slice s = MeasureSlice(hit.rayDist, hit.side, tables.CosineTable[a],
+                                     tables.SineTable[a], tables.ColumnCosineTable[x], camera);
+        e.columnDepth.depth[x] = s.depth;
+
+        const uint32_t code = hit.code;
+        const int32_t texture =
+            code == TilePortal ? kPortalColumns : static_cast<int32_t>(code & 15);
+        ColumnSlice& out = e.render.slices[x];
+        out.top = s.top;
+        out.bottom = s.bottom;
+        out.height = s.height;
+        // A slice below the screen height reads its rows from the row table and needs
+        // no position or step: the division is spent only on the tall slices.
+        if (s.height < kTabledHeights) {
+            out.step = 0;
+            out.pos = 0;
+        } else {
+            out.step = kTextureSpan / static_cast<uint32_t>(s.height);
+            out.pos = static_cast<uint32_t>(
+                fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
+        }
+        // Side 1 halves the texel before the distance rule, which halves it again from
+        // depth 350 on: the halved copy serves one halving, halved once more two.
+        const int32_t halvings = hit.side + (s.depth < 350 ? 0 : 1);
+        const int32_t copy = halvings == 0 ? ColumnsAsTheyAre : ColumnsHalved;
+        out.texels = (copy * kColumnTextures + texture) * kTexelsPerColumnTexture +
+                     s.texColumn * kTextureColumnPitch;
+        if (s.depth >= 700) {
+            out.shade = SliceShade::Fill;
+            out.fill = kFarShade;
+        } else {
+            out.shade = halvings < 2 ? SliceShade::Keep : SliceShade::Halve;
+        }
+    }
+}
+
+// The texel of every row of every unclipped slice height (see SliceRowTable): row r
+// of height h reads r * step >> 16, which is what stepping the position from 0 by
+// step r times gives, and never passes texel 128.
+void BuildSliceRowTable(SliceRowTable& table) {
+    int32_t at = 0;
+    for (int32_t h = 1; h < kTabledHeights; ++h) {
+        const uint32_t step = kTextureSpan / static_cast<uint32_t>(h);
+        table.first[h] = at;
+        for (int32_t r = 0; r < TabledRows(h); ++r) {
+            table.texel[at++] = static_cast<uint8_t>(static_cast<uint32_t>(r) * step >> 16);
+        }
+    }
+    table.built = true;
 }
 
 // The row loops of a slice, down one column of a picture of pitch P (the scratch
@@ -416,36 +435,21 @@ template <int32_t P> inline void DrawFilled(uint32_t* o, int32_t n, uint32_t val
 
 void CastColumns(Engine& e) {
     const Camera camera = e.world.camera;
-    const AngleTables& tables = e.tables;
     const int32_t startMapX = fx::Sar(camera.x, kTileShift);
     const int32_t startMapY = fx::Sar(camera.y, kTileShift);
     const bool onMap = static_cast<uint32_t>(startMapX) < static_cast<uint32_t>(kMapSize) &&
                        static_cast<uint32_t>(startMapY) < static_cast<uint32_t>(kMapSize);
-    if (onMap) RefreshTileMaps(e.world.level, e.render);
-    const int32_t startIndex = (startMapY + 1) * kPaddedMapSize + startMapX + 1;
-
-    e.render.glassColumns = 0;
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
-        ColumnRay ray;
-        ray.dirX = tables.CosineTable[a];
-        ray.dirY = tables.SineTable[a];
-        ray.deltaX = tables.RayIncrementX[a];
-        ray.deltaY = tables.RayIncrementY[a];
-        ray.sideDistX = StartSideDistance(ray.dirX, camera.x, startMapX, ray.deltaX);
-        ray.sideDistY = StartSideDistance(ray.dirY, camera.y, startMapY, ray.deltaY);
-        ray.columnCosine = tables.ColumnCosineTable[x];
-        const int32_t stepX = ray.dirX < 0 ? -1 : 1;
-        const int32_t stepY = ray.dirY < 0 ? -1 : 1;
-        if (onMap) {
-            const PaddedCells cells{e.render.tileClass, e.render.tileCode, startIndex, stepX,
-                                    stepY * kPaddedMapSize};
-            CastColumn(e, x, ray, cells, camera);
-        } else {
-            const CheckedCells cells{&e.world.level, startMapX, startMapY, stepX, stepY};
-            CastColumn(e, x, ray, cells, camera);
-        }
+    ColumnHit hits[kScreenWidth];
+    if (onMap) {
+        RefreshTileMaps(e.world.level, e.render);
+        const PaddedCells cells{e.render.tileClass, e.render.tileCode,
+                                (startMapY + 1) * kPaddedMapSize + startMapX + 1, 0, 0};
+        WalkColumns(e, cells, startMapX, startMapY, hits);
+    } else {
+        const CheckedCells cells{&e.world.level, startMapX, startMapY, 0, 0};
+        WalkColumns(e, cells, startMapX, startMapY, hits);
     }
+    MeasureColumns(e, hits);
 }
 
 // A tall slice (clipped to the screen, magnified) walks its rows by top, bottom,
@@ -559,6 +563,38 @@ inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
     }
 }
 
+// Four neighbouring short slices of one height: each row's texel index is read once
+// for all four, and the row is two pair stores.
+template <int32_t P, typename Texel>
+inline void DrawTabledQuadRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
+                               const uint32_t* t2, const uint32_t* t3, const uint8_t* rows,
+                               Texel texel) {
+    for (int32_t k = 0; k < n; ++k, o += P) {
+        const uint32_t r = rows[k];
+        StorePair(o, texel(t0[r]), texel(t1[r]));
+        StorePair(o + 2, texel(t2[r]), texel(t3[r]));
+    }
+}
+
+template <int32_t P>
+inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
+                     const uint32_t* columns, const SliceRowTable& table) {
+    const ColumnSlice& a = slices[x];
+    uint32_t* o = picture + a.top * P + x;
+    const int32_t n = a.bottom - a.top + 1;
+    const uint8_t* rows = table.texel + table.first[a.height];
+    const uint32_t* t0 = columns + a.texels;
+    const uint32_t* t1 = columns + slices[x + 1].texels;
+    const uint32_t* t2 = columns + slices[x + 2].texels;
+    const uint32_t* t3 = columns + slices[x + 3].texels;
+    if (a.shade == SliceShade::Halve) {
+        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows,
+                              [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows, [](uint32_t texel) { return texel; });
+    }
+}
+
 // Every column's slice into a picture of pitch P: the row groups row by row, pairs of
 // alike short slices two columns at a time, the rest column by column.
 template <int32_t P>
@@ -578,6 +614,12 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& g
             continue;
         }
         const ColumnSlice& s = slices[x];
+        if (((x + pairParity) & 1) == 0 && x + 3 < nextGroup && SameTabledWalk(s, slices[x + 1]) &&
+            SameTabledWalk(s, slices[x + 2]) && SameTabledWalk(s, slices[x + 3])) {
+            DrawQuad<P>(picture, slices, x, columns, table);
+            x += 3;
+            continue;
+        }
         if (((x + pairParity) & 1) == 0 && x + 1 < nextGroup &&
             (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
             DrawPair<P>(picture, slices, x, columns, table);
@@ -634,8 +676,8 @@ constexpr int32_t kFillStripColumns = 16;
 static_assert(kScreenWidth % kFillStripColumns == 0);
 
 template <int32_t P>
-void FillBandStrips(uint32_t* picture, const ColumnSlice* slices, int32_t bandTop,
-                    int32_t bandBottom, uint32_t ceiling, uint32_t floor) {
+TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, const ColumnSlice* slices, int32_t bandTop,
+                                      int32_t bandBottom, uint32_t ceiling, uint32_t floor) {
     for (int32_t x0 = 0; x0 < kScreenWidth; x0 += kFillStripColumns) {
         int32_t ceilingEnd = bandTop;        // rows bandTop..ceilingEnd - 1 are ceiling
         int32_t floorStart = bandBottom + 1; // rows floorStart..bandBottom are floor
