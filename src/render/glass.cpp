@@ -85,33 +85,36 @@ template <typename T> inline T AddTint(T blend, T tint) {
 enum class Shading { Keep, Halve, Quarter, Fill };
 
 // What the rows of a face read: a frame row's texels and the halves of a pane row's
-// texels that the blend adds, for each lane's column. The halved column copy holds
-// the first halving ready, so only the quarter shading halves anything per row.
-template <typename T, Shading S> struct FaceTexels {
-    const uint32_t* texels[2];
-    const uint32_t* halved[2];
+// texels that the blend adds, for W words of lanes side by side (word w holds lanes
+// w * kCount on). The halved column copy holds the first halving ready, so only the
+// quarter shading halves anything per row.
+template <typename T, Shading S, int32_t W> struct FaceTexels {
+    static constexpr int32_t kLanes = Lanes<T>::kCount;
+    const uint32_t* texels[kLanes * W];
+    const uint32_t* halved[kLanes * W];
     T fill; // the Fill shading's frame texel, and its half
     T fillHalf;
 
-    T Frame(uint32_t v) const {
-        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(texels, v);
-        if constexpr (S == Shading::Halve) return Lanes<T>::Gather(halved, v);
-        if constexpr (S == Shading::Quarter) return Halve(Lanes<T>::Gather(halved, v));
+    T Frame(int32_t w, uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(texels + w * kLanes, v);
+        if constexpr (S == Shading::Halve) return Lanes<T>::Gather(halved + w * kLanes, v);
+        if constexpr (S == Shading::Quarter) return Halve(Lanes<T>::Gather(halved + w * kLanes, v));
         if constexpr (S == Shading::Fill) return fill;
     }
-    T PaneHalf(uint32_t v) const {
-        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(halved, v);
-        if constexpr (S == Shading::Halve) return Halve(Lanes<T>::Gather(halved, v));
-        if constexpr (S == Shading::Quarter) return Halve(Halve(Lanes<T>::Gather(halved, v)));
+    T PaneHalf(int32_t w, uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(halved + w * kLanes, v);
+        if constexpr (S == Shading::Halve) return Halve(Lanes<T>::Gather(halved + w * kLanes, v));
+        if constexpr (S == Shading::Quarter)
+            return Halve(Halve(Lanes<T>::Gather(halved + w * kLanes, v)));
         if constexpr (S == Shading::Fill) return fillHalf;
     }
 };
 
 // Which texture rows lie on a band in each lane's column: bit j of bands[lane] is set
-// when row v = j (mod 64) does; `anyBand` is their union.
+// when row v = j (mod 64) does; anyBand[w] is the union over word w's lanes.
 struct BandPattern {
-    uint64_t bands[2];
-    uint64_t anyBand;
+    uint64_t bands[4];
+    uint64_t anyBand[2];
 };
 
 // The tint of a pair by which of its columns is on a band: neither, the left, the
@@ -120,19 +123,21 @@ constexpr uint64_t kLeftTint = Lanes<uint64_t>::InLane(kTint, 0);
 constexpr uint64_t kRightTint = Lanes<uint64_t>::InLane(kTint, 1);
 constexpr uint64_t kPairTints[4] = {0, kLeftTint, kRightTint, kLeftTint | kRightTint};
 
-// A pane row of a pair on a band of one or both columns. Out of line: the row loop
-// then keeps its own values in registers, and few rows come here.
-[[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint64_t pos, const BandPattern& bands) {
+// A pane row of a pair on a band of one or both columns, whose band patterns are
+// bands[0] and bands[1]. Out of line: the row loop then keeps its own values in
+// registers, and few rows come here.
+[[gnu::noinline]] uint64_t TintPair(uint64_t blend, uint64_t pos, const uint64_t* bands) {
     const uint32_t j = static_cast<uint32_t>(pos >> 16) & 63u;
-    const uint32_t which = ((bands.bands[0] >> j) & 1u) | (((bands.bands[1] >> j) & 1u) << 1);
+    const uint32_t which = ((bands[0] >> j) & 1u) | (((bands[1] >> j) & 1u) << 1);
     return AddTint(blend, kPairTints[which]);
 }
 
-template <typename T> inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands) {
+template <typename T>
+inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands, int32_t w) {
     if constexpr (Lanes<T>::kCount == 1) {
         return AddTint(blend, kTint);
     } else {
-        return TintPair(blend, pos, bands);
+        return TintPair(blend, pos, bands.bands + 2 * w);
     }
 }
 
@@ -147,25 +152,31 @@ struct FaceRows {
 
 // Frame rows up to position `end`: the texels replace the picture. `end` lies within
 // the repeat holding the position, so the texel row needs no mask.
-template <typename T, Shading S>
-inline void FrameRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex) {
+template <typename T, Shading S, int32_t W>
+inline void FrameRun(FaceRows& r, uint64_t end, const FaceTexels<T, S, W>& tex) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
-        Lanes<T>::Store(r.pixel, tex.Frame(static_cast<uint32_t>(r.pos >> 16)));
+        const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
+        for (int32_t w = 0; w < W; ++w) {
+            Lanes<T>::Store(r.pixel + w * Lanes<T>::kCount, tex.Frame(w, v));
+        }
     }
 }
 
 // Pane rows up to position `end`: half the picture plus half the texel, tinted on the
 // bands.
-template <typename T, Shading S>
-inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
+template <typename T, Shading S, int32_t W>
+inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S, W>& tex,
                     const BandPattern& bands) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
-        T blend = Halve(Lanes<T>::Load(r.pixel)) + tex.PaneHalf(v);
-        if (((bands.anyBand >> (v & 63u)) & 1u) != 0) [[unlikely]] {
-            blend = AddBandTint(blend, r.pos, bands);
+        for (int32_t w = 0; w < W; ++w) {
+            uint32_t* pixel = r.pixel + w * Lanes<T>::kCount;
+            T blend = Halve(Lanes<T>::Load(pixel)) + tex.PaneHalf(w, v);
+            if (((bands.anyBand[w] >> (v & 63u)) & 1u) != 0) [[unlikely]] {
+                blend = AddBandTint(blend, r.pos, bands, w);
+            }
+            Lanes<T>::Store(pixel, blend);
         }
-        Lanes<T>::Store(r.pixel, blend);
     }
 }
 
@@ -173,12 +184,15 @@ inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
 // of the texture the rows fall into top frame rows, pane rows and bottom frame rows,
 // drawn as three runs with no per-row range test. Columns whose u lies in the frame
 // are frame from top to bottom.
-template <typename T, Shading S>
-inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S>& tex,
+template <typename T, Shading S, int32_t W>
+inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S, W>& tex,
                          const BandPattern& bands) {
     if (!paneColumns) {
         for (; r.pos <= r.last; r.pos += r.step, r.pixel += kScreenWidth) {
-            Lanes<T>::Store(r.pixel, tex.Frame(static_cast<uint32_t>(r.pos >> 16) & 127u));
+            const uint32_t v = static_cast<uint32_t>(r.pos >> 16) & 127u;
+            for (int32_t w = 0; w < W; ++w) {
+                Lanes<T>::Store(r.pixel + w * Lanes<T>::kCount, tex.Frame(w, v));
+            }
         }
         return;
     }
@@ -214,17 +228,17 @@ struct FaceRun {
     uint32_t white; // what the run's shading makes of a white texel
 };
 
-// Draws one column, or two neighbours with texture columns u[0] and u[1], of a run.
-template <typename T, Shading S>
+// Draws one column, a pair, or two pairs of a run, with texture columns u[0] on.
+template <typename T, Shading S, int32_t W>
 inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
-    FaceTexels<T, S> tex{};
+    FaceTexels<T, S, W> tex{};
     BandPattern bands{};
-    for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
+    for (int32_t lane = 0; lane < Lanes<T>::kCount * W; ++lane) {
         const uint32_t offset = u[lane] * kTextureColumnPitch;
         tex.texels[lane] = e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
         tex.halved[lane] = e.textures.columns[ColumnsHalved][kGlassSlot] + offset;
         bands.bands[lane] = BandsOf(u[lane]);
-        bands.anyBand |= bands.bands[lane];
+        bands.anyBand[lane / Lanes<T>::kCount] |= bands.bands[lane];
     }
     if constexpr (S == Shading::Fill) {
         tex.fill = T{fill} * Lanes<T>::kSpread;
@@ -233,8 +247,8 @@ inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32
     DrawFaceRows(rows, PaneColumn(u[0]), tex, bands);
 }
 
-// Draws a run two columns at a time where both are frame or both pane, one at a time
-// elsewhere. The texture position and step are the run's.
+// Draws a run four or two columns at a time where they are all frame or all pane, one
+// at a time elsewhere. The texture position and step are the run's.
 template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
     const GlassSpan& glass = e.glassSpan;
     const int32_t rows = run.bottom - run.top + 1;
@@ -244,12 +258,12 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
         // A face over 2^23 rows high: every row reads texel row 0, which is frame.
         for (int32_t x = run.x0; x < run.x1; ++x) {
             const uint32_t u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
-            const FaceTexels<uint32_t, S> tex{
+            const FaceTexels<uint32_t, S, 1> tex{
                 {e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
                 {e.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
                 run.white,
                 0};
-            for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0);
+            for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0, 0);
         }
         return;
     }
@@ -259,16 +273,24 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
     const uint64_t last = first + uint64_t{step} * static_cast<uint32_t>(rows - 1);
     for (int32_t x = run.x0; x < run.x1;) {
         const FaceRows r{row + x, first, last, step};
-        const bool pair = x + 1 < run.x1;
-        const uint32_t u[2] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u,
-                               pair ? static_cast<uint32_t>(glass.texColumn[x + 1]) & 127u : 0};
-        if (pair && PaneColumn(u[0]) == PaneColumn(u[1])) {
-            DrawLanes<uint64_t, S>(e, r, u, run.white);
-            x += 2;
-        } else {
-            DrawLanes<uint32_t, S>(e, r, u, run.white);
-            ++x;
+        // How many of the next four columns share the first one's frame or pane.
+        uint32_t u[4] = {};
+        const bool pane = PaneColumn(u[0] = static_cast<uint32_t>(glass.texColumn[x]) & 127u);
+        int32_t n = 1;
+        while (n < 4 && x + n < run.x1) {
+            u[n] = static_cast<uint32_t>(glass.texColumn[x + n]) & 127u;
+            if (PaneColumn(u[n]) != pane) break;
+            ++n;
         }
+        if (n == 4) {
+            DrawLanes<uint64_t, S, 2>(e, r, u, run.white);
+        } else if (n >= 2) {
+            DrawLanes<uint64_t, S, 1>(e, r, u, run.white);
+            n = 2;
+        } else {
+            DrawLanes<uint32_t, S, 1>(e, r, u, run.white);
+        }
+        x += n;
     }
 }
 
