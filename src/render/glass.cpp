@@ -274,8 +274,8 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
     for (int32_t x = run.x0; x < run.x1;) {
         const FaceRows r{row + x, first, last, step};
         // How many of the next four columns share the first one's frame or pane.
-        uint32_t u[4] = {};
-        const bool pane = PaneColumn(u[0] = static_cast<uint32_t>(glass.texColumn[x]) & 127u);
+        uint32_t u[4] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u, 0, 0, 0};
+        const bool pane = PaneColumn(u[0]);
         int32_t n = 1;
         while (n < 4 && x + n < run.x1) {
             u[n] = static_cast<uint32_t>(glass.texColumn[x + n]) & 127u;
