@@ -675,9 +675,9 @@ void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTo
 constexpr int32_t kFillStripColumns = 16;
 static_assert(kScreenWidth % kFillStripColumns == 0);
 
-template <int32_t P>
-TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, const ColumnSlice* slices, int32_t bandTop,
-                                      int32_t bandBottom, uint32_t ceiling, uint32_t floor) {
+TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, int32_t pitch, const ColumnSlice* slices,
+                                      int32_t bandTop, int32_t bandBottom, uint32_t ceiling,
+                                      uint32_t floor) {
     for (int32_t x0 = 0; x0 < kScreenWidth; x0 += kFillStripColumns) {
         int32_t ceilingEnd = bandTop;        // rows bandTop..ceilingEnd - 1 are ceiling
         int32_t floorStart = bandBottom + 1; // rows floorStart..bandBottom are floor
@@ -685,12 +685,12 @@ TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, const ColumnSlice* slic
             ceilingEnd = slices[x].top > ceilingEnd ? slices[x].top : ceilingEnd;
             floorStart = slices[x].bottom + 1 < floorStart ? slices[x].bottom + 1 : floorStart;
         }
-        uint32_t* row = picture + bandTop * P + x0;
-        for (int32_t y = bandTop; y < ceilingEnd; ++y, row += P) {
+        uint32_t* row = picture + bandTop * pitch + x0;
+        for (int32_t y = bandTop; y < ceilingEnd; ++y, row += pitch) {
             for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = ceiling;
         }
-        row = picture + floorStart * P + x0;
-        for (int32_t y = floorStart; y <= bandBottom; ++y, row += P) {
+        row = picture + floorStart * pitch + x0;
+        for (int32_t y = floorStart; y <= bandBottom; ++y, row += pitch) {
             for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = floor;
         }
     }
@@ -738,15 +738,15 @@ void DrawColumns(Engine& e) {
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
     if (walkBottom - walkTop < kDirectBandRows) {
-        FillBandStrips<kScreenWidth>(frame, slices, bandTop, bandBottom, level.ceilingColour,
-                                     level.floorColour);
+        FillBandStrips(frame, kScreenWidth, slices, bandTop, bandBottom, level.ceilingColour,
+                       level.floorColour);
         DrawSlices<kScreenWidth>(frame, slices, groups, columns, e.render.rowTable);
         return;
     }
 
     uint32_t* scratch = e.render.pixels;
     constexpr int32_t P = kScratchPitch;
-    FillBandStrips<P>(scratch, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
+    FillBandStrips(scratch, P, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
     DrawSlices<P>(scratch, slices, groups, columns, e.render.rowTable);
     for (int32_t y = bandTop; y <= bandBottom; ++y) {
         std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
