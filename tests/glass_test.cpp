@@ -315,8 +315,30 @@ TEST(GlassPass, RandomSpansMatchTheDefinition) {
     for (uint32_t& t : e->textures.slots[8]) t = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     UpdateDerivedTextures(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
-    for (int scene = 0; scene < 100; ++scene) {
+    // Scenes of three kinds, 100 of each: records as the caster makes them, column by
+    // column; the same, in runs of neighbours that share their rows and shading (a face
+    // seen head on) with u stepping by any amount; and records of any shape, whose
+    // positions wrap past 2^32, repeat the texture many times or step 0.
+    for (int scene = 0; scene < 300; ++scene) {
+        const int kind = scene / 100;
         for (int32_t x = 0; x < kScreenWidth; ++x) {
+            if (kind == 2) {
+                const int32_t top = pick(0, 239);
+                const int32_t roll = pick(0, 3);
+                const int32_t height = roll == 0   ? pick(1, 8)
+                                       : roll == 1 ? pick(0x800001, INT32_MAX)
+                                                   : pick(1, 4000);
+                SetGlass(*e, x, pick(0, 3) == 0 ? 0 : pick(1, 1000), top, pick(top, 239), height,
+                         pick(0, 127), pick(0, 1));
+                continue;
+            }
+            GlassSpan& g = e->glassSpan;
+            if (kind == 1 && x > 0 && pick(0, 7) != 0) {
+                // The previous column's face again, further along the texture.
+                SetGlass(*e, x, g.distance[x - 1], g.top[x - 1], g.bottom[x - 1], g.height[x - 1],
+                         (g.texColumn[x - 1] + pick(-3, 6)) & 127, g.side[x - 1]);
+                continue;
+            }
             // Heights from sliver to far taller than the screen, as the caster records them.
             const int32_t height = pick(0, 3) == 0 ? pick(241, 4000) : pick(1, 240);
             const int32_t half = height >> 1;

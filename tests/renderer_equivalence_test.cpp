@@ -236,3 +236,106 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
         ASSERT_TRUE(pair.Render(c)) << "level " << levelIndex << " after a door, " << PoseName(c);
     }
 }
+
+TEST(RendererEquivalence, SpritesOnTheEdgesOfWallsGlassAndScreen) {
+    // A walled room seen along +x, with a glass pane across part of the view. Each
+    // sprite sits exactly at a column's wall or glass depth, or one unit either side
+    // of it, or on a screen edge, at scales from a point to far beyond the screen.
+    Pair pair;
+    Engine& e = *pair.fast;
+    Level& level = e.world.level;
+    for (int32_t row = 0; row < kMapSize; ++row) {
+        for (int32_t col = 0; col < kMapSize; ++col) {
+            const bool border = row == 0 || col == 0 || row == kMapSize - 1 || col == kMapSize - 1;
+            const bool glass = col == 12 && row >= 12 && row <= 17;
+            level.tiles[row * kMapSize + col] = static_cast<uint8_t>(border  ? 1
+                                                                     : glass ? TileGlass
+                                                                             : TileEmpty);
+        }
+    }
+    level.tiles[16 * kMapSize + 20] = 3; // a pillar whose edges cut sprites into runs
+    // Slot 10: key-only rows at the top, a solid run in the middle rows, holes below
+    // and a single texel in the last row; slot 13 stays all key.
+    uint32_t* texels = e.textures.slots[10];
+    for (int32_t v = 0; v < kTextureSize; ++v) {
+        for (int32_t u = 0; u < kTextureSize; ++u) {
+            const bool opaque = v < 10    ? false
+                                : v < 64  ? u >= 40 && u <= 80
+                                : v < 127 ? u >= 30 && u <= 90 && (u + v) % 7 != 0
+                                          : u == 127;
+            texels[v * kTextureSize + u] =
+                opaque ? 0x804020u + static_cast<uint32_t>(u) : TransparentKey;
+        }
+    }
+    UpdateDerivedTextures(e.textures);
+    const Camera start{2 * kTileUnits + 32, 16 * kTileUnits + 32, 0};
+    pair.Sync();
+    ASSERT_TRUE(pair.Render(start));
+
+    // With the view along +x a sprite's depth is its x offset and its lateral offset
+    // its y offset; this puts its centre on the given screen column. One sprite a
+    // frame, so no nearer one covers what it shows: at a column's wall or glass
+    // depth, or one unit nearer or farther, on columns across the screen and past
+    // its edges, at scales from a point to far beyond the screen.
+    const int32_t scales[] = {0, 1, 0x100, 0x4000, 0x10000, 0x28000, 0x100000, 0x7FFFFFFF, -5};
+    const int32_t columns[] = {0, 3, 60, 100, 150, 160, 170, 220, 300, 319, -12, 335};
+    const uint32_t slots[] = {10, 11, 10, 13};
+    const ColumnDepth walls = e.columnDepth;
+    const GlassSpan glass = e.glassSpan;
+    int32_t atWall = 0, atGlass = 0, n = 0;
+    for (const int32_t col : columns) {
+        const int32_t seen = col < 0 ? 0 : col >= kScreenWidth ? kScreenWidth - 1 : col;
+        for (const int32_t edge : {walls.depth[seen], glass.distance[seen]}) {
+            if (edge == 0) continue; // no glass in this column
+            for (int32_t offset = -1; offset <= 1; ++offset) {
+                for (const int32_t scale : scales) {
+                    const int32_t depth = edge + offset;
+                    const int32_t lateral = (col - kCentreColumn) * depth / kFocalPixels;
+                    level.sprites[0] = SpriteRecord{
+                        start.x + depth, start.y + lateral, slots[n++ % 4], scale, 0, 0};
+                    level.spriteCount = 1;
+                    pair.Sync();
+                    ASSERT_TRUE(pair.Render(start))
+                        << "column " << col << ", depth " << depth << ", scale " << scale;
+                    const ProjectedSprite& p = e.render.sprites[0];
+                    if (!p.drawn || offset != 0) continue;
+                    atWall += p.depth == walls.depth[seen] ? 1 : 0;
+                    atGlass += p.depth == glass.distance[seen] ? 1 : 0;
+                }
+            }
+        }
+    }
+    // The scene reaches what it is built for: sprites at exactly a wall's depth and
+    // exactly a pane's.
+    EXPECT_GT(atWall, 20);
+    EXPECT_GT(atGlass, 10);
+
+    // Then many at once, overlapping, drawn far to near, in both passes.
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kMaxSprites); ++i) {
+        const int32_t col = columns[i % 12];
+        const int32_t seen = col < 0 ? 0 : col >= kScreenWidth ? kScreenWidth - 1 : col;
+        const int32_t edge =
+            glass.distance[seen] != 0 && i % 2 == 0 ? glass.distance[seen] : walls.depth[seen];
+        const int32_t depth = edge + static_cast<int32_t>(i / 12) - 1;
+        const int32_t lateral = (col - kCentreColumn) * depth / kFocalPixels;
+        level.sprites[i] = SpriteRecord{
+            start.x + depth, start.y + lateral, slots[i % 4], i % 2 == 0 ? 0 : 0x18000, 0, 0};
+    }
+    level.spriteCount = kMaxSprites;
+    pair.Sync();
+    ASSERT_TRUE(pair.Render(start));
+    int32_t behind = 0, inFront = 0;
+    for (uint32_t k = 0; k < e.render.spriteCount; ++k) {
+        behind += e.render.spriteRunCount[k][0];
+        inFront += e.render.spriteRunCount[k][1];
+    }
+    EXPECT_GT(behind, 0) << "sprites drawn before the glass";
+    EXPECT_GT(inFront, 0) << "sprites drawn over the glass";
+
+    // Then the same sprites from a little to either side and turned a step.
+    for (const Camera& c : {Camera{start.x + 1, start.y, 0}, Camera{start.x, start.y - 1, 0},
+                            Camera{start.x, start.y, 1}, Camera{start.x, start.y, kAngles - 1},
+                            Camera{start.x + 40, start.y + 9, 3}}) {
+        ASSERT_TRUE(pair.Render(c)) << PoseName(c);
+    }
+}

@@ -156,3 +156,66 @@ TEST(Textures, BarrelSilhouetteSize) {
     EXPECT_EQ(minR, 18);
     EXPECT_EQ(maxR, 122);
 }
+
+namespace {
+
+// A texture row given by up to two opaque ranges of columns (an empty range has
+// from > to), and what the derived spans must say of it.
+struct RowSpanCase {
+    const char* name;
+    int32_t from1, to1, from2, to2;
+    int32_t first, last; // first > last: no opaque texel
+    bool solid;
+};
+
+const RowSpanCase kRowSpanCases[] = {
+    {"all key", 1, 0, 1, 0, 1, 0, false},
+    {"one texel at column 0", 0, 0, 1, 0, 0, 0, true},
+    {"one texel at column 127", 127, 127, 1, 0, 127, 127, true},
+    {"the whole row", 0, 127, 1, 0, 0, 127, true},
+    {"key in the last column only", 0, 126, 1, 0, 0, 126, true},
+    {"one run inside", 40, 80, 1, 0, 40, 80, true},
+    {"a hole after the first texel", 40, 40, 42, 80, 40, 80, false},
+    {"a hole before the last texel", 40, 78, 80, 80, 40, 80, false},
+    {"two texels apart", 5, 5, 7, 7, 5, 7, false},
+    {"two runs across the row", 0, 60, 62, 127, 0, 127, false},
+};
+
+} // namespace
+
+TEST(Textures, DerivedOpaqueSpans) {
+    auto bank = std::make_unique<TextureBank>();
+    constexpr int32_t kSlot = 12;
+    uint32_t* rows = bank->slots[kSlot];
+    std::fill(rows, rows + kTexelsPerTexture, TransparentKey);
+    int32_t v = 0;
+    for (const RowSpanCase& c : kRowSpanCases) {
+        for (int32_t u = 0; u < kTextureSize; ++u) {
+            const bool opaque = (u >= c.from1 && u <= c.to1) || (u >= c.from2 && u <= c.to2);
+            if (opaque) rows[v * kTextureSize + u] = 0x102030u + static_cast<uint32_t>(u);
+        }
+        ++v;
+    }
+    // Slot 13 keeps only the key; slot 14 is opaque in columns 33..90 of two rows.
+    std::fill(std::begin(bank->slots[13]), std::end(bank->slots[13]), TransparentKey);
+    std::fill(std::begin(bank->slots[14]), std::end(bank->slots[14]), TransparentKey);
+    for (int32_t u = 33; u <= 60; ++u) bank->slots[14][5 * kTextureSize + u] = 0;
+    for (int32_t u = 50; u <= 90; ++u) bank->slots[14][100 * kTextureSize + u] = 0;
+    UpdateDerivedTextures(*bank);
+
+    v = 0;
+    for (const RowSpanCase& c : kRowSpanCases) {
+        EXPECT_EQ(bank->opaqueFirst[kSlot][v], c.first) << c.name;
+        EXPECT_EQ(bank->opaqueLast[kSlot][v], c.last) << c.name;
+        EXPECT_EQ(bank->opaqueSolid[kSlot][v] != 0, c.solid) << c.name;
+        ++v;
+    }
+    EXPECT_EQ(bank->opaqueColumnFirst[kSlot], 0);
+    EXPECT_EQ(bank->opaqueColumnLast[kSlot], 127);
+    EXPECT_GT(bank->opaqueColumnFirst[13], bank->opaqueColumnLast[13]) << "a slot of key alone";
+    EXPECT_EQ(bank->opaqueColumnFirst[14], 33);
+    EXPECT_EQ(bank->opaqueColumnLast[14], 90);
+    // The rows of key alone: no span, so nothing to draw without the test.
+    EXPECT_GT(bank->opaqueFirst[14][0], bank->opaqueLast[14][0]);
+    EXPECT_EQ(bank->opaqueSolid[14][0], 0);
+}

@@ -1,12 +1,13 @@
 // The renderer's own working memory, kept in the Engine so nothing is allocated per
 // frame: the picture drawn at a cache-friendly pitch before it is copied out, the
 // tile map with a solid border in the form the ray walk reads, the slices of the
-// frame's columns, and the sprites ordered and projected once per frame.
+// frame's columns, and the sprites ordered, projected and laid out once per frame.
 #pragma once
 
 #include <cstdint>
 
 #include "render/frame.h"
+#include "world/texture_bank.h"
 #include "world/world_state.h"
 
 // A row of 1344 bytes is 21 cache lines: a screen column then spreads over every
@@ -67,6 +68,12 @@ struct ProjectedSprite {
     bool drawn;
 };
 
+// A run of neighbouring screen columns of one sprite that one pass draws.
+struct SpriteRun {
+    int16_t first;
+    int16_t last;
+};
+
 struct RenderScratch {
     uint32_t pixels[kScratchPitch * kScreenHeight] = {};
     ColumnSlice slices[kScreenWidth] = {};
@@ -83,4 +90,12 @@ struct RenderScratch {
     int32_t spriteOrder[kMaxSprites] = {};
     uint32_t spriteDistance[kMaxSprites] = {};
     ProjectedSprite sprites[kMaxSprites] = {};
+    // Laid out with them, as both passes read them: the column runs of each pass
+    // (behind the glass, then in front of it); the texture column of each screen
+    // column that shows one of the slot's opaque texture columns; and the first such
+    // screen column of each of those texture columns.
+    int32_t spriteRunCount[kMaxSprites][2] = {};
+    SpriteRun spriteRuns[kMaxSprites][2][kScreenWidth / 2 + 1] = {};
+    uint8_t spriteTextureColumn[kMaxSprites][kScreenWidth] = {};
+    int16_t spriteColumnStart[kMaxSprites][kTextureSize + 1] = {};
 };

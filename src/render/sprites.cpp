@@ -1,7 +1,7 @@
-// The sprite pass: orders the level's sprites far to near and projects each into
-// camera space and onto the screen once per frame; each pass then draws the visible
-// columns of every sprite behind nearer walls, in the pass (before or after the
-// glass) that its depth calls for.
+// The sprite pass: orders the level's sprites far to near, projects each into camera
+// space and onto the screen and lays out its columns once per frame; each pass then
+// draws, of every sprite, the column runs that lie behind no nearer wall and on its
+// side of the glass.
 #include "render/sprites.h"
 
 #include "engine/engine.h"
@@ -16,60 +16,82 @@ constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over 
 constexpr int32_t kLastColumn = kScreenWidth - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
 
-// One screen row of a sprite over its visible column runs, within the screen columns
-// lo..hi that show the row's opaque span. Transparent texels keep the pixel; the
-// select is branch-free, as the key comes and goes inside the span.
+// A sprite row over the screen columns from..to. Where the texture row's opaque span
+// holds no key, every texel is drawn as it comes; elsewhere transparent texels keep
+// the pixel.
 template <typename Shade>
-inline void DrawRow(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
-                    const int32_t* runFirst, const int32_t* runLast, int32_t runs, int32_t lo,
-                    int32_t hi, Shade shade) {
-    for (int32_t r = 0; r < runs; ++r) {
-        const int32_t from = runFirst[r] > lo ? runFirst[r] : lo;
-        const int32_t to = runLast[r] < hi ? runLast[r] : hi;
-        for (int32_t col = from; col <= to; ++col) {
-            const uint32_t texel = texels[textureColumn[col]];
-            out[col] = texel == TransparentKey ? out[col] : shade(texel);
+inline void DrawSolidSpan(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
+                          int32_t from, int32_t to, Shade shade) {
+#pragma GCC unroll 4
+    for (int32_t col = from; col <= to; ++col) out[col] = shade(texels[textureColumn[col]]);
+}
+
+template <typename Shade>
+inline void DrawKeyedSpan(uint32_t* out, const uint32_t* texels, const uint8_t* textureColumn,
+                          int32_t from, int32_t to, Shade shade) {
+    for (int32_t col = from; col <= to; ++col) {
+        const uint32_t texel = texels[textureColumn[col]];
+        if (texel != TransparentKey) out[col] = shade(texel);
+    }
+}
+
+// A sprite's texture columns and where they start on the screen, with the opaque
+// spans of its texture's rows.
+struct SpriteColumns {
+    const uint8_t* textureColumn;
+    const int16_t* columnStart;
+    // Read as bank.opaqueFirst[slot][v] and so on, the three arrays of a row are
+    // one address apart by constants, which leaves registers for the row loop.
+    const TextureBank* bank;
+    uint32_t slot;
+};
+
+// One column run of a sprite, row by row, reading texture rows and writing the
+// picture in memory order; every pixel gets the texel it would get column by column,
+// since a sprite never writes a pixel twice. Texture columns grow with the screen
+// column (the sprite spans 128 texels at most), so the opaque span of a texture row
+// is one range of screen columns, and the rest of the row is never visited.
+template <typename Shade>
+void DrawRun(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+             const SpriteColumns& s, SpriteRun run, Shade shade) {
+    const int32_t runFirst = run.first;
+    const int32_t runLast = run.last;
+    const uint32_t step = p.step;
+    const int32_t lastRow = p.lastRow;
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * step;
+    uint32_t* out = pixels + p.firstRow * kScreenWidth;
+    for (int32_t row = p.firstRow; row <= lastRow; ++row, pos += step, out += kScreenWidth) {
+        const uint32_t v = (pos >> 16) & 127u;
+        const int32_t first = s.bank->opaqueFirst[s.slot][v];
+        const int32_t last = s.bank->opaqueLast[s.slot][v];
+        if (first > last) continue;
+        const int32_t lo = s.columnStart[first];
+        const int32_t hi = s.columnStart[last + 1] - 1;
+        const int32_t from = runFirst > lo ? runFirst : lo;
+        const int32_t to = runLast < hi ? runLast : hi;
+        const uint32_t* texels = texture + v * kTextureSize;
+        if (s.bank->opaqueSolid[s.slot][v] != 0) {
+            DrawSolidSpan(out, texels, s.textureColumn, from, to, shade);
+        } else {
+            DrawKeyedSpan(out, texels, s.textureColumn, from, to, shade);
         }
     }
 }
 
-// The column runs, texture columns and opaque spans of one sprite in one pass.
-struct SpriteSpans {
-    const uint8_t* textureColumn;
-    const int32_t* runFirst;
-    const int32_t* runLast;
-    int32_t runs;
-    const int32_t* colStart;
-    const uint8_t* opaqueFirst;
-    const uint8_t* opaqueLast;
-};
-
-template <typename Shade>
-void DrawSpriteRows(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
-                    const SpriteSpans& s, Shade shade) {
-    uint32_t pos = static_cast<uint32_t>(fx::Sub(p.firstRow, p.top)) * p.step;
-    for (int32_t row = p.firstRow; row <= p.lastRow; ++row, pos += p.step) {
-        const uint32_t v = (pos >> 16) & 127u;
-        const int32_t first = s.opaqueFirst[v];
-        const int32_t last = s.opaqueLast[v];
-        if (first > last) continue;
-        DrawRow(pixels + row * kScreenWidth, texture + v * kTextureSize, s.textureColumn,
-                s.runFirst, s.runLast, s.runs, s.colStart[first], s.colStart[last + 1] - 1, shade);
-    }
-}
-
 // ShadeByDistance at one depth keeps a texel, halves it or replaces it by a
-// constant; which of the three shows in what it makes of white. The rows are drawn
+// constant; which of the three shows in what it makes of white. The runs are drawn
 // with that one rule.
-void DrawSpritePixels(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
-                      const SpriteSpans& s) {
+void DrawSpriteRuns(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
+                    const SpriteColumns& s, const SpriteRun* runs, int32_t runCount) {
     const uint32_t white = ShadeByDistance(0xFFFFFFu, p.depth);
-    if (white == 0xFFFFFFu) {
-        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return t; });
-    } else if (white == fx::HalvePixel(0xFFFFFFu)) {
-        DrawSpriteRows(pixels, p, texture, s, [](uint32_t t) { return fx::HalvePixel(t); });
-    } else {
-        DrawSpriteRows(pixels, p, texture, s, [white](uint32_t) { return white; });
+    for (int32_t r = 0; r < runCount; ++r) {
+        if (white == 0xFFFFFFu) {
+            DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return t; });
+        } else if (white == fx::HalvePixel(0xFFFFFFu)) {
+            DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return fx::HalvePixel(t); });
+        } else {
+            DrawRun(pixels, p, texture, s, runs[r], [white](uint32_t) { return white; });
+        }
     }
 }
 
@@ -101,6 +123,65 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     p.slot = sprite.texture & (kTextureSlots - 1);
     p.drawn = p.firstCol <= p.lastCol && p.firstRow <= p.lastRow;
     return p;
+}
+
+// Lays out the sprite's columns for both passes, as nothing of this depends on the
+// pass: the runs of columns that no nearer wall hides, split between the pass behind
+// the glass (side 0) and the pass in front of it (side 1); the texture column of each
+// screen column; and the first screen column of each texture column. Only the screen
+// columns that show a texture column some row of the slot has opaque are laid out,
+// and only those texture columns get a start; no row draws outside them.
+void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
+    const ProjectedSprite& p = r.sprites[n];
+    int32_t* runCount = r.spriteRunCount[n];
+    runCount[0] = 0;
+    runCount[1] = 0;
+    if (!p.drawn) return;
+    const int32_t uFirst = e.textures.opaqueColumnFirst[p.slot];
+    const int32_t uLast = e.textures.opaqueColumnLast[p.slot];
+    if (uFirst > uLast) return;
+
+    // Copies, since the byte stores below could otherwise alias them.
+    const int32_t lastCol = p.lastCol;
+    const int32_t depth = p.depth;
+    const uint32_t step = p.step;
+    int32_t col = p.firstCol;
+    uint32_t pos = static_cast<uint32_t>(fx::Sub(col, p.left)) * step;
+    while (col <= lastCol && static_cast<int32_t>((pos >> 16) & 127u) < uFirst) {
+        ++col;
+        pos += step;
+    }
+    const int32_t shownFirst = col;
+    uint8_t* textureColumn = r.spriteTextureColumn[n];
+    int16_t* columnStart = r.spriteColumnStart[n];
+    int32_t u = uFirst;
+    for (; col <= lastCol; ++col, pos += step) {
+        const int32_t tc = static_cast<int32_t>((pos >> 16) & 127u);
+        if (tc > uLast) break;
+        textureColumn[col] = static_cast<uint8_t>(tc);
+        for (; u <= tc; ++u) columnStart[u] = static_cast<int16_t>(col);
+    }
+    const int32_t shownEnd = col;
+    for (; u <= uLast + 1; ++u) columnStart[u] = static_cast<int16_t>(shownEnd);
+
+    SpriteRun* runs[2] = {r.spriteRuns[n][0], r.spriteRuns[n][1]};
+    int32_t count[2] = {0, 0};
+    int32_t side = -1; // the side of the run the previous column is in, -1 for none
+    for (col = shownFirst; col < shownEnd; ++col) {
+        const int32_t g = e.glassSpan.distance[col];
+        const int32_t colSide = depth >= e.columnDepth.depth[col] ? -1
+                                : g != 0 && depth < g             ? 1
+                                                                  : 0;
+        if (colSide == side) continue;
+        if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(col - 1);
+        if (colSide >= 0) {
+            runs[colSide][count[colSide]++] = SpriteRun{static_cast<int16_t>(col), 0};
+        }
+        side = colSide;
+    }
+    if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(shownEnd - 1);
+    runCount[0] = count[0];
+    runCount[1] = count[1];
 }
 
 } // namespace
@@ -144,61 +225,20 @@ void PrepareSprites(Engine& e) {
     const int32_t s = e.tables.SineTable[inverse];
     for (uint32_t n = 0; n < count; ++n) {
         r.sprites[n] = Project(level.sprites[order[n]], cam, c, s);
+        LayOutColumns(e, r, n);
     }
 }
 
 void DrawSprites(Engine& e, SpritePass pass) {
     const RenderScratch& r = e.render;
-    const bool frontPass = pass == SpritePass::InFrontOfGlass;
-    uint8_t textureColumn[kScreenWidth];
-    int32_t runFirst[kScreenWidth / 2 + 1];
-    int32_t runLast[kScreenWidth / 2 + 1];
-    // colStart[u]: the first screen column of the sprite whose texture column is u or
-    // more (lastCol + 1 when there is none).
-    int32_t colStart[kTextureSize + 1];
-
+    const int32_t side = pass == SpritePass::InFrontOfGlass ? 1 : 0;
     for (uint32_t n = 0; n < r.spriteCount; ++n) {
+        const int32_t runCount = r.spriteRunCount[n][side];
+        if (runCount == 0) continue;
         const ProjectedSprite& p = r.sprites[n];
-        if (!p.drawn) continue;
-        const int32_t depth = p.depth;
-
-        // The runs of columns this pass draws. Drawing then goes row by row over the
-        // runs, reading texture rows and writing the picture in memory order; every
-        // pixel gets the texel it would get column by column, since a sprite never
-        // writes a pixel twice.
-        int32_t runs = 0;
-        for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-            const int32_t g = e.glassSpan.distance[col];
-            const bool inFrontOfGlass = g != 0 && depth < g;
-            if (inFrontOfGlass != frontPass || depth >= e.columnDepth.depth[col]) continue;
-            if (runs > 0 && runLast[runs - 1] == col - 1) {
-                runLast[runs - 1] = col;
-            } else {
-                runFirst[runs] = col;
-                runLast[runs] = col;
-                ++runs;
-            }
-        }
-        if (runs == 0) continue;
-
-        // Texture columns grow with the screen column (the sprite spans 128 texels at
-        // most), so the opaque span of a texture row is one range of screen columns.
-        int32_t u = 0;
-        for (int32_t col = p.firstCol; col <= p.lastCol; ++col) {
-            const int32_t tc = static_cast<int32_t>(
-                (static_cast<uint32_t>(fx::Sub(col, p.left)) * p.step >> 16) & 127u);
-            textureColumn[col] = static_cast<uint8_t>(tc);
-            for (; u <= tc; ++u) colStart[u] = col;
-        }
-        for (; u <= kTextureSize; ++u) colStart[u] = p.lastCol + 1;
-
-        const SpriteSpans spans{textureColumn,
-                                runFirst,
-                                runLast,
-                                runs,
-                                colStart,
-                                e.textures.opaqueFirst[p.slot],
-                                e.textures.opaqueLast[p.slot]};
-        DrawSpritePixels(e.frame.pixels, p, e.textures.slots[p.slot], spans);
+        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n], &e.textures,
+                                    p.slot};
+        DrawSpriteRuns(e.frame.pixels, p, e.textures.slots[p.slot], columns, r.spriteRuns[n][side],
+                       runCount);
     }
 }

@@ -20,7 +20,10 @@ void Transpose(const uint32_t* rows, uint32_t* columns, uint32_t* halved) {
     for (int32_t i = 0; i < kTexelsPerColumnTexture; ++i) halved[i] = (columns[i] & 0xFEFEFEu) >> 1;
 }
 
-void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
+void FindOpaqueSpans(TextureBank& bank, int32_t slot) {
+    const uint32_t* rows = bank.slots[slot];
+    int32_t slotFirst = kTextureSize;
+    int32_t slotLast = -1;
     for (int32_t v = 0; v < kTextureSize; ++v) {
         const uint32_t* row = rows + v * kTextureSize;
         int32_t a = 0;
@@ -28,9 +31,18 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
         int32_t b = kTextureSize - 1;
         while (b > a && row[b] == TransparentKey) --b;
         const bool empty = a == kTextureSize;
-        first[v] = static_cast<uint8_t>(empty ? 1 : a);
-        last[v] = static_cast<uint8_t>(empty ? 0 : b);
+        bank.opaqueFirst[slot][v] = static_cast<uint8_t>(empty ? 1 : a);
+        bank.opaqueLast[slot][v] = static_cast<uint8_t>(empty ? 0 : b);
+        int32_t u = a;
+        while (u < b && row[u] != TransparentKey) ++u;
+        bank.opaqueSolid[slot][v] = static_cast<uint8_t>(!empty && u == b);
+        if (empty) continue;
+        if (a < slotFirst) slotFirst = a;
+        if (b > slotLast) slotLast = b;
     }
+    const bool empty = slotLast < 0;
+    bank.opaqueColumnFirst[slot] = static_cast<uint8_t>(empty ? 1 : slotFirst);
+    bank.opaqueColumnLast[slot] = static_cast<uint8_t>(empty ? 0 : slotLast);
 }
 
 } // namespace
@@ -38,7 +50,7 @@ void FindOpaqueSpans(const uint32_t* rows, uint8_t* first, uint8_t* last) {
 void UpdateDerivedTexture(TextureBank& bank, int32_t slot) {
     Transpose(bank.slots[slot], bank.columns[ColumnsAsTheyAre][slot],
               bank.columns[ColumnsHalved][slot]);
-    FindOpaqueSpans(bank.slots[slot], bank.opaqueFirst[slot], bank.opaqueLast[slot]);
+    FindOpaqueSpans(bank, slot);
 }
 
 void UpdateDerivedTextures(TextureBank& bank) {

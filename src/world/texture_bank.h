@@ -2,8 +2,8 @@
 // 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture. Beside them
 // what the renderer derives from them: the pictures column by column, as they are and
 // halved, which it walks down a screen column at a time, and the opaque span of every texture row,
-// which bounds the sprite rows it visits. Whoever changes texels calls UpdateDerivedTextures
-// afterwards.
+// which bounds the sprite rows it visits, with whether the key shows inside it. Whoever changes
+// texels calls UpdateDerivedTextures afterwards.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,16 @@ struct TextureBank {
     // first > last when the whole row is.
     uint8_t opaqueFirst[kTextureSlots][kTextureSize] = {};
     uint8_t opaqueLast[kTextureSlots][kTextureSize] = {};
+    // 1 when no texel of that span is TransparentKey, so a sprite row draws the span
+    // without testing each texel; 0 when it holds the key or the row has no span.
+    uint8_t opaqueSolid[kTextureSlots][kTextureSize] = {};
+    // The first and last texture column opaque in any row of slot s: no sprite of the
+    // slot shows a texel outside them. first > last when the slot is all key.
+    uint8_t opaqueColumnFirst[kTextureSlots] = {};
+    uint8_t opaqueColumnLast[kTextureSlots] = {};
 };
 
-// Rebuilds `columns`, `opaqueFirst` and `opaqueLast` from the slots and the portal
+// Rebuilds `columns` and the opaque spans of rows and slots from the slots and the portal
 // texture, or from one slot.
 void UpdateDerivedTextures(TextureBank& bank);
 void UpdateDerivedTexture(TextureBank& bank, int32_t slot);
