@@ -635,7 +635,17 @@ template <int32_t P, typename Texel>
 inline void DrawTabledQuadRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
                                const uint32_t* t2, const uint32_t* t3, const uint8_t* rows,
                                Texel texel) {
-    for (int32_t k = 0; k < n; ++k, o += P) {
+    // Two rows per round: the loop's own bookkeeping is a fifth of a row's work.
+    int32_t k = 0;
+    for (; k + 2 <= n; k += 2, o += 2 * P) {
+        const uint32_t r = rows[k];
+        const uint32_t q = rows[k + 1];
+        StorePair(o, texel(t0[r]), texel(t1[r]));
+        StorePair(o + 2, texel(t2[r]), texel(t3[r]));
+        StorePair(o + P, texel(t0[q]), texel(t1[q]));
+        StorePair(o + P + 2, texel(t2[q]), texel(t3[q]));
+    }
+    if (k < n) {
         const uint32_t r = rows[k];
         StorePair(o, texel(t0[r]), texel(t1[r]));
         StorePair(o + 2, texel(t2[r]), texel(t3[r]));
