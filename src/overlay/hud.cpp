@@ -43,11 +43,44 @@ constexpr int32_t kWorldToMapShift = kWorldToTileShift - 1;
 // The heading pixel lies this many pixels from the marker, along the view direction.
 constexpr int32_t kHeadingLength = 6;
 
-uint32_t TileColour(uint32_t code) {
+constexpr uint32_t TileColour(uint32_t code) {
     switch (code) {
     case TileDoorOpen: return kOpenDoorColour;
     case TileDoorClosed: return kClosedDoorColour;
     default: return kWallColour;
+    }
+}
+
+// The colour of a tile's square on the map by tile code: an empty tile shows the panel.
+struct MinimapColours {
+    uint32_t byCode[256];
+    constexpr MinimapColours() : byCode() {
+        for (uint32_t code = 0; code < 256; ++code) {
+            byCode[code] = code == TileEmpty ? kPanelColour : TileColour(code);
+        }
+    }
+};
+constexpr MinimapColours kMinimapColours;
+
+// The map inside the panel's frame, row by row: each tile's square in its colour, an
+// empty tile's in the panel's. These squares cover the whole inside of the panel, so
+// the panel needs no fill of its own beneath them.
+void DrawMinimapTiles(Framebuffer& fb, const Level& level) {
+    static_assert(kTilePixels == 2, "a square is a pixel pair on two rows");
+    static_assert(kMapX + kMapSize * kTilePixels <= kScreenWidth &&
+                  kMapY + kMapSize * kTilePixels <= kScreenHeight);
+    static_assert(kPanelSize == kMapSize * kTilePixels + 2, "the frame is the panel's edge");
+    for (int32_t r = 0; r < kMapSize; ++r) {
+        const uint8_t* tiles = level.tiles + r * kMapSize;
+        uint32_t* top = fb.pixels + (kMapY + kTilePixels * r) * kScreenWidth + kMapX;
+        uint32_t* bottom = top + kScreenWidth;
+        for (int32_t c = 0; c < kMapSize; ++c) {
+            const uint32_t colour = kMinimapColours.byCode[tiles[c]];
+            top[2 * c] = colour;
+            top[2 * c + 1] = colour;
+            bottom[2 * c] = colour;
+            bottom[2 * c + 1] = colour;
+        }
     }
 }
 
@@ -96,16 +129,8 @@ void DrawHud(Engine& e, FacingPromptKind prompt) {
 void DrawMinimap(Engine& e) {
     if (!e.input.minimapVisible) return;
     Framebuffer& fb = e.frame;
-    FillRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelColour);
     FrameRect(fb, kPanelX, kPanelY, kPanelSize, kPanelSize, kPanelFrameColour);
-    for (int32_t r = 0; r < kMapSize; ++r) {
-        for (int32_t c = 0; c < kMapSize; ++c) {
-            const uint32_t t = TileAt(e.world.level, c, r);
-            if (t == TileEmpty) continue;
-            FillRect(fb, kMapX + kTilePixels * c, kMapY + kTilePixels * r, kTilePixels, kTilePixels,
-                     TileColour(t));
-        }
-    }
+    DrawMinimapTiles(fb, e.world.level);
     // The marker and the heading pixel are not confined to the panel; only the screen
     // edges clip them.
     const Camera& camera = e.world.camera;
