@@ -652,23 +652,33 @@ inline void DrawTabledQuadRows(uint32_t* o, int32_t n, const uint32_t* t0, const
     }
 }
 
-template <int32_t P>
-inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
-                     const uint32_t* columns, const SliceRowTable& table) {
-    const ColumnSlice& a = slices[x];
+// Calls draw(o, n, rows, texel) for a run of alike short slices starting with slice
+// a in column x: its first pixel, its row count, its heights' texel rows and the rule
+// its shade applies to each texel.
+template <int32_t P, typename Draw>
+inline void DrawAlikeRun(uint32_t* picture, const ColumnSlice& a, int32_t x,
+                         const SliceRowTable& table, Draw draw) {
     uint32_t* o = picture + a.top * P + x;
     const int32_t n = a.bottom - a.top + 1;
     const uint8_t* rows = table.texel + table.first[a.height];
-    const uint32_t* t0 = columns + a.texels;
+    if (a.shade == SliceShade::Halve) {
+        draw(o, n, rows, [](uint32_t texel) { return fx::HalvePixel(texel); });
+    } else {
+        draw(o, n, rows, [](uint32_t texel) { return texel; });
+    }
+}
+
+template <int32_t P>
+inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
+                     const uint32_t* columns, const SliceRowTable& table) {
+    const uint32_t* t0 = columns + slices[x].texels;
     const uint32_t* t1 = columns + slices[x + 1].texels;
     const uint32_t* t2 = columns + slices[x + 2].texels;
     const uint32_t* t3 = columns + slices[x + 3].texels;
-    if (a.shade == SliceShade::Halve) {
-        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows,
-                              [](uint32_t texel) { return fx::HalvePixel(texel); });
-    } else {
-        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows, [](uint32_t texel) { return texel; });
-    }
+    DrawAlikeRun<P>(picture, slices[x], x, table,
+                    [&](uint32_t* o, int32_t n, const uint8_t* rows, auto texel) {
+                        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows, texel);
+                    });
 }
 
 // Three neighbouring short slices of one height: a pair store and a single one per
@@ -686,19 +696,13 @@ inline void DrawTabledTripleRows(uint32_t* o, int32_t n, const uint32_t* t0, con
 template <int32_t P>
 inline void DrawTriple(uint32_t* picture, const ColumnSlice* slices, int32_t x,
                        const uint32_t* columns, const SliceRowTable& table) {
-    const ColumnSlice& a = slices[x];
-    uint32_t* o = picture + a.top * P + x;
-    const int32_t n = a.bottom - a.top + 1;
-    const uint8_t* rows = table.texel + table.first[a.height];
-    const uint32_t* t0 = columns + a.texels;
+    const uint32_t* t0 = columns + slices[x].texels;
     const uint32_t* t1 = columns + slices[x + 1].texels;
     const uint32_t* t2 = columns + slices[x + 2].texels;
-    if (a.shade == SliceShade::Halve) {
-        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows,
-                                [](uint32_t texel) { return fx::HalvePixel(texel); });
-    } else {
-        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows, [](uint32_t texel) { return texel; });
-    }
+    DrawAlikeRun<P>(picture, slices[x], x, table,
+                    [&](uint32_t* o, int32_t n, const uint8_t* rows, auto texel) {
+                        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows, texel);
+                    });
 }
 
 // Every column's slice into a picture of pitch P: the row groups row by row, runs of
