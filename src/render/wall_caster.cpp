@@ -64,7 +64,6 @@ inline int32_t StartSideDistance(int32_t dir, int32_t camera, int32_t cell, int3
 
 // One crossing of a tile face as the screen sees it.
 struct Slice {
-    int32_t perp;   // perpendicular distance, ray units, >= 1
     int32_t depth;  // whole world units, >= 1
     int32_t height; // unclamped, >= 1
     int32_t half;
@@ -73,30 +72,31 @@ struct Slice {
     int32_t texColumn;
 };
 
+// Written with selects rather than branches on the side and the direction: those
+// change from column to column where a corner is in view.
 inline Slice MeasureSlice(int32_t rayDist, int32_t side, int32_t dirX, int32_t dirY,
                           int32_t columnCosine, const Camera& camera) {
     Slice s;
     int32_t perp = fx::MulFixed16(rayDist, columnCosine);
-    if (perp <= 1) perp = 1;
-    s.perp = perp;
+    perp = perp <= 1 ? 1 : perp;
     const uint32_t rounded = (static_cast<uint32_t>(perp) + kHalfWorldUnit) >> 8;
     s.depth = rounded == 0 ? 1 : static_cast<int32_t>(rounded);
     const uint32_t height = kWallHeightScale / static_cast<uint32_t>(perp);
     s.height = height < 1 ? 1 : static_cast<int32_t>(height);
     s.half = s.height >> 1;
-    s.top = kHorizonRow - s.half;
-    if (s.top < 0) s.top = 0;
-    s.bottom = kHorizonRow + s.half;
-    if (s.bottom > kLastRow) s.bottom = kLastRow;
+    s.top = kHorizonRow - s.half < 0 ? 0 : kHorizonRow - s.half;
+    s.bottom = kHorizonRow + s.half > kLastRow ? kLastRow : kHorizonRow + s.half;
 
-    // Hit coordinate along the face in Fixed16 world units; two texels per world unit.
-    const int32_t w = side == 0 ? fx::Add(fx::MulShift(rayDist, dirY, 8), fx::Shl(camera.y, 16))
-                                : fx::Add(fx::MulShift(rayDist, dirX, 8), fx::Shl(camera.x, 16));
-    int32_t u = static_cast<int32_t>(fx::Shr(static_cast<uint32_t>(w), 15)) & kTexMask;
-    // Mirrored so that every face, seen from the front, starts at texture column 127
-    // on its left.
-    if ((side == 0 && dirX > 0) || (side == 1 && dirY < 0)) u = kTexMask - u;
-    s.texColumn = u;
+    // Hit coordinate along the face in Fixed16 world units; two texels per world
+    // unit. Mirrored so that every face, seen from the front, starts at texture
+    // column 127 on its left; 127 - u is u ^ 127 for u in 0..127.
+    const bool sideY = side != 0;
+    const int32_t along = sideY ? dirX : dirY;
+    const int32_t origin = fx::Shl(sideY ? camera.x : camera.y, 16);
+    const int32_t w = fx::Add(fx::MulShift(rayDist, along, 8), origin);
+    const bool mirror = sideY ? dirY < 0 : dirX > 0;
+    s.texColumn = (static_cast<int32_t>(fx::Shr(static_cast<uint32_t>(w), 15)) & kTexMask) ^
+                  (mirror ? kTexMask : 0);
     return s;
 }
 
@@ -272,64 +272,38 @@ constexpr TextureStarts MakeTextureStarts() {
 constexpr TextureStarts kTextureStarts = MakeTextureStarts();
 constexpr int32_t kHalvedCopy = ColumnsHalved * kColumnTextures * kTexelsPerColumnTexture;
 
-// The second pass: each column's depth and slice from what its walk hit. Written
-// with selects rather than branches on the side and the direction: those change from
-// column to column where a corner is in view.
+// The second pass: each column's depth and slice from what its walk hit.
 void MeasureColumns(Engine& e, const ColumnHit* hits) {
     const Camera camera = e.world.camera;
     const AngleTables& tables = e.tables;
-    const int32_t originX = fx::Shl(camera.x, 16);
-    const int32_t originY = fx::Shl(camera.y, 16);
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
-        const int32_t dirX = tables.CosineTable[a];
-        const int32_t dirY = tables.SineTable[a];
         const ColumnHit hit = hits[x];
-        const int32_t rayDist = hit.rayDist;
-        const bool sideY = hit.side != 0;
-
-        int32_t perp = fx::MulFixed16(rayDist, tables.ColumnCosineTable[x]);
-        perp = perp <= 1 ? 1 : perp;
-        const uint32_t rounded = (static_cast<uint32_t>(perp) + kHalfWorldUnit) >> 8;
-        const int32_t depth = rounded == 0 ? 1 : static_cast<int32_t>(rounded);
-        e.columnDepth.depth[x] = depth;
-        const uint32_t h = kWallHeightScale / static_cast<uint32_t>(perp);
-        const int32_t height = h < 1 ? 1 : static_cast<int32_t>(h);
-        const int32_t half = height >> 1;
-        const int32_t top = kHorizonRow - half < 0 ? 0 : kHorizonRow - half;
-        const int32_t bottom = kHorizonRow + half > kLastRow ? kLastRow : kHorizonRow + half;
-
-        // Hit coordinate along the face in Fixed16 world units; two texels per world
-        // unit. Mirrored so that every face, seen from the front, starts at texture
-        // column 127 on its left; 127 - u is u ^ 127 for u in 0..127.
-        const int32_t along = sideY ? dirX : dirY;
-        const int32_t origin = sideY ? originX : originY;
-        const int32_t w = fx::Add(fx::MulShift(rayDist, along, 8), origin);
-        const bool mirror = sideY ? dirY < 0 : dirX > 0;
-        const int32_t u = (static_cast<int32_t>(fx::Shr(static_cast<uint32_t>(w), 15)) & kTexMask) ^
-                          (mirror ? kTexMask : 0);
+        const Slice s = MeasureSlice(hit.rayDist, hit.side, tables.CosineTable[a],
+                                     tables.SineTable[a], tables.ColumnCosineTable[x], camera);
+        e.columnDepth.depth[x] = s.depth;
 
         ColumnSlice& out = e.render.slices[x];
-        out.top = top;
-        out.bottom = bottom;
-        out.height = height;
+        out.top = s.top;
+        out.bottom = s.bottom;
+        out.height = s.height;
         // A slice below the screen height reads its rows from the row table and needs
         // no position or step: the division is spent only on the tall slices.
-        if (height < kTabledHeights) {
+        if (s.height < kTabledHeights) {
             out.step = 0;
             out.pos = 0;
         } else {
-            out.step = kTextureSpan / static_cast<uint32_t>(height);
+            out.step = kTextureSpan / static_cast<uint32_t>(s.height);
             out.pos = static_cast<uint32_t>(
-                fx::Mul(top - kHorizonRow + half, static_cast<int32_t>(out.step)));
+                fx::Mul(s.top - kHorizonRow + s.half, static_cast<int32_t>(out.step)));
         }
         // Side 1 halves the texel before the distance rule, which halves it again from
         // depth 350 on: the halved copy serves one halving, halved once more two.
-        const int32_t halvings = hit.side + (depth < 350 ? 0 : 1);
+        const int32_t halvings = hit.side + (s.depth < 350 ? 0 : 1);
         out.texels = kTextureStarts.at[hit.code & 255] + (halvings == 0 ? 0 : kHalvedCopy) +
-                     u * kTextureColumnPitch;
+                     s.texColumn * kTextureColumnPitch;
         out.fill = kFarShade;
-        out.shade = depth >= 700   ? SliceShade::Fill
+        out.shade = s.depth >= 700 ? SliceShade::Fill
                     : halvings < 2 ? SliceShade::Keep
                                    : SliceShade::Halve;
     }
