@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,9 +20,14 @@
 #include "edit/model/caption_text.h"
 #include "edit/model/level_checks.h"
 #include "edit/model/level_edit.h"
+#include "edit/model/batch_script.h"
+#include "edit/model/edit_paths.h"
 #include "edit/model/level_files.h"
+#include "edit/model/level_session.h"
+#include "edit/model/recovery_file.h"
 #include "edit/model/scene_playback.h"
 #include "level_fixture.h"
+#include "platform/shared/write_faults.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -42,6 +48,10 @@ LevelDocument RichDocument() {
     d.messages.push_back(FixtureMessage("door.wav"));
     d.events = {Event(0, OpCaption, 0, 60), Event(10, OpSound, 1), Event(20, OpEnd)};
     return d;
+}
+
+std::string MessageText(const LevelDocument& d, size_t slot) {
+    return std::string(d.messages[slot].text, strnlen(d.messages[slot].text, kMessageBytes));
 }
 
 std::vector<uint8_t> Slurp(const std::string& path) {
@@ -338,45 +348,307 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     d.messages[0].text[10] = 'z'; // a byte after the terminator, kept too
     const LevelPaths paths = PathsForLevel("room.dat", "assets");
     EXPECT_EQ("room.txt", paths.txt);
-    std::string error;
-    ASSERT_TRUE(SaveLevel(d, paths, false, error)) << error;
+    SaveOutcome saved = SaveLevelPair(paths, d, "", false, false);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(saved.levelWritten);
     ASSERT_EQ(0, std::system((tool + " build room.txt -o built.dat").c_str()));
     EXPECT_EQ(Slurp("built.dat"), Slurp("room.dat"));
     EXPECT_EQ(EncodeLevel(d), Slurp("room.dat"));
-    EXPECT_FALSE(std::filesystem::exists("room.dat.tmp"));
 
-    LevelDocument back;
-    ASSERT_EQ(OpenResult::Opened, OpenLevel(paths, back, error)) << error;
-    EXPECT_TRUE(SameDocument(d, back));
-    std::remove("room.dat"); // the source alone opens as well
-    ASSERT_EQ(OpenResult::Opened, OpenLevel(paths, back, error)) << error;
-    EXPECT_TRUE(SameDocument(d, back));
-    EXPECT_EQ(OpenResult::New, OpenLevel(PathsForLevel("fresh", "assets"), back, error));
+    OpenedLevel back = ReadLevelPair(paths, "room.dat", OpenPick::Auto);
+    ASSERT_EQ(OpenedLevel::Opened, back.kind) << back.message;
+    EXPECT_TRUE(back.fromSource);
+    EXPECT_TRUE(SameDocument(d, back.doc));
     EXPECT_EQ("assets/fresh.dat", PathsForLevel("fresh", "assets").dat);
 
-    // A level the game rejects keeps its source only; the old level file stays.
-    ASSERT_TRUE(SaveLevel(d, paths, false, error)) << error;
+    // A level the game rejects keeps its source only; the old level file stays, and
+    // the source is what the next open shows.
     const std::vector<uint8_t> good = Slurp("room.dat");
     LevelDocument broken = d;
     broken.sprites[0].texture = 16;
-    bool written = true;
-    std::string rejection;
-    ASSERT_TRUE(SaveCheckedLevel(broken, paths, written, rejection, error)) << error;
-    EXPECT_FALSE(written);
-    EXPECT_EQ(0u, rejection.rfind("sprite 0: texture 16", 0)) << rejection;
+    saved = SaveLevelPair(paths, broken, back.sourceText, true, true);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_FALSE(saved.levelWritten);
+    EXPECT_EQ(0u, saved.rejection.rfind("sprite 0: texture 16", 0)) << saved.rejection;
     EXPECT_EQ(good, Slurp("room.dat"));
-    LevelDocument fromSource;
-    const std::vector<uint8_t> source = Slurp("room.txt");
-    ASSERT_TRUE(ParseLevelText(std::string(source.begin(), source.end()), fromSource, error));
-    EXPECT_TRUE(SameDocument(broken, fromSource));
-    ASSERT_TRUE(SaveCheckedLevel(d, paths, written, rejection, error));
-    EXPECT_TRUE(written);
-    EXPECT_TRUE(rejection.empty());
+    back = ReadLevelPair(paths, "room.dat", OpenPick::Auto);
+    ASSERT_EQ(OpenedLevel::Opened, back.kind) << back.message;
+    EXPECT_EQ("room.txt", back.openedPath);
+    EXPECT_TRUE(SameDocument(broken, back.doc));
 
-    WriteFileBytes("bad.dat", {'T', 'K', 'L', 'V', 9, 0});
-    EXPECT_EQ(OpenResult::Failed, OpenLevel(PathsForLevel("bad.dat", "assets"), back, error));
-    EXPECT_NE(std::string::npos, error.find("bad.dat"));
-    // A directory in the way: the write fails and the old file stays.
+    // A directory in the way: the write fails, and says which one.
     std::filesystem::create_directory("dir.dat");
-    EXPECT_FALSE(SaveLevel(d, PathsForLevel("dir.dat", "assets"), false, error));
+    saved = SaveLevelPair(PathsForLevel("dir.dat", "assets"), d, "", false, false);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ("dir.dat", saved.failedPath);
+    EXPECT_FALSE(std::filesystem::exists("dir.txt")); // neither file
+}
+
+// ---- the file model: open rules, the batch save, backups, recovery, recent files
+
+namespace {
+
+using Clock = std::filesystem::file_time_type::clock;
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+std::string ReadText(const std::string& path) {
+    const std::vector<uint8_t> bytes = Slurp(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+// Sets a file's time `seconds` from now (negative: in the past).
+void Age(const std::string& path, int seconds) {
+    std::filesystem::last_write_time(path, Clock::now() + std::chrono::seconds(seconds));
+}
+
+// A source with the author's notes, and the level file it builds to.
+struct Pair {
+    LevelDocument doc = RichDocument();
+    std::string text;
+    Pair() {
+        text = "# the author's notes\n" + PrintLevelText(doc);
+        WriteText("room.txt", text);
+        WriteFileBytes("room.dat", EncodeLevel(doc));
+    }
+};
+
+// The state directory of these tests, in place of the user's.
+struct ScopedStateHome {
+    std::string dir = std::filesystem::current_path().string() + "/state";
+    ScopedStateHome() { setenv("XDG_STATE_HOME", dir.c_str(), 1); }
+    ~ScopedStateHome() { unsetenv("XDG_STATE_HOME"); }
+};
+
+} // namespace
+
+TEST(EditFiles, OpenRules) {
+    ScopedTempDir dir;
+    const LevelPaths paths = PathsForLevel("room.dat", "assets");
+    Pair pair;
+    LevelDocument other = pair.doc;
+    other.startX = 4;
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        OpenedLevel::Kind kind;
+        const char* opened; // for Opened
+        uint16_t startX;
+    };
+    const Case cases[] = {
+        {"the pair agrees: the source", [] {}, OpenedLevel::Opened, "room.txt", 2},
+        {"a hand edit not yet built: the source",
+         [&] {
+             WriteText("room.txt", "# the author's notes\n" + PrintLevelText(other));
+             Age("room.dat", -60);
+         },
+         OpenedLevel::Opened, "room.txt", 4},
+        {"the level file is newer and differs: ask",
+         [&] {
+             WriteFileBytes("room.dat", EncodeLevel(other));
+             Age("room.txt", -60);
+         },
+         OpenedLevel::Ask, "", 0},
+        {"the level file is newer but the same: the source",
+         [&] { Age("room.txt", -60); }, OpenedLevel::Opened, "room.txt", 2},
+        {"a level file without a source",
+         [] { std::filesystem::remove("room.txt"); }, OpenedLevel::Opened, "room.dat", 2},
+        {"a source without a level file",
+         [] { std::filesystem::remove("room.dat"); }, OpenedLevel::Opened, "room.txt", 2},
+        {"neither", [] { std::filesystem::remove("room.dat"); std::filesystem::remove("room.txt"); },
+         OpenedLevel::Missing, "", 0},
+        {"a source with a syntax error",
+         [] {
+             std::filesystem::remove("room.dat");
+             WriteText("room.txt", "version 4\nstart 2 2\n");
+         },
+         OpenedLevel::Failed, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair fresh;
+        c.arrange();
+        const OpenedLevel o = ReadLevelPair(paths, "room.dat", OpenPick::Auto);
+        ASSERT_EQ(c.kind, o.kind) << o.message;
+        if (c.kind == OpenedLevel::Opened) {
+            EXPECT_EQ(c.opened, o.openedPath);
+            EXPECT_EQ(c.startX, o.doc.startX);
+            // The text to save into is the source as read, never a reprint of it.
+            EXPECT_EQ(o.fromSource ? ReadText("room.txt") : "", o.sourceText);
+        }
+    }
+
+    // The question names both files; each answer opens the one chosen.
+    Pair fresh;
+    WriteFileBytes("room.dat", EncodeLevel(other));
+    Age("room.txt", -60);
+    const OpenedLevel ask = ReadLevelPair(paths, "room.dat", OpenPick::Auto);
+    ASSERT_EQ(OpenedLevel::Ask, ask.kind);
+    EXPECT_NE(std::string::npos, ask.message.find("room.dat is newer than room.txt"));
+    EXPECT_FALSE(ask.txtTime.empty());
+    EXPECT_EQ(4, ReadLevelPair(paths, "room.dat", OpenPick::Level).doc.startX);
+    const OpenedLevel source = ReadLevelPair(paths, "room.dat", OpenPick::Source);
+    EXPECT_EQ(2, source.doc.startX);
+    EXPECT_EQ("room.txt", source.openedPath);
+
+    EXPECT_EQ("assets/nosuch.dat: no such level; File > New makes one",
+              ReadLevelPair(PathsForLevel("assets/nosuch.dat", "assets"), "assets/nosuch.dat",
+                            OpenPick::Auto)
+                  .message);
+    WriteText("broken.txt", "version 4\nstart 2 2\n");
+    const OpenedLevel broken =
+        ReadLevelPair(PathsForLevel("broken.txt", "assets"), "broken.txt", OpenPick::Auto);
+    EXPECT_EQ(0u, broken.message.rfind("broken.txt:2", 0)) << broken.message;
+}
+
+TEST(EditFiles, ASaveWritesBothFilesOrNeither) {
+    ScopedTempDir dir;
+    const LevelPaths paths = PathsForLevel("room.txt", "assets");
+    Pair pair;
+    LevelDocument edited = pair.doc;
+    edited.tiles[TileIndex(3, 3)] = 4;
+
+    // Each write of the batch fails in turn, as on a full disk: no file changes, no
+    // temporary file stays, and the failure names the write.
+    for (const std::string target : {"room.txt.bak", "room.dat.bak", "room.dat", "room.txt"}) {
+        SCOPED_TRACE(target);
+        SetBeforeLevelWrite([&](const std::string& path) {
+            if (path == target) taruk_platform::SetWriteFaults({0, 0, false});
+        });
+        const SaveOutcome out = SaveLevelPair(paths, edited, pair.text, false, false);
+        SetBeforeLevelWrite(nullptr);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(target, out.failedPath);
+        const std::string message = DescribeSave(paths, out);
+        EXPECT_NE(std::string::npos, message.find("cannot write " + target + ": ")) << message;
+        EXPECT_EQ(pair.text, ReadText("room.txt"));
+        EXPECT_EQ(EncodeLevel(pair.doc), Slurp("room.dat"));
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(2u, files) << "only room.txt and room.dat";
+    }
+
+    // The first save of a session keeps what it replaces; later ones leave the backups.
+    LevelSession session;
+    session.Adopt(paths, ReadLevelPair(paths, "room.txt", OpenPick::Auto));
+    session.edit.SetTile(3, 3, 4);
+    ASSERT_TRUE(session.Save().ok);
+    EXPECT_EQ(pair.text, ReadText("room.txt.bak"));
+    EXPECT_EQ(EncodeLevel(pair.doc), Slurp("room.dat.bak"));
+    EXPECT_EQ(EncodeLevel(session.edit.doc()), Slurp("room.dat"));
+    session.edit.SetTile(4, 4, 4);
+    ASSERT_TRUE(session.Save().ok);
+    EXPECT_EQ(pair.text, ReadText("room.txt.bak"));
+    EXPECT_EQ(EncodeLevel(pair.doc), Slurp("room.dat.bak"));
+
+    // The history survives a save: undo goes back past it.
+    EXPECT_FALSE(session.edit.modified());
+    ASSERT_TRUE(session.edit.Undo());
+    ASSERT_TRUE(session.edit.Undo());
+    EXPECT_TRUE(SameDocument(pair.doc, session.edit.doc()));
+    EXPECT_TRUE(session.edit.modified());
+}
+
+TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
+    ScopedTempDir dir;
+    ScopedStateHome state;
+    const LevelPaths paths = PathsForLevel("room.txt", "assets");
+    Pair pair;
+    Age("room.txt", -60);
+    Age("room.dat", -60);
+    LevelSession session;
+    session.Adopt(paths, ReadLevelPair(paths, "room.txt", OpenPick::Auto));
+    const std::string recovery = session.recoveryPath();
+    EXPECT_EQ(0u, recovery.rfind(state.dir + "/taruk/recovery/", 0)) << recovery;
+    EXPECT_NE(std::string::npos, recovery.find("room.txt"));
+
+    // Written a quiet second after the last change...
+    session.edit.SetTile(3, 3, 4);
+    session.Autosave(10000);
+    session.Autosave(10999);
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+    session.Autosave(11000);
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    FoundRecovery found = FindRecovery(paths.txt, paths.dat);
+    ASSERT_TRUE(found.found);
+    EXPECT_TRUE(SameDocument(session.edit.doc(), found.doc));
+    EXPECT_FALSE(CompareLevels(pair.doc, found.doc).empty());
+    // ...and within 4 s of the first unwritten one however busy the author is.
+    for (int64_t t = 20000; t <= 23500; t += 500) {
+        session.edit.SetTile(4 + static_cast<int32_t>((t - 20000) / 500), 5, 3);
+        session.Autosave(t);
+    }
+    session.Autosave(24000);
+    EXPECT_TRUE(SameDocument(session.edit.doc(), FindRecovery(paths.txt, paths.dat).doc));
+
+    // Back to what was saved: no recovery. A save removes it too.
+    session.edit.SetTile(9, 9, 2);
+    session.Autosave(30000);
+    session.Autosave(31000);
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    ASSERT_TRUE(session.Save().ok);
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+    session.edit.Undo();
+    session.Autosave(40000);
+    session.Autosave(41000);
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    session.edit.Redo();
+    session.Autosave(50000);
+    session.Autosave(51000);
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+
+    // A recovery older than the level is work saved or given up since.
+    std::string error;
+    session.edit.SetTile(9, 9, 3);
+    ASSERT_TRUE(session.WriteRecoveryNow(error)) << error;
+    Age(recovery, -30);
+    EXPECT_FALSE(FindRecovery(paths.txt, paths.dat).found);
+
+    // The recent list: the last ten, newest first, each once, absolute.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(RememberRecentFile("l" + std::to_string(i) + ".dat", error));
+    ASSERT_TRUE(RememberRecentFile("l5.dat", error));
+    const std::vector<std::string> recent = ReadRecentFiles();
+    ASSERT_EQ(10u, recent.size());
+    EXPECT_EQ(AbsolutePath("l5.dat"), recent[0]);
+    EXPECT_EQ(AbsolutePath("l11.dat"), recent[1]);
+    EXPECT_EQ(AbsolutePath("l2.dat"), recent[9]);
+}
+
+TEST(EditModel, ATextFieldsEditIsOneStepThatAnyOtherEditEnds) {
+    LevelEdit edit(RichDocument());
+    edit.TextEdit("message 0");
+    edit.SetMessage(0, "H");
+    edit.TextEdit("message 0");
+    edit.SetMessage(0, "Ho");
+    // A map click while the field still has the focus is a step of its own.
+    edit.SetTile(3, 3, 1);
+    edit.TextEdit("message 0");
+    edit.SetMessage(0, "Hop");
+    edit.EndTextEdit("message 0");
+    EXPECT_EQ(3u, edit.undoCount());
+    EXPECT_EQ("edit message", edit.undoName());
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ("Ho", MessageText(edit.doc(), 0));
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ(0, edit.TileAt(3, 3));
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ("Hello", MessageText(edit.doc(), 0));
+
+    // Typed and typed back, or the value it had: nothing recorded.
+    LevelEdit same(RichDocument());
+    same.TextEdit("message 1");
+    same.SetMessage(1, "door.wav");
+    same.EndTextEdit("message 1");
+    same.TextEdit("message 0");
+    same.SetMessage(0, "Hellx");
+    same.TextEdit("message 0");
+    same.SetMessage(0, "Hello");
+    same.EndTextEdit();
+    EXPECT_FALSE(same.SetEvent(0, same.doc().events[0]));
+    EXPECT_EQ(0u, same.undoCount());
+    EXPECT_FALSE(same.modified());
 }

@@ -17,7 +17,7 @@ bool PathExists(const std::string& path) {
 int64_t FileWriteTime(const std::string& path) {
     std::error_code ec;
     const fs::file_time_type t = fs::last_write_time(fs::path(path), ec);
-    if (ec) return -1;
+    if (ec) return kNoFileTime;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 
 bool PathExists(const std::string& path);
-// Nanoseconds of the file's last write on the file system's clock; -1 when it is absent.
+// Nanoseconds of the file's last write on the file system's clock (whose epoch is its
+// own, so only comparisons mean something); kNoFileTime when it is absent.
+constexpr int64_t kNoFileTime = INT64_MIN;
 int64_t FileWriteTime(const std::string& path);
 // "2026-12-30 19:34:35" in local time, for the questions the editor asks.
 std::string FileTimeText(const std::string& path);

@@ -72,7 +72,7 @@ FoundRecovery FindRecovery(const std::string& txtPath, const std::string& datPat
     FoundRecovery out;
     out.path = RecoveryPathFor(txtPath);
     const int64_t written = FileWriteTime(out.path);
-    if (out.path.empty() || written < 0) return out;
+    if (out.path.empty() || written == kNoFileTime) return out;
     if (written <= FileWriteTime(txtPath) || written <= FileWriteTime(datPath)) return out;
     std::string text, error;
     if (!ReadText(out.path, text) || !ParseLevelText(text, out.doc, error)) return out;
