@@ -16,12 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/level_source_rewrite.h"
 #include "common/level_text.h"
+#include "edit/model/batch_script.h"
 #include "edit/model/caption_text.h"
+#include "edit/model/edit_paths.h"
 #include "edit/model/level_checks.h"
 #include "edit/model/level_edit.h"
-#include "edit/model/batch_script.h"
-#include "edit/model/edit_paths.h"
 #include "edit/model/level_files.h"
 #include "edit/model/level_session.h"
 #include "edit/model/recovery_file.h"
@@ -450,13 +451,17 @@ TEST(EditFiles, OpenRules) {
              Age("room.txt", -60);
          },
          OpenedLevel::Ask, "", 0},
-        {"the level file is newer but the same: the source",
-         [&] { Age("room.txt", -60); }, OpenedLevel::Opened, "room.txt", 2},
-        {"a level file without a source",
-         [] { std::filesystem::remove("room.txt"); }, OpenedLevel::Opened, "room.dat", 2},
-        {"a source without a level file",
-         [] { std::filesystem::remove("room.dat"); }, OpenedLevel::Opened, "room.txt", 2},
-        {"neither", [] { std::filesystem::remove("room.dat"); std::filesystem::remove("room.txt"); },
+        {"the level file is newer but the same: the source", [&] { Age("room.txt", -60); },
+         OpenedLevel::Opened, "room.txt", 2},
+        {"a level file without a source", [] { std::filesystem::remove("room.txt"); },
+         OpenedLevel::Opened, "room.dat", 2},
+        {"a source without a level file", [] { std::filesystem::remove("room.dat"); },
+         OpenedLevel::Opened, "room.txt", 2},
+        {"neither",
+         [] {
+             std::filesystem::remove("room.dat");
+             std::filesystem::remove("room.txt");
+         },
          OpenedLevel::Missing, "", 0},
         {"a source with a syntax error",
          [] {
@@ -609,7 +614,8 @@ TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
     EXPECT_FALSE(FindRecovery(paths.txt, paths.dat).found);
 
     // The recent list: the last ten, newest first, each once, absolute.
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(RememberRecentFile("l" + std::to_string(i) + ".dat", error));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(RememberRecentFile("l" + std::to_string(i) + ".dat", error));
     ASSERT_TRUE(RememberRecentFile("l5.dat", error));
     const std::vector<std::string> recent = ReadRecentFiles();
     ASSERT_EQ(10u, recent.size());
@@ -651,4 +657,209 @@ TEST(EditModel, ATextFieldsEditIsOneStepThatAnyOtherEditEnds) {
     EXPECT_FALSE(same.SetEvent(0, same.doc().events[0]));
     EXPECT_EQ(0u, same.undoCount());
     EXPECT_FALSE(same.modified());
+}
+
+// ---- the batch mode
+
+namespace {
+
+struct BatchRunResult {
+    int code;
+    std::string out, err;
+};
+BatchRunResult Batch(const std::string& script, const std::string& level = "room.txt") {
+    BatchRunResult r;
+    r.code = RunBatchScript("s.txt", script, level, "assets", r.out, r.err);
+    return r;
+}
+LevelDocument Saved() {
+    LevelDocument d;
+    std::string error;
+    const std::vector<uint8_t> bytes = Slurp("room.dat");
+    EXPECT_TRUE(DecodeLevel(bytes.data(), bytes.size(), d, error)) << error;
+    return d;
+}
+
+} // namespace
+
+TEST(EditBatch, EachCommandFamilyEditsAndSaves) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* script;
+        std::function<void(LevelDocument&)> expect; // the change from RichDocument
+    };
+    const Case cases[] = {
+        {"paint 3 4 2\nsave", [](LevelDocument& d) { d.tiles[TileIndex(3, 4)] = 2; }},
+        {"rect 6 6 8 7 9\nsave",
+         [](LevelDocument& d) {
+             for (int32_t i : RectTiles(6, 6, 8, 7, true)) d.tiles[i] = 9;
+         }},
+        {"rect 8 8 11 11 3 outline # a comment\nsave",
+         [](LevelDocument& d) {
+             for (int32_t i : RectTiles(8, 8, 11, 11, false)) d.tiles[i] = 3;
+         }},
+        {"rect 10 10 14 14 3 outline\nfill 12 12 4\nsave",
+         [](LevelDocument& d) {
+             for (int32_t i : RectTiles(10, 10, 14, 14, false)) d.tiles[i] = 3;
+             for (int32_t i : RectTiles(11, 11, 13, 13, true)) d.tiles[i] = 4;
+         }},
+        {"sprite add 500 600 12 1.5\nsprite move 0 100 110\nsprite delete 1\nsave",
+         [](LevelDocument& d) {
+             d.sprites[0].x = 100;
+             d.sprites[0].y = 110;
+             d.sprites.erase(d.sprites.begin() + 1);
+             d.sprites.push_back(FixtureSprite(500, 600, 12, 0x18000));
+         }},
+        {"portal add 9 9 gallery.dat 3 4 128 cut\nportal move 0 7 2\nsave",
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(7, 1)] = 0;
+             d.tiles[TileIndex(7, 2)] = TilePortal;
+             d.portals[0].tileY = 2;
+             d.tiles[TileIndex(9, 9)] = TilePortal;
+             d.portals.push_back(FixturePortal(9, 9, "gallery.dat", 3, 4, 128, 0));
+         }},
+        {"start 6 7 256\npaint 1 1 3\nundo\nundo\nredo\nsave",
+         [](LevelDocument& d) {
+             d.startX = 6;
+             d.startY = 7;
+             d.startAngle = 256;
+         }},
+        {"#only a check\n\ncheck", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Pair pair;
+        const BatchRunResult r = Batch(c.script);
+        ASSERT_EQ(0, r.code) << r.err;
+        LevelDocument expected = pair.doc;
+        if (c.expect) {
+            c.expect(expected);
+            EXPECT_EQ(EncodeLevel(expected), Slurp("room.dat"));
+            EXPECT_NE(std::string::npos, r.out.find("Saved room.txt and room.dat")) << r.out;
+            // The source saved builds to the level file saved.
+            LevelDocument fromText;
+            std::string error;
+            ASSERT_TRUE(ParseLevelText(ReadText("room.txt"), fromText, error)) << error;
+            EXPECT_TRUE(SameDocument(expected, fromText));
+        } else {
+            EXPECT_EQ(EncodeLevel(expected), Slurp("room.dat"));
+            EXPECT_EQ(pair.text, ReadText("room.txt"));
+            EXPECT_EQ("ok\n", r.out.substr(r.out.size() - 3));
+        }
+    }
+
+    // new, save-as, open: a level made from nothing, then one saved under a new name.
+    const BatchRunResult made = Batch(
+        "new fresh.txt\npaint 4 4 2\nsave\nopen fresh.dat\npaint 5 5 3\nsave-as copy.dat", "");
+    ASSERT_EQ(0, made.code) << made.err;
+    LevelDocument expected = NewLevelDocument();
+    expected.tiles[TileIndex(4, 4)] = 2;
+    EXPECT_EQ(EncodeLevel(expected), Slurp("fresh.dat"));
+    expected.tiles[TileIndex(5, 5)] = 3;
+    EXPECT_EQ(EncodeLevel(expected), Slurp("copy.dat"));
+    EXPECT_TRUE(std::filesystem::exists("copy.txt"));
+}
+
+TEST(EditBatch, AnErrorNamesTheLineAndSavesNothing) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* script;
+        const char* level;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"paint 3 3 1\nsave\njump 3\nsave", "room.txt", "s.txt:3: unknown command 'jump'"},
+        {"paint 3 3 1\nsave\npaint 3 32 1", "room.txt", "s.txt:3: row '32' is not a number 0..31"},
+        {"paint 3 x 1", "room.txt", "s.txt:1: row 'x' is not a number 0..31"},
+        {"paint 3 3 16", "room.txt", "s.txt:1: tile code '16' is not a number 0..15"},
+        {"rect 1 1 2 2", "room.txt", "s.txt:1: usage: rect COL0 ROW0 COL1 ROW1 CODE [outline]"},
+        {"sprite delete 2", "room.txt", "s.txt:1: sprite '2' is not a number 0..1"},
+        {"portal add 9 9 map.dat\nportal move 1 7 1", "room.txt",
+         "s.txt:2: portal 1 cannot stand on (7, 1): another portal or a wall is there"},
+        {"undo", "room.txt", "s.txt:1: nothing to undo"},
+        {"paint 1 1 0\nsprite add 100 100 16", "room.txt",
+         "s.txt:2: slot '16' is not a number 0..15"},
+        {"paint 2 2 1\nsave", "room.txt", "s.txt:2: the game would reject this level (start"},
+        {"open nosuch.dat", "", "s.txt:1: nosuch.dat: no such level; `new PATH` makes one"},
+        {"paint 1 1 1", "", "s.txt:1: no level is open"},
+        {"new room.dat", "", "s.txt:1: room.dat: a level is there already"},
+        {"check", "missing.txt", "missing.txt: no such level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Pair pair;
+        const BatchRunResult r = Batch(c.script, c.level);
+        EXPECT_EQ(1, r.code);
+        EXPECT_EQ(0u, r.err.rfind(c.error, 0)) << r.err;
+        EXPECT_EQ(pair.text, ReadText("room.txt"));
+        EXPECT_EQ(EncodeLevel(pair.doc), Slurp("room.dat"));
+        EXPECT_FALSE(std::filesystem::exists("room.txt.bak"));
+    }
+
+    // A level file newer than its differing source is the user's question, not the
+    // script's: it stops.
+    Pair pair;
+    LevelDocument other = pair.doc;
+    other.startX = 4;
+    WriteFileBytes("room.dat", EncodeLevel(other));
+    Age("room.txt", -60);
+    const BatchRunResult r = Batch("paint 3 3 1\nsave");
+    EXPECT_EQ(1, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("room.dat is newer than room.txt")) << r.err;
+}
+
+// The saved source keeps the author's text: one tile painted changes one map row and
+// one byte of the level file. This needs the in-place rewrite of the source; while the
+// tools still print a source afresh on every save, the test says so and is skipped.
+TEST(EditBatch, PaintingOneTileChangesOneLineAndOneByte) {
+    ScopedTempDir dir;
+    const std::string demo =
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets/map.txt").string();
+    const std::string text = ReadText(demo);
+    ASSERT_FALSE(text.empty()) << demo;
+    LevelDocument doc;
+    std::string error;
+    ASSERT_TRUE(ParseLevelText(text, doc, error)) << error;
+    if (RewriteLevelSource(text, doc) == PrintLevelText(doc)) {
+        GTEST_SKIP() << "RewriteLevelSource still prints the source afresh";
+    }
+    std::filesystem::create_directory("assets");
+    WriteText("assets/map.txt", text);
+    WriteFileBytes("assets/map.dat", EncodeLevel(doc));
+    const int32_t column = 10, row = 20;
+    ASSERT_EQ(0, doc.tiles[TileIndex(column, row)]);
+    std::string out, err;
+    ASSERT_EQ(
+        0, RunBatchScript("s.txt", "paint 10 20 1\nsave\n", "assets/map.txt", "assets", out, err))
+        << err;
+
+    auto lines = [](const std::string& t) {
+        std::vector<std::string> v;
+        for (size_t at = 0; at < t.size();) {
+            const size_t end = std::min(t.find('\n', at), t.size());
+            v.push_back(t.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    };
+    const std::vector<std::string> before = lines(text), after = lines(ReadText("assets/map.txt"));
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i]) changed.push_back(i);
+    }
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(before[changed[0]].substr(0, column) + "1" + before[changed[0]].substr(column + 1),
+              after[changed[0]]);
+    const std::vector<uint8_t> a = EncodeLevel(doc), b = Slurp("assets/map.dat");
+    ASSERT_EQ(a.size(), b.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < a.size(); ++i) bytes += a[i] != b[i] ? 1 : 0;
+    EXPECT_EQ(1u, bytes);
+    EXPECT_EQ(1, b[kLevelHeaderBytes + TileIndex(column, row)]);
+    // Open and save without an edit: both files stay byte for byte.
+    const std::string savedText = ReadText("assets/map.txt");
+    ASSERT_EQ(0, RunBatchScript("s.txt", "save\n", "assets/map.txt", "assets", out, err)) << err;
+    EXPECT_EQ(savedText, ReadText("assets/map.txt"));
+    EXPECT_EQ(b, Slurp("assets/map.dat"));
 }
