@@ -614,8 +614,10 @@ TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
     EXPECT_FALSE(FindRecovery(paths.txt, paths.dat).found);
 
     // The recent list: the last ten, newest first, each once, absolute.
-    for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(RememberRecentFile("l" + std::to_string(i) + ".dat", error));
+    for (const char* name : {"l0.dat", "l1.dat", "l2.dat", "l3.dat", "l4.dat", "l5.dat", "l6.dat",
+                             "l7.dat", "l8.dat", "l9.dat", "l10.dat", "l11.dat"}) {
+        ASSERT_TRUE(RememberRecentFile(name, error)) << error;
+    }
     ASSERT_TRUE(RememberRecentFile("l5.dat", error));
     const std::vector<std::string> recent = ReadRecentFiles();
     ASSERT_EQ(10u, recent.size());
@@ -672,14 +674,6 @@ BatchRunResult Batch(const std::string& script, const std::string& level = "room
     r.code = RunBatchScript("s.txt", script, level, "assets", r.out, r.err);
     return r;
 }
-LevelDocument Saved() {
-    LevelDocument d;
-    std::string error;
-    const std::vector<uint8_t> bytes = Slurp("room.dat");
-    EXPECT_TRUE(DecodeLevel(bytes.data(), bytes.size(), d, error)) << error;
-    return d;
-}
-
 } // namespace
 
 TEST(EditBatch, EachCommandFamilyEditsAndSaves) {
