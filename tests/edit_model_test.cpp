@@ -613,6 +613,24 @@ TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
     Age(recovery, -30);
     EXPECT_FALSE(FindRecovery(paths.txt, paths.dat).found);
 
+    // A new level without a name has a recovery file of its own, offered at the next
+    // start, taken over when restored, and gone once it is saved under a name.
+    LevelSession fresh;
+    fresh.StartNew();
+    fresh.edit.SetTile(6, 6, 2);
+    ASSERT_TRUE(fresh.WriteRecoveryNow(error)) << error;
+    std::vector<FoundRecovery> untitled = FindUntitledRecoveries();
+    ASSERT_EQ(1u, untitled.size());
+    EXPECT_TRUE(SameDocument(fresh.edit.doc(), untitled[0].doc));
+    LevelSession restored;
+    restored.AdoptRecoveredNew(untitled[0]);
+    EXPECT_TRUE(restored.edit.modified());
+    EXPECT_TRUE(SameDocument(fresh.edit.doc(), restored.edit.doc()));
+    EXPECT_EQ(untitled[0].path, restored.recoveryPath());
+    ASSERT_TRUE(restored.SaveAs(PathsForLevel("named.dat", "assets")).ok);
+    EXPECT_TRUE(FindUntitledRecoveries().empty());
+    EXPECT_EQ(EncodeLevel(fresh.edit.doc()), Slurp("named.dat"));
+
     // The recent list: the last ten, newest first, each once, absolute.
     for (const char* name : {"l0.dat", "l1.dat", "l2.dat", "l3.dat", "l4.dat", "l5.dat", "l6.dat",
                              "l7.dat", "l8.dat", "l9.dat", "l10.dat", "l11.dat"}) {

@@ -55,6 +55,7 @@ void EditApp::OpenArgument(const std::string& argument) {
         NewLevel();
         // The start screen: a new level, or one of the last ones.
         recent_ = ReadRecentFiles();
+        untitledRecoveries_ = FindUntitledRecoveries();
         question_ = Question::Start;
     } else {
         OpenPath(argument);

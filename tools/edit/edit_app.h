@@ -119,7 +119,8 @@ public:
     std::vector<std::string> recoveryDiff_; // shown after Compare
     bool showRecoveryDiff_ = false;
     std::vector<std::string> recent_;
-    bool closeMenus_ = false; // Escape closes an open menu
+    std::vector<FoundRecovery> untitledRecoveries_; // new levels a crash left unsaved
+    bool closeMenus_ = false;                       // Escape closes an open menu
     const char* shownQuestion_ = nullptr;
     std::string assetsDir_ = "assets";
 

@@ -6,6 +6,7 @@
 
 #include "edit_app.h"
 #include "imgui_stdlib.h"
+#include "model/edit_paths.h"
 #include "panel_widgets.h"
 
 using namespace edit_panels;
@@ -16,6 +17,7 @@ void EditApp::DrawMenu() {
         edit_.EndGesture();
         widgetGesture_ = false;
     }
+    if (edit_.inTextEdit() && !ImGui::IsAnyItemActive()) edit_.EndTextEdit();
     layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
     if (ImGui::BeginMainMenuBar()) {
         DrawMenuBar();
@@ -333,6 +335,29 @@ void EditApp::DrawQuestions() {
             done();
             askOpen_ = true;
             pathInput_ = assetsDir_ + "/";
+        }
+        for (size_t i = 0; i < untitledRecoveries_.size(); ++i) {
+            const FoundRecovery& r = untitledRecoveries_[i];
+            ImGui::PushID(static_cast<int>(i));
+            if (i == 0) {
+                ImGui::Separator();
+                ImGui::Text("New levels not saved before the editor ended");
+            }
+            ImGui::Text("  from %s", r.time.c_str());
+            ImGui::SameLine();
+            if (ImGui::SmallButton("Restore")) {
+                done();
+                session_.AdoptRecoveredNew(r);
+                SetStatus("Restored a new level from " + r.time + " (not saved yet)");
+            }
+            ImGui::SameLine();
+            if (ImGui::SmallButton("Discard")) {
+                RemoveFile(r.path);
+                untitledRecoveries_.erase(untitledRecoveries_.begin() + static_cast<long>(i));
+                ImGui::PopID();
+                break;
+            }
+            ImGui::PopID();
         }
         if (!recent_.empty()) {
             ImGui::Separator();

@@ -3,9 +3,9 @@
 #include "level_session.h"
 
 #include "edit_paths.h"
-#include "recovery_file.h"
 
 void LevelSession::StartNew() {
+    untitledRecovery_ = NewUntitledRecoveryPath();
     edit.Reset(NewLevelDocument());
     paths = {};
     untitled = true;
@@ -30,6 +30,12 @@ void LevelSession::Adopt(const LevelPaths& where, const OpenedLevel& opened) {
     backedUpTxt_ = backedUpDat_ = false;
     seenRevision_ = edit.revision();
     pendingSinceMs_ = -1;
+}
+
+void LevelSession::AdoptRecoveredNew(const FoundRecovery& recovered) {
+    StartNew();
+    untitledRecovery_ = recovered.path;
+    if (!edit.ReplaceDocument(recovered.doc, "recovered work")) DiscardRecovery(); // empty
 }
 
 SaveOutcome LevelSession::Save() {
@@ -65,7 +71,7 @@ SaveOutcome LevelSession::SaveAs(const LevelPaths& where) {
 }
 
 std::string LevelSession::recoveryPath() const {
-    return untitled ? std::string() : RecoveryPathFor(paths.txt);
+    return untitled ? untitledRecovery_ : RecoveryPathFor(paths.txt);
 }
 
 bool LevelSession::WriteRecoveryNow(std::string& error) {
@@ -76,8 +82,8 @@ bool LevelSession::WriteRecoveryNow(std::string& error) {
         DiscardRecovery();
         return true;
     }
-    if (!WriteRecovery(path, paths.txt, edit.doc(), error)) return false;
-    return true;
+    return untitled ? WriteRecovery(path, edit.doc(), error)
+                    : WriteRecovery(path, paths.txt, edit.doc(), error);
 }
 
 void LevelSession::Autosave(int64_t nowMs) {

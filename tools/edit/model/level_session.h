@@ -10,6 +10,7 @@
 
 #include "level_edit.h"
 #include "level_files.h"
+#include "recovery_file.h"
 
 // Changes are in the recovery file this soon after the last one, and never later than
 // kRecoveryLatestMs after the first unwritten one (well within 5 s).
@@ -30,6 +31,9 @@ public:
     void StartNewAt(const LevelPaths& where);
     // Takes an opened level (kind Opened) as the document, with a fresh history.
     void Adopt(const LevelPaths& where, const OpenedLevel& opened);
+    // A new level brought back from its recovery file, which it goes on using; the
+    // recovered work is one undoable change of an empty level.
+    void AdoptRecoveredNew(const FoundRecovery& recovered);
 
     // Saves under the current name (not for an untitled level). The history stays.
     SaveOutcome Save();
@@ -46,6 +50,7 @@ public:
     std::string recoveryPath() const;
 
 private:
+    std::string untitledRecovery_; // a new level's recovery file
     bool backedUpTxt_ = false;
     bool backedUpDat_ = false;
     uint64_t seenRevision_ = ~0ull;

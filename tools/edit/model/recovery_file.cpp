@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/file_io.h"
 #include "common/level_text.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr const char kRecoveryHeader[] = "# taruk-edit recovery of ";
+constexpr const char kUntitledPrefix[] = "untitled-";
 constexpr size_t kMaxEncodedName = 180; // well inside the 255 bytes a file name may have
 
 // A file name that stands for the whole path: every byte but letters, digits, '.', '_'
@@ -53,19 +56,64 @@ std::string RecoveryPathFor(const std::string& txtPath) {
     return dir + "/recovery/" + EncodedName(AbsolutePath(txtPath));
 }
 
-bool WriteRecovery(const std::string& recoveryPath, const std::string& txtPath,
-                   const LevelDocument& doc, std::string& error) {
+std::string NewUntitledRecoveryPath() {
+    const std::string dir = EditorStateDirectory();
+    if (dir.empty()) return dir;
+    // The wall clock in nanoseconds tells two editors started side by side apart.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return dir + "/recovery/" + kUntitledPrefix +
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+namespace {
+
+bool WriteRecoveryText(const std::string& recoveryPath, const std::string& text,
+                       std::string& error) {
     const size_t slash = recoveryPath.rfind('/');
     if (slash != std::string::npos && !MakeDirectories(recoveryPath.substr(0, slash))) {
         error = recoveryPath.substr(0, slash) + ": cannot be made";
         return false;
     }
-    const std::string text = kRecoveryHeader + AbsolutePath(txtPath) + "\n" + PrintLevelText(doc);
     if (!WriteWholeFile(recoveryPath, std::vector<uint8_t>(text.begin(), text.end()), error)) {
         error = recoveryPath + ": " + error;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteRecovery(const std::string& recoveryPath, const std::string& txtPath,
+                   const LevelDocument& doc, std::string& error) {
+    return WriteRecoveryText(
+        recoveryPath, kRecoveryHeader + AbsolutePath(txtPath) + "\n" + PrintLevelText(doc), error);
+}
+
+bool WriteRecovery(const std::string& recoveryPath, const LevelDocument& doc, std::string& error) {
+    return WriteRecoveryText(
+        recoveryPath, std::string(kRecoveryHeader) + "a new level\n" + PrintLevelText(doc), error);
+}
+
+std::vector<FoundRecovery> FindUntitledRecoveries() {
+    std::vector<FoundRecovery> out;
+    const std::string dir = EditorStateDirectory();
+    if (dir.empty()) return out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/recovery", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kUntitledPrefix, 0) != 0) continue;
+        FoundRecovery r;
+        r.path = entry.path().generic_string();
+        std::string text, error;
+        if (!ReadText(r.path, text) || !ParseLevelText(text, r.doc, error)) continue;
+        r.found = true;
+        r.time = FileTimeText(r.path);
+        out.push_back(std::move(r));
+    }
+    // The names end in the time they were made.
+    std::sort(out.begin(), out.end(),
+              [](const FoundRecovery& a, const FoundRecovery& b) { return a.path > b.path; });
+    return out;
 }
 
 FoundRecovery FindRecovery(const std::string& txtPath, const std::string& datPath) {
@@ -107,10 +155,10 @@ std::vector<std::string> CompareLevels(const LevelDocument& saved, const LevelDo
         if (i < a.size() && j < b.size() && a[i] == b[j]) {
             ++i;
             ++j;
-        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
-            out.push_back("+ " + b[j++]);
-        } else {
+        } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
             out.push_back("- " + a[i++]);
+        } else {
+            out.push_back("+ " + b[j++]);
         }
     }
     return out;

@@ -15,6 +15,11 @@ std::string RecoveryPathFor(const std::string& txtPath);
 bool WriteRecovery(const std::string& recoveryPath, const std::string& txtPath,
                    const LevelDocument& doc, std::string& error);
 
+// A fresh recovery file name for a new level that has no name yet.
+std::string NewUntitledRecoveryPath();
+bool WriteRecovery(const std::string& recoveryPath, const LevelDocument& doc,
+                   std::string& error); // a new level's
+
 struct FoundRecovery {
     bool found = false;
     std::string path; // the recovery file
@@ -24,6 +29,9 @@ struct FoundRecovery {
 // A recovery file newer than both files of the level (an older one is work that was
 // saved or given up since).
 FoundRecovery FindRecovery(const std::string& txtPath, const std::string& datPath);
+
+// The recovery files of new levels that were never saved, the newest first.
+std::vector<FoundRecovery> FindUntitledRecoveries();
 
 // The lines in which two levels differ, as their sources print them: "- " before a
 // line of `saved` only, "+ " before one of `recovered` only.
