@@ -52,13 +52,13 @@ bool ReadText(const std::string& path, std::string& text) {
 
 std::string RecoveryPathFor(const std::string& txtPath) {
     const std::string dir = EditorStateDirectory();
-    if (dir.empty()) return dir;
+    if (dir.empty()) return std::string();
     return dir + "/recovery/" + EncodedName(AbsolutePath(txtPath));
 }
 
 std::string NewUntitledRecoveryPath() {
     const std::string dir = EditorStateDirectory();
-    if (dir.empty()) return dir;
+    if (dir.empty()) return std::string();
     // The wall clock in nanoseconds tells two editors started side by side apart.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return dir + "/recovery/" + kUntitledPrefix +
