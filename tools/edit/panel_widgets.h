@@ -62,6 +62,7 @@ void ApplyText(LevelEdit& edit, const std::string& field, bool changed, F apply)
     if (changed) {
         edit.TextEdit(field);
         apply();
+        edit.TextChangeDone();
     }
     if (ImGui::IsItemDeactivated()) edit.EndTextEdit(field);
 }

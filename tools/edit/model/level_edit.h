@@ -54,6 +54,8 @@ public:
     // undo or a redo ends the open text step first, so a map click after typing is a
     // step of its own. EndTextEdit(field) closes the step of that field only.
     void TextEdit(const std::string& field);
+    // After the field's change was applied (or turned away): later edits are not its own.
+    void TextChangeDone() { textNext_ = false; }
     void EndTextEdit(const std::string& field);
     void EndTextEdit();
     bool inTextEdit() const { return textOpen_; }
