@@ -463,6 +463,8 @@ TEST(EditFiles, OpenRules) {
              std::filesystem::remove("room.txt");
          },
          OpenedLevel::Missing, "", 0},
+        {"a source with a syntax error beside its level file: ask",
+         [] { WriteText("room.txt", "version 4\nstart 2 2\n"); }, OpenedLevel::Ask, "", 0},
         {"a source with a syntax error",
          [] {
              std::filesystem::remove("room.dat");

@@ -144,8 +144,9 @@ OpenedLevel ReadLevelPair(const LevelPaths& paths, const std::string& named, Ope
     // They differ. A source written after its level file is the latest work (a hand
     // edit not yet built, a level saved as its source only): it opens. Otherwise the
     // user says which one holds the work.
-    if (FileWriteTime(paths.txt) > FileWriteTime(paths.dat)) {
-        if (!sourceOk) return Failure(OpenedLevel::Failed, sourceError);
+    // A source with errors cannot be shown: the level file beside it can, if the user
+    // wants it (its first save then replaces the source, which its backup keeps).
+    if (sourceOk && FileWriteTime(paths.txt) > FileWriteTime(paths.dat)) {
         OpenedLevel out = FromSource(paths, sourceDoc, text);
         out.note = paths.dat + " is older and differs; saving rebuilds it";
         return out;
@@ -156,8 +157,8 @@ OpenedLevel ReadLevelPair(const LevelPaths& paths, const std::string& named, Ope
     out.datTime = FileTimeText(paths.dat);
     out.message = sourceOk ? paths.dat + " is newer than " + paths.txt +
                                  " and differs from what the source builds to"
-                           : paths.dat + " is newer than its source, and the source has errors (" +
-                                 sourceError + ")";
+                           : paths.txt + " has errors (" + sourceError + "); " + paths.dat +
+                                 " can be opened in its place";
     return out;
 }
 
