@@ -539,6 +539,21 @@ TEST(EditFiles, ASaveWritesBothFilesOrNeither) {
         EXPECT_EQ(2u, files) << "only room.txt and room.dat";
     }
 
+    // A rename that fails part-way (the source's name taken by a directory once every
+    // file is written): the level file already renamed gets its old bytes back.
+    SetBeforeLevelWrite([&](const std::string& path) {
+        if (!path.empty()) return;
+        std::filesystem::rename("room.txt", "kept.txt");
+        std::filesystem::create_directories("room.txt/in-the-way");
+    });
+    const SaveOutcome renamed = SaveLevelPair(paths, edited, pair.text, true, true);
+    SetBeforeLevelWrite(nullptr);
+    EXPECT_FALSE(renamed.ok);
+    EXPECT_EQ("room.txt", renamed.failedPath);
+    EXPECT_EQ(EncodeLevel(pair.doc), Slurp("room.dat"));
+    std::filesystem::remove_all("room.txt");
+    std::filesystem::rename("kept.txt", "room.txt");
+
     // The first save of a session keeps what it replaces; later ones leave the backups.
     LevelSession session;
     session.Adopt(paths, ReadLevelPair(paths, "room.txt", OpenPick::Auto));

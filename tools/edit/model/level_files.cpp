@@ -214,6 +214,7 @@ SaveOutcome SaveLevelPair(const LevelPaths& paths, const LevelDocument& doc,
         }
     }
     std::string failed;
+    if (gBeforeWrite) gBeforeWrite(std::string());
     if (!batch.Commit(failed, out.error)) {
         out.failedPath = failed;
         // The batch removed what it had created; what it had replaced before the failed

@@ -69,8 +69,10 @@ SaveOutcome SaveLevelPair(const LevelPaths& paths, const LevelDocument& doc,
 // The reason the game would reject the level (the first broken rule), or empty.
 std::string RejectionOf(const LevelDocument& doc);
 
-// Called with each target path before its write is prepared; tests inject a failure of
-// that one write through the file layer's fault hooks. Empty in the program.
+// Called with each target path before its write is prepared, and with an empty path
+// before the prepared files take their names: tests inject a failure of one write
+// through the file layer's fault hooks, or put something in the way of a rename. Empty
+// in the program.
 void SetBeforeLevelWrite(std::function<void(const std::string& path)> hook);
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
