@@ -51,45 +51,22 @@ fi
 
 # The Windows programs' version resources: the fixed file version (major.minor.patch
 # and a fourth number) and the FileVersion and ProductVersion strings, of taruk.exe
-# and of every other program that has one.
+# and of every other program that has one (scripts/win-version.py reads them).
 if ! git grep -q VERSIONINFO -- '*.rc' '*.rc.in' '*.cmake' 'CMakeLists.txt' 2>/dev/null; then
     echo "check-version: no Windows version resource in this tree; nothing to check there"
 elif [ ! -f "$build_win/taruk.exe" ]; then
     echo "check-version: no Windows build in $build_win/; its version resources are not checked"
-elif ! command -v wrestool >/dev/null; then
-    fail "wrestool (icoutils) is needed to read the Windows version resources"
 else
     for exe in "$build_win"/taruk*.exe; do
-        res=$(mktemp)
-        if ! wrestool -x --raw -t 16 "$exe" >"$res" 2>/dev/null || [ ! -s "$res" ]; then
+        said=$(python3 scripts/win-version.py "$exe") || {
+            fail "$exe: the version resource cannot be read"
+            continue
+        }
+        if [ "$said" = none ]; then
             # The viewer must carry one; the other programs are checked where they do.
             if [ "$exe" = "$build_win/taruk.exe" ]; then fail "$exe has no version resource"; fi
-            rm -f "$res"
             continue
         fi
-        said=$(python3 - "$res" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-# VS_FIXEDFILEINFO starts with its signature; the file version follows the struct version.
-at = data.find(struct.pack("<I", 0xFEEF04BD))
-if at < 0:
-    print("no-fixed-info")
-    sys.exit()
-ms, ls = struct.unpack_from("<II", data, at + 8)
-fixed = "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-text = data.decode("utf-16-le", errors="replace")
-strings = []
-for key in ("FileVersion", "ProductVersion"):
-    k = text.find(key + "\0")
-    if k < 0:
-        strings.append(key + "=missing")
-        continue
-    rest = text[k + len(key) + 1:].lstrip("\0")
-    strings.append(key + "=" + rest.split("\0", 1)[0])
-print(fixed, *strings)
-EOF
-)
-        rm -f "$res"
         expected="$version.0 FileVersion=$version ProductVersion=$version"
         # The strings may carry the fourth number too.
         expected4="$version.0 FileVersion=$version.0 ProductVersion=$version.0"
