@@ -33,7 +33,7 @@ if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
 fi
 targets=$(cmake --build "$build" --target help)
 for p in "${programs[@]}"; do
-    if ! grep -q "[ :]$p\$\|[ :]$p " <<<"$targets"; then
+    if ! grep -Eq "[ :]$p(:| |$)" <<<"$targets"; then
         echo "package-deb.sh: $build does not build $p (the viewer needs SDL2 and SDL2_mixer," \
             "the editor libimgui-dev: bash scripts/install-deps.sh)" >&2
         exit 1

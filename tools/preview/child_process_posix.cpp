@@ -106,8 +106,8 @@ std::string ProgramBesideTool() {
     // A distribution keeps the viewer, a game, in games/ beside the tools' bin/
     // (/usr/games/taruk for /usr/bin/taruk-preview). The build tree and a plain
     // install keep them side by side.
-    const std::string beside = dir + "/taruk";
-    const std::string games = dir + "/../games/taruk";
+    std::string beside = dir + "/taruk";
+    std::string games = dir + "/../games/taruk";
     if (access(beside.c_str(), X_OK) != 0 && access(games.c_str(), X_OK) == 0) return games;
     return beside;
 }
