@@ -88,10 +88,10 @@ find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 chmod 755 "${binaries[@]}"
 
-# Installed-Size as dpkg-gencontrol counts it: each file's size in KiB rounded up, and 1
-# for every directory and link.
-installed_size=$(find "$stage" -mindepth 1 -printf '%y %s\n' |
-    awk '$1 == "f" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
+# Installed-Size as dpkg-gencontrol counts it: each file's and link's size in KiB rounded
+# up, and 1 for every directory, the top one included.
+installed_size=$(find "$stage" -printf '%y %s\n' |
+    awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
 
 mkdir "$stage/DEBIAN"
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$stage/DEBIAN/md5sums"

@@ -43,8 +43,8 @@ done
 description=$(field Description)
 [ -n "$(head -1 <<<"$description")" ] && [ "$(wc -l <<<"$description")" -gt 3 ] ||
     fail "the description has no short line or no long text"
-size=$(find "$root" -mindepth 1 -printf '%y %s\n' |
-    awk '$1 == "f" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
+size=$(find "$root" -printf '%y %s\n' |
+    awk '$1 == "f" || $1 == "l" { n += int(($2 + 1023) / 1024); next } { n += 1 } END { print n }')
 [ "$(field Installed-Size)" = "$size" ] || fail "Installed-Size $(field Installed-Size), the files take $size"
 
 # The file list: exactly these programs, the demo as git tracks it, a page for each
