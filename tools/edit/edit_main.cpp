@@ -1,7 +1,6 @@
 // taruk-edit: the level editor. Opens its window (SDL2 and Dear ImGui on SDL_Renderer),
 // starts the live 3D view and waits for events: nothing is drawn while nothing changes.
 #include <SDL.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "edit_app.h"
@@ -30,15 +30,10 @@ const char kUsage[] =
     "assets/, or a new name; without it the editor starts on a new level.\n"
     "Run it from the directory that holds assets/.\n";
 
-// The taruk beside this program, as the tools find it.
+// The taruk beside this program, as the tools find it (or in ../games/ when installed
+// by a distribution).
 std::string ProgramBeside() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "taruk";
-    self[n] = 0;
-    std::string path(self);
-    const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
+    return ProgramBesideTool();
 }
 
 } // namespace
