@@ -251,13 +251,21 @@ TEST(LevelSourceRewrite, WhatCannotBeReadIsPrintedAfresh) {
     for (const std::string& original : {std::string(), std::string("version 4\nstart 1\n")}) {
         EXPECT_EQ(RewriteLevelSource(original, doc), PrintLevelText(doc));
     }
-    // A version without a scene cannot keep the event and message lines.
+}
+
+TEST(LevelSourceRewrite, AVersionChangeRewritesTheHeaderItNeeds) {
+    LevelDocument doc = Parse(kSource);
     doc.version = 3;
     doc.events.clear();
     doc.messages.clear();
-    doc.sceneFlags = 0;
-    const std::string text = RewriteLevelSource(kSource, doc);
-    EXPECT_EQ(EncodeLevel(Parse(text)), EncodeLevel(doc));
+    doc.eventCountField = 2; // what version 3 stores and ignores
+    std::string text;
+    ASSERT_TRUE(RewriteLevelSourceInPlace(kSource, doc, text));
+    EXPECT_EQ(text, Replaced(kSource, {{"version 4", "version 3"},
+                                       {"flags 0\n", "ignored-flags 0\nignored-event-count 2\n"},
+                                       {"event 0 caption 0 120\nevent 200 end   # done\n", ""},
+                                       {"message 0 \"Welcome.\"   # greeting\n", ""},
+                                       {"message 1 \"wind.wav\"\n", ""}}));
 }
 
 TEST(LevelSourceRewrite, AddingAfterALastLineWithoutLineFeed) {
@@ -321,7 +329,8 @@ TEST(LevelSourceRewrite, RandomEditsBuildTheEditedLevel) {
                     break;
                 }
             }
-            const std::string text = RewriteLevelSource(source, doc);
+            std::string text;
+            ASSERT_TRUE(RewriteLevelSourceInPlace(source, doc, text));
             ASSERT_EQ(EncodeLevel(Parse(text)), EncodeLevel(doc)) << text;
             std::istringstream was(source);
             size_t at = 0;

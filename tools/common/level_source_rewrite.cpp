@@ -148,7 +148,7 @@ struct Editor {
             Line& line = lines[at];
             const size_t from = line.layout.codeBegin - line.layout.begin;
             for (int32_t column = 0; column < kMapSize; ++column) {
-                const size_t i = static_cast<size_t>(row * kMapSize + column);
+                const int32_t i = row * kMapSize + column;
                 const char before = LevelTileChar(was.tiles[i]);
                 const char after = LevelTileChar(edited.tiles[i]);
                 // An unchanged tile keeps its character ('0' or '.', 'a' or 'A').
@@ -248,26 +248,42 @@ struct Editor {
         for (const std::string& r : records) after.push_back(NewLine(r));
     }
 
+    // The line of each record of a kind in the original.
+    std::vector<int32_t> LinesOf(SourceStatement statement, size_t count) const {
+        std::vector<int32_t> lineOf(count, -1);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const SourceLine& at = lines[i].layout;
+            if (at.statement == statement && at.index >= 0 &&
+                static_cast<size_t>(at.index) < count) {
+                lineOf[static_cast<size_t>(at.index)] = static_cast<int32_t>(i);
+            }
+        }
+        return lineOf;
+    }
+
+    // A new record: after the record before it in the result, or before the next one
+    // when it comes first.
+    void Add(int32_t previous, int32_t next, const std::string& code) {
+        if (previous >= 0) {
+            lines[previous].after.push_back(NewLine(code));
+        } else {
+            lines[next].before.push_back(NewLine(code));
+        }
+    }
+
     // The records of one kind: kept ones stay, a record replaced in place is that line
     // rewritten, one removed takes its line with it, a new one goes after the record
     // before it (before the first one when it comes first).
     template <typename Record, typename Print>
     void Records(SourceStatement statement, const std::vector<Record>& a,
                  const std::vector<Record>& b, Print print) {
-        std::vector<int32_t> lineOf(a.size(), -1);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const SourceLine& at = lines[i].layout;
-            if (at.statement == statement && at.index >= 0 &&
-                static_cast<size_t>(at.index) < a.size()) {
-                lineOf[static_cast<size_t>(at.index)] = static_cast<int32_t>(i);
-            }
-        }
         if (a.empty()) {
             std::vector<std::string> added;
             for (size_t j = 0; j < b.size(); ++j) added.push_back(print(j, b[j]));
             if (!added.empty()) FirstOfKind(statement, added);
             return;
         }
+        const std::vector<int32_t> lineOf = LinesOf(statement, a.size());
         std::vector<std::pair<size_t, size_t>> kept = Align(a, b);
         kept.emplace_back(a.size(), b.size()); // the end of both lists
         size_t i = 0;
@@ -279,21 +295,14 @@ struct Editor {
                 previous = lineOf[i];
             }
             for (; i < ki; ++i) lines[lineOf[i]].removed = true;
-            for (; j < kj; ++j) {
-                if (previous >= 0) {
-                    lines[previous].after.push_back(NewLine(print(j, b[j])));
-                } else {
-                    lines[lineOf[ki < a.size() ? ki : 0]].before.push_back(NewLine(print(j, b[j])));
-                }
-            }
-            if (ki < a.size()) {
-                // A kept record: only its slot number can change (messages).
-                const std::string now = print(kj, b[kj]);
-                if (now != print(ki, a[ki])) Rewrite(static_cast<size_t>(lineOf[ki]), now);
-                previous = lineOf[ki];
-                ++i;
-                ++j;
-            }
+            for (; j < kj; ++j) Add(previous, lineOf[ki < a.size() ? ki : 0], print(j, b[j]));
+            if (ki == a.size()) break;
+            // A kept record: only its slot number can change (messages).
+            const std::string now = print(kj, b[kj]);
+            if (now != print(ki, a[ki])) Rewrite(static_cast<size_t>(lineOf[ki]), now);
+            previous = lineOf[ki];
+            ++i;
+            ++j;
         }
     }
 
@@ -345,20 +354,29 @@ bool BuildsTheSame(const std::string& text, const LevelDocument& edited) {
 
 } // namespace
 
-std::string RewriteLevelSource(const std::string& original, const LevelDocument& edited) {
+bool RewriteLevelSourceInPlace(const std::string& original, const LevelDocument& edited,
+                               std::string& text) {
     LevelDocument was;
     LevelSourceLayout layout;
     std::vector<LevelDiagnostic> problems;
-    if (original.empty() || !ParseLevelSourceLayout(original, was, layout, problems)) {
-        return PrintLevelText(edited);
+    if (original.empty() || !ParseLevelSourceLayout(original, was, layout, problems)) return false;
+    if (EncodeLevel(was) == EncodeLevel(edited)) {
+        text = original;
+        return true;
     }
-    if (EncodeLevel(was) == EncodeLevel(edited)) return original;
     Editor editor(original, was, edited, std::move(layout));
     editor.Header();
     editor.MapRows();
     editor.TileLines();
     editor.AllRecords();
-    std::string text = editor.Text();
-    if (!BuildsTheSame(text, edited)) return PrintLevelText(edited);
+    std::string rewritten = editor.Text();
+    if (!BuildsTheSame(rewritten, edited)) return false;
+    text = std::move(rewritten);
+    return true;
+}
+
+std::string RewriteLevelSource(const std::string& original, const LevelDocument& edited) {
+    std::string text;
+    if (!RewriteLevelSourceInPlace(original, edited, text)) return PrintLevelText(edited);
     return text;
 }

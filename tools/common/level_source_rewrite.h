@@ -13,3 +13,9 @@
 // record goes after the last one of its kind, a removed record's line goes with its
 // trailing comment. An empty `original` gives the printer's text for a new file.
 std::string RewriteLevelSource(const std::string& original, const LevelDocument& edited);
+
+// The same rewrite without falling back on the printer: false, and `text` left alone,
+// when `original` is empty or does not parse, or when its lines cannot be changed in place
+// into a source that builds `edited` (a version change that its records do not allow).
+bool RewriteLevelSourceInPlace(const std::string& original, const LevelDocument& edited,
+                               std::string& text);

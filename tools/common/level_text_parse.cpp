@@ -266,7 +266,8 @@ struct Parser {
     // key=value options after the positional fields of a record.
     bool Options(const std::vector<Token>& tokens, size_t from,
                  const std::vector<std::string>& allowed, std::vector<int64_t>& values,
-                 std::vector<bool>& given, const int64_t* lo, const int64_t* hi) {
+                 std::vector<bool>& given, const std::vector<int64_t>& lo,
+                 const std::vector<int64_t>& hi) {
         values.assign(allowed.size(), 0);
         given.assign(allowed.size(), false);
         for (size_t i = from; i < tokens.size(); ++i) {
@@ -385,9 +386,7 @@ struct Parser {
         }
         std::vector<int64_t> v;
         std::vector<bool> given;
-        const int64_t lo[] = {kLo, 0};
-        const int64_t hi[] = {kHi, kHi};
-        if (!Options(t, 5, {"distance", "reserved"}, v, given, lo, hi)) return false;
+        if (!Options(t, 5, {"distance", "reserved"}, v, given, {kLo, 0}, {kHi, kHi})) return false;
         s.distanceSq = static_cast<int32_t>(v[0]);
         s.reserved = static_cast<uint32_t>(v[1]);
         doc.sprites.push_back(s);
@@ -420,9 +419,7 @@ struct Parser {
         }
         std::vector<int64_t> v;
         std::vector<bool> given;
-        const int64_t lo[] = {0};
-        const int64_t hi[] = {255};
-        if (!Options(t, 8, {"reserved"}, v, given, lo, hi)) return false;
+        if (!Options(t, 8, {"reserved"}, v, given, {0}, {255})) return false;
         p.reserved = static_cast<uint8_t>(v[0]);
         doc.portals.push_back(p);
         lines.portals.push_back(line);
@@ -490,7 +487,7 @@ struct Parser {
         }
         std::vector<int64_t> v;
         std::vector<bool> given;
-        if (!Options(t, f.next, keys, v, given, lo.data(), hi.data())) return false;
+        if (!Options(t, f.next, keys, v, given, lo, hi)) return false;
         size_t k = 0;
         for (int i = f.positional; i < 3; ++i, ++k) f.params[i] = static_cast<uint32_t>(v[k]);
         if (!f.flagSet) ev.flag = static_cast<uint8_t>(v[k]);

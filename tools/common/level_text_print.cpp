@@ -82,7 +82,7 @@ std::string EventParameters(const SceneEvent& ev) {
             if (ev.flag == 1) s += " loop";
             flagShown = ev.flag <= 1;
         } else {
-            for (int i = 0; i < positional; ++i) s += Format(" %u", params[i]);
+            for (int i = 0; i < positional && i < 3; ++i) s += Format(" %u", params[i]);
         }
     } else {
         s += Format("%u", ev.opcode);
