@@ -5,7 +5,10 @@
 #include "common/level_source_rewrite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
