@@ -342,3 +342,17 @@ TEST(LevelSourceRewrite, RandomEditsBuildTheEditedLevel) {
         }
     }
 }
+
+// The demo's first level with one tile painted: one line of the file changes, by one byte.
+TEST(LevelSourceRewrite, PaintingOneTileOfTheDemoChangesOneByte) {
+    const std::string source = ReadText(kAssets / "map.txt");
+    LevelDocument doc = Parse(source);
+    const int32_t tile = 10 * 32 + 3; // in the store, an empty floor tile
+    ASSERT_EQ(doc.tiles[tile], 0);
+    doc.tiles[tile] = 4;
+    const std::string text = RewriteLevelSource(source, doc);
+    ASSERT_EQ(text.size(), source.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < text.size(); ++i) differing += text[i] != source[i] ? 1 : 0;
+    EXPECT_EQ(differing, 1u);
+}
