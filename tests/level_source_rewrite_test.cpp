@@ -182,12 +182,19 @@ const std::vector<Form> kForms = {
          for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return out;
      }},
-    {"byte-order mark", [](const std::string& s) { return "\xEF\xBB\xBF" + s; }},
+    {"byte-order mark",
+     [](const std::string& s) {
+         std::string out = "\xEF\xBB\xBF";
+         return out.append(s);
+     }},
     {"tabs before comments",
      [](const std::string& s) {
-         std::string out = s;
-         for (size_t at = 0; (at = out.find("   #", at)) != std::string::npos;)
-             out.replace(at, 3, "\t");
+         std::string out;
+         for (size_t i = 0; i < s.size(); ++i) {
+             const bool spaces = s.compare(i, 4, "   #") == 0;
+             out += spaces ? '\t' : s[i];
+             if (spaces) i += 2;
+         }
          return out;
      }},
 };
