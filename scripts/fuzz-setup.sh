@@ -18,6 +18,9 @@ rm -rf "$build/seeds"
 for level in "$build"/seeds/level_text_fuzz/*.bin; do
     "$build/taruk-level" dump "$level" > "${level%.bin}.txt" 2> /dev/null || rm -f "${level%.bin}.txt"
 done
+# Saving edits into a source starts from the demo's hand-written sources and those dumps.
+mkdir -p "$build/seeds/level_source_rewrite_fuzz"
+cp assets/*.txt "$build"/seeds/level_text_fuzz/*.txt "$build/seeds/level_source_rewrite_fuzz/" 2> /dev/null || true
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -3,9 +3,10 @@
 # and the renderer's instruction counts (valgrind) need. With a group name, only that
 # group: "viewer" is what building and running the viewer needs (the compiler, CMake,
 # SDL2 and SDL2_mixer); "windows-package" what cross-compiling and zipping the Windows
-# programs needs; "windows-tests" what testing them under Wine needs besides the rest.
+# programs needs; "windows-tests" what testing them under Wine needs besides the rest;
+# "deb-package" everything besides what building and checking the Debian package needs.
 # Does nothing when every package is present.
-# usage: install-deps.sh [viewer | windows-package | windows-tests]
+# usage: install-deps.sh [viewer | windows-package | windows-tests | deb-package]
 set -euo pipefail
 
 group=${1:-all}
@@ -15,17 +16,19 @@ packages=(
 )
 case "$group" in
 all | viewer) ;;
+deb-package) packages+=(dpkg-dev binutils python3 lintian desktop-file-utils) ;;
 windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
         imagemagick zip unzip)
     ;;
 *)
-    echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests)" >&2
+    echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests," \
+        "deb-package)" >&2
     exit 2
     ;;
 esac
-if [ "$group" = all ]; then
+if [ "$group" = all ] || [ "$group" = deb-package ]; then
     packages+=(
         git
         libgtest-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders data/taruk.png, the desktop icon: the door ahead after 40 frames of walking
-# into the demo level, drawn by taruk-replay, its middle 128x128 doubled.
+# into the demo level, drawn by taruk-replay, its middle 128x128 doubled; and the smaller
+# sizes of the desktop's icon theme from it, data/icons/taruk-SIZE.png.
 # usage: scripts/make-icon.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,3 +13,6 @@ echo "0-39 W" >"$work/walk.keys"
 (cd "$work" && "$build/taruk-replay" --frames 40 --input walk.keys --dump 39 --out .)
 convert "$work/frame-000039.bmp" -crop 128x128+96+60 +repage -filter point -resize 256x256 \
     -strip data/taruk.png
+for size in 16 24 32 48 64 128; do
+    convert data/taruk.png -filter Box -resize "${size}x${size}" -strip "data/icons/taruk-$size.png"
+done

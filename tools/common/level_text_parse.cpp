@@ -1,5 +1,6 @@
 // Level source text to a LevelDocument: the tokenizer, numbers in decimal or hex, and a
-// parser for each kind of line, with errors that name the line and what is wrong on it.
+// parser for each kind of line, with errors that name the line and what is wrong on it,
+// noting where each statement stands (the layout a save rewrites in place).
 #include "common/level_text.h"
 
 #include <cinttypes>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/level_source_layout.h"
 #include "common/level_text_shared.h"
 #include "common/text_cp1251.h"
 #include "world/scene_script.h"
@@ -26,6 +28,8 @@ struct Token {
     std::string text;
     bool quoted = false;
     int32_t column = 0; // 1-based, in characters
+    size_t begin = 0;   // the token's bytes in its line
+    size_t end = 0;
     // Characters of a string that the font draws as its placeholder: (index in text, column).
     std::vector<std::pair<size_t, int32_t>> placeholders;
 };
@@ -51,98 +55,124 @@ struct TokenError {
     int32_t column = 0;
 };
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Reads the words and strings of one line, a character at a time.
+struct LineReader {
+    const std::string& line;
+    TokenError& error;
+    size_t i = 0;
+
+    bool Fail(size_t at, const std::string& message) {
+        error.message = message;
+        error.column = ColumnAt(line, at);
+        return false;
+    }
+
+    // A backslash escape at i inside a string.
+    bool Escape(Token& t) {
+        const size_t at = i;
+        const char e = line[i + 1];
+        i += 2;
+        if (e == 'n') {
+            t.text += '\n';
+        } else if (e == '0') {
+            t.text += '\0';
+        } else if (e == '\\' || e == '"') {
+            t.text += e;
+        } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 &&
+                   HexDigit(line[i + 1]) >= 0) {
+            const auto code = static_cast<uint8_t>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+            if (IsPlaceholderGlyph(code))
+                t.placeholders.emplace_back(t.text.size(), ColumnAt(line, at));
+            t.text += static_cast<char>(code);
+            i += 2;
+        } else {
+            return Fail(at, Format("unknown escape \\%c in a string (use \\n, \\\\, "
+                                   "\\\", \\0 or \\xHH)",
+                                   e));
+        }
+        return true;
+    }
+
+    // A UTF-8 character at i inside a string, stored as its code page 1251 byte.
+    bool Character(Token& t) {
+        const auto b = static_cast<uint8_t>(line[i]);
+        if (b < 0x20 || b == 0x7F) {
+            return Fail(i, Format("control character 0x%02X in a string: write it as "
+                                  "\\x%02X",
+                                  b, b));
+        }
+        uint32_t character = 0;
+        const size_t n = DecodeUtf8(line, i, character);
+        if (n == 0) {
+            return Fail(i, Format("byte 0x%02X is not UTF-8: the source is read as "
+                                  "UTF-8 (write a code page 1251 byte as \\x%02X)",
+                                  b, b));
+        }
+        uint8_t code = 0;
+        if (!UnicodeToCp1251(character, code)) {
+            return Fail(i, DescribeCharacter(character) +
+                               " has no code in code page 1251, the font's code page, "
+                               "so the game cannot show it");
+        }
+        if (IsPlaceholderGlyph(code)) t.placeholders.emplace_back(t.text.size(), ColumnAt(line, i));
+        t.text += static_cast<char>(code);
+        i += n;
+        return true;
+    }
+
+    // A string from its opening quote at i to its closing one.
+    bool String(Token& t) {
+        const size_t opening = i;
+        t.quoted = true;
+        ++i;
+        while (i < line.size()) {
+            if (line[i] == '"') {
+                ++i;
+                return true;
+            }
+            if (line[i] == '\\') {
+                if (i + 1 >= line.size()) break;
+                if (!Escape(t)) return false;
+            } else if (!Character(t)) {
+                return false;
+            }
+        }
+        return Fail(opening, "a string is not closed with \"");
+    }
+
+    bool Run(std::vector<Token>& tokens) {
+        tokens.clear();
+        while (i < line.size()) {
+            if (IsBlank(line[i])) {
+                ++i;
+                continue;
+            }
+            if (line[i] == '#') break;
+            Token t;
+            t.column = ColumnAt(line, i);
+            t.begin = i;
+            if (line[i] == '"') {
+                if (!String(t)) return false;
+            } else {
+                while (i < line.size() && !IsBlank(line[i])) t.text += line[i++];
+            }
+            t.end = i;
+            tokens.push_back(t);
+        }
+        return true;
+    }
+};
+
 // Splits a line into words and quoted strings; '#' outside a string starts a comment.
 // Strings are UTF-8: each character becomes its code page 1251 byte, and the escapes
 // give any byte.
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, TokenError& error) {
-    tokens.clear();
-    size_t i = 0;
-    auto fail = [&](size_t at, const std::string& message) {
-        error.message = message;
-        error.column = ColumnAt(line, at);
-        return false;
-    };
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#') break;
-        Token t;
-        t.column = ColumnAt(line, i);
-        if (c == '"') {
-            const size_t opening = i;
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const auto b = static_cast<uint8_t>(line[i]);
-                if (b == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                if (b == '\\') {
-                    if (i + 1 >= line.size()) break;
-                    const size_t at = i;
-                    const char e = line[i + 1];
-                    i += 2;
-                    if (e == 'n') {
-                        t.text += '\n';
-                    } else if (e == '0') {
-                        t.text += '\0';
-                    } else if (e == '\\' || e == '"') {
-                        t.text += e;
-                    } else if (e == 'x' && i + 1 < line.size() && HexDigit(line[i]) >= 0 &&
-                               HexDigit(line[i + 1]) >= 0) {
-                        const auto code =
-                            static_cast<uint8_t>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
-                        if (IsPlaceholderGlyph(code)) {
-                            t.placeholders.emplace_back(t.text.size(), ColumnAt(line, at));
-                        }
-                        t.text += static_cast<char>(code);
-                        i += 2;
-                    } else {
-                        return fail(at, Format("unknown escape \\%c in a string (use \\n, \\\\, "
-                                               "\\\", \\0 or \\xHH)",
-                                               e));
-                    }
-                    continue;
-                }
-                if (b < 0x20 || b == 0x7F) {
-                    return fail(i, Format("control character 0x%02X in a string: write it as "
-                                          "\\x%02X",
-                                          b, b));
-                }
-                uint32_t character = 0;
-                const size_t n = DecodeUtf8(line, i, character);
-                if (n == 0) {
-                    return fail(i, Format("byte 0x%02X is not UTF-8: the source is read as "
-                                          "UTF-8 (write a code page 1251 byte as \\x%02X)",
-                                          b, b));
-                }
-                uint8_t code = 0;
-                if (!UnicodeToCp1251(character, code)) {
-                    return fail(i, DescribeCharacter(character) +
-                                       " has no code in code page 1251, the font's code page, "
-                                       "so the game cannot show it");
-                }
-                if (IsPlaceholderGlyph(code)) {
-                    t.placeholders.emplace_back(t.text.size(), ColumnAt(line, i));
-                }
-                t.text += static_cast<char>(code);
-                i += n;
-            }
-            if (!closed) return fail(opening, "a string is not closed with \"");
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-                t.text += line[i++];
-            }
-        }
-        tokens.push_back(t);
-    }
-    return true;
+    LineReader reader{line, error};
+    return reader.Run(tokens);
 }
 
 // Decimal (optionally negative) or 0x hexadecimal, within [lo, hi].
@@ -192,6 +222,11 @@ struct Parser {
     bool questionTiles[kTileCount] = {};
     int questionLine[kTileCount] = {};
     bool tileLine[kTileCount] = {};
+    bool versionSeen = false;
+    // The source's lines, without their line feeds, and what each holds.
+    std::vector<std::string> rows;
+    LevelSourceLayout layout;
+    size_t n = 0; // the index of the line being read
 
     Parser(LevelDocument& d, LevelSourceLines& l, std::vector<LevelDiagnostic>& p)
         : doc(d), lines(l), problems(p) {}
@@ -232,7 +267,8 @@ struct Parser {
     // key=value options after the positional fields of a record.
     bool Options(const std::vector<Token>& tokens, size_t from,
                  const std::vector<std::string>& allowed, std::vector<int64_t>& values,
-                 std::vector<bool>& given, const int64_t* lo, const int64_t* hi) {
+                 std::vector<bool>& given, const std::vector<int64_t>& lo,
+                 const std::vector<int64_t>& hi) {
         values.assign(allowed.size(), 0);
         given.assign(allowed.size(), false);
         for (size_t i = from; i < tokens.size(); ++i) {
@@ -257,59 +293,77 @@ struct Parser {
         return true;
     }
 
-    bool Header(const std::vector<Token>& t) {
+    // A header statement seen for the first time, with its number of values.
+    bool Once(const std::vector<Token>& t, const std::string& seenAs, size_t values) {
+        if (!Key(seenAs)) return false;
+        if (t.size() != values + 1) {
+            return Fail(Format("\"%s\" takes %zu value%s", t[0].text.c_str(), values,
+                               values == 1 ? "" : "s"));
+        }
+        return true;
+    }
+
+    bool Start(const std::vector<Token>& t) {
+        if (!Once(t, "start", 3)) return false;
+        startSeen = true;
+        lines.start = line;
+        return Number(t[1], "start column", 0, 65535, doc.startX) &&
+               Number(t[2], "start row", 0, 65535, doc.startY) &&
+               Number(t[3], "start angle", 0, 65535, doc.startAngle);
+    }
+
+    bool Dimension(const std::vector<Token>& t) {
         const std::string& key = t[0].text;
-        auto need = [&](size_t n) {
-            if (t.size() != n + 1) {
-                return Fail(Format("\"%s\" takes %zu value%s", key.c_str(), n, n == 1 ? "" : "s"));
-            }
-            return true;
-        };
+        if (!Once(t, key, 1)) return false;
+        (key == "width" ? lines.width : lines.height) = line;
+        return Number(t[1], key.c_str(), 0, 65535, key == "width" ? doc.width : doc.height);
+    }
+
+    // ceiling, floor, reserved: 32-bit values.
+    bool Word(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (!Once(t, key, 1)) return false;
+        uint32_t& field = key == "ceiling" ? doc.ceilingColour
+                          : key == "floor" ? doc.floorColour
+                                           : doc.reserved;
+        return Number(t[1], key.c_str(), 0, 0xFFFFFFFF, field);
+    }
+
+    bool Flags(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (!Once(t, "flags", 1)) return false;
+        lines.flags = line;
         const bool scene = HasScene(doc.version);
-        const bool portals = HasPortals(doc.version);
-        if (key == "start") {
-            if (!Key(key) || !need(3)) return false;
-            startSeen = true;
-            lines.start = line;
-            return Number(t[1], "start column", 0, 65535, doc.startX) &&
-                   Number(t[2], "start row", 0, 65535, doc.startY) &&
-                   Number(t[3], "start angle", 0, 65535, doc.startAngle);
+        if ((key == "flags") != scene) {
+            return Fail(scene ? "version 4 reads the scene flags: write \"flags\""
+                              : "the scene flags are read in version 4 only: write "
+                                "\"ignored-flags\" to keep a stored value");
         }
-        if (key == "width" || key == "height") {
-            if (!Key(key) || !need(1)) return false;
-            (key == "width" ? lines.width : lines.height) = line;
-            return Number(t[1], key.c_str(), 0, 65535, key == "width" ? doc.width : doc.height);
-        }
-        if (key == "ceiling" || key == "floor") {
-            if (!Key(key) || !need(1)) return false;
-            return Number(t[1], key.c_str(), 0, 0xFFFFFFFF,
-                          key == "ceiling" ? doc.ceilingColour : doc.floorColour);
-        }
-        if (key == "reserved") {
-            if (!Key(key) || !need(1)) return false;
-            return Number(t[1], key.c_str(), 0, 0xFFFFFFFF, doc.reserved);
-        }
-        if (key == "flags" || key == "ignored-flags") {
-            if (!Key("flags") || !need(1)) return false;
-            lines.flags = line;
-            if ((key == "flags") != scene) {
-                return Fail(scene ? "version 4 reads the scene flags: write \"flags\""
-                                  : "the scene flags are read in version 4 only: write "
-                                    "\"ignored-flags\" to keep a stored value");
-            }
-            return Number(t[1], key.c_str(), 0, 65535, doc.sceneFlags);
-        }
+        return Number(t[1], key.c_str(), 0, 65535, doc.sceneFlags);
+    }
+
+    // The counts a version stores but does not read.
+    bool IgnoredCount(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (!Once(t, key, 1)) return false;
         if (key == "ignored-portal-count") {
-            if (!Key(key) || !need(1)) return false;
-            if (portals) return Fail("only version 1 ignores the portal count");
+            if (HasPortals(doc.version)) return Fail("only version 1 ignores the portal count");
             return Number(t[1], key.c_str(), 0, 65535, doc.portalCountField);
         }
-        if (key == "ignored-event-count" || key == "ignored-message-count") {
-            if (!Key(key) || !need(1)) return false;
-            if (scene) return Fail("version 4 counts its events and messages itself");
-            return Number(t[1], key.c_str(), 0, 65535,
-                          key == "ignored-event-count" ? doc.eventCountField
-                                                       : doc.messageCountField);
+        if (HasScene(doc.version)) return Fail("version 4 counts its events and messages itself");
+        return Number(t[1], key.c_str(), 0, 65535,
+                      key == "ignored-event-count" ? doc.eventCountField : doc.messageCountField);
+    }
+
+    bool Header(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (key == "start") return Start(t);
+        if (key == "width" || key == "height") return Dimension(t);
+        if (key == "ceiling" || key == "floor" || key == "reserved") return Word(t);
+        if (key == "flags" || key == "ignored-flags") return Flags(t);
+        if (key == "ignored-portal-count" || key == "ignored-event-count" ||
+            key == "ignored-message-count") {
+            return IgnoredCount(t);
         }
         if (IsMapText(key) && t.size() == 1 && mapSeen) {
             return Fail(Format("a map row here? the map above already has its %d rows, and a map "
@@ -333,9 +387,7 @@ struct Parser {
         }
         std::vector<int64_t> v;
         std::vector<bool> given;
-        const int64_t lo[] = {kLo, 0};
-        const int64_t hi[] = {kHi, kHi};
-        if (!Options(t, 5, {"distance", "reserved"}, v, given, lo, hi)) return false;
+        if (!Options(t, 5, {"distance", "reserved"}, v, given, {kLo, 0}, {kHi, kHi})) return false;
         s.distanceSq = static_cast<int32_t>(v[0]);
         s.reserved = static_cast<uint32_t>(v[1]);
         doc.sprites.push_back(s);
@@ -368,12 +420,78 @@ struct Parser {
         }
         std::vector<int64_t> v;
         std::vector<bool> given;
-        const int64_t lo[] = {0};
-        const int64_t hi[] = {255};
-        if (!Options(t, 8, {"reserved"}, v, given, lo, hi)) return false;
+        if (!Options(t, 8, {"reserved"}, v, given, {0}, {255})) return false;
         p.reserved = static_cast<uint8_t>(v[0]);
         doc.portals.push_back(p);
         lines.portals.push_back(line);
+        return true;
+    }
+
+    // What an event line holds after its tick and opcode word.
+    struct EventFields {
+        uint32_t params[3] = {};
+        int positional = 0; // how many of the params come by position
+        size_t next = 3;    // the first token after them
+        bool flagSet = false;
+    };
+
+    // sound SLOT|stop [loop|once]
+    bool SoundParameters(const std::vector<Token>& t, SceneEvent& ev, EventFields& f) {
+        if (t.size() < 4) return Fail("sound needs a message slot or \"stop\"");
+        if (t[3].text == "stop" && !t[3].quoted) {
+            f.params[0] = kStopSoundSlot;
+        } else if (!Number(t[3], "sound slot", 0, UINT32_MAX, f.params[0])) {
+            return false;
+        }
+        f.next = 4;
+        if (f.next < t.size() && !t[f.next].quoted &&
+            (t[f.next].text == "loop" || t[f.next].text == "once")) {
+            ev.flag = t[f.next].text == "loop" ? 1 : 0;
+            f.flagSet = true;
+            ++f.next;
+        }
+        return true;
+    }
+
+    // A named opcode's parameters by position.
+    bool NamedParameters(const std::vector<Token>& t, int op, SceneEvent& ev, EventFields& f) {
+        ev.opcode = static_cast<uint8_t>(op);
+        f.positional = kOpShapes[op].positional;
+        if (op == OpSound) return SoundParameters(t, ev, f);
+        if (t.size() < 3 + static_cast<size_t>(f.positional)) {
+            return Fail(Format("%s takes %d parameter%s", kOpNames[op], f.positional,
+                               f.positional == 1 ? "" : "s"));
+        }
+        for (int i = 0; i < f.positional; ++i) {
+            if (!Number(t[3 + i], Format("%s parameter %d", kOpNames[op], i + 1).c_str(), 0,
+                        UINT32_MAX, f.params[i])) {
+                return false;
+            }
+        }
+        f.next = 3 + f.positional;
+        return true;
+    }
+
+    // The parameters not given by position, and the flag, as p1=, p2=, p3=, flag=.
+    bool EventOptions(const std::vector<Token>& t, SceneEvent& ev, EventFields& f) {
+        std::vector<std::string> keys;
+        std::vector<int64_t> lo, hi;
+        for (int i = f.positional; i < 3; ++i) {
+            keys.push_back(Format("p%d", i + 1));
+            lo.push_back(0);
+            hi.push_back(UINT32_MAX);
+        }
+        if (!f.flagSet) {
+            keys.push_back("flag");
+            lo.push_back(0);
+            hi.push_back(255);
+        }
+        std::vector<int64_t> v;
+        std::vector<bool> given;
+        if (!Options(t, f.next, keys, v, given, lo, hi)) return false;
+        size_t k = 0;
+        for (int i = f.positional; i < 3; ++i, ++k) f.params[i] = static_cast<uint32_t>(v[k]);
+        if (!f.flagSet) ev.flag = static_cast<uint8_t>(v[k]);
         return true;
     }
 
@@ -384,40 +502,9 @@ struct Parser {
         if (!Number(t[1], "event tick", 0, 65535, ev.tick)) return false;
         int op = 0;
         while (op < kOpCount && t[2].text != kOpNames[op]) ++op;
-        size_t next = 3;
-        uint32_t params[3] = {};
-        int positional = 0;
-        bool flagSet = false;
+        EventFields f;
         if (op < kOpCount && !t[2].quoted) {
-            ev.opcode = static_cast<uint8_t>(op);
-            positional = kOpShapes[op].positional;
-            if (op == OpSound) {
-                if (t.size() < 4) return Fail("sound needs a message slot or \"stop\"");
-                if (t[3].text == "stop" && !t[3].quoted) {
-                    params[0] = kStopSoundSlot;
-                } else if (!Number(t[3], "sound slot", 0, UINT32_MAX, params[0])) {
-                    return false;
-                }
-                next = 4;
-                if (next < t.size() && !t[next].quoted &&
-                    (t[next].text == "loop" || t[next].text == "once")) {
-                    ev.flag = t[next].text == "loop" ? 1 : 0;
-                    flagSet = true;
-                    ++next;
-                }
-            } else {
-                if (t.size() < 3 + static_cast<size_t>(positional)) {
-                    return Fail(Format("%s takes %d parameter%s", kOpNames[op], positional,
-                                       positional == 1 ? "" : "s"));
-                }
-                for (int i = 0; i < positional; ++i) {
-                    if (!Number(t[3 + i], Format("%s parameter %d", kOpNames[op], i + 1).c_str(), 0,
-                                UINT32_MAX, params[i])) {
-                        return false;
-                    }
-                }
-                next = 3 + positional;
-            }
+            if (!NamedParameters(t, op, ev, f)) return false;
         } else if (int64_t code = 0; ParseNumber(t[2], 0, 255, code)) {
             ev.opcode = static_cast<uint8_t>(code);
         } else {
@@ -426,27 +513,10 @@ struct Parser {
                         "\" (end, wait, move, turn, caption, hidecaption, sound, fade, portal, "
                         "or a number)");
         }
-        std::vector<std::string> keys;
-        std::vector<int64_t> lo, hi;
-        for (int i = positional; i < 3; ++i) {
-            keys.push_back(Format("p%d", i + 1));
-            lo.push_back(0);
-            hi.push_back(UINT32_MAX);
-        }
-        if (!flagSet) {
-            keys.push_back("flag");
-            lo.push_back(0);
-            hi.push_back(255);
-        }
-        std::vector<int64_t> v;
-        std::vector<bool> given;
-        if (!Options(t, next, keys, v, given, lo.data(), hi.data())) return false;
-        size_t k = 0;
-        for (int i = positional; i < 3; ++i, ++k) params[i] = static_cast<uint32_t>(v[k]);
-        if (!flagSet) ev.flag = static_cast<uint8_t>(v[k]);
-        ev.p1 = params[0];
-        ev.p2 = params[1];
-        ev.p3 = params[2];
+        if (!EventOptions(t, ev, f)) return false;
+        ev.p1 = f.params[0];
+        ev.p2 = f.params[1];
+        ev.p3 = f.params[2];
         doc.events.push_back(ev);
         lines.events.push_back(line);
         return true;
@@ -511,6 +581,7 @@ struct Parser {
         if (tileLine[i]) return Fail(Format("tile (%d, %d) is given twice", column, row));
         tileLine[i] = true;
         doc.tiles[i] = code;
+        layout.lines[n].index = i;
         return true;
     }
 
@@ -523,6 +594,11 @@ struct Parser {
         s = s.substr(lead);
         lines.mapRows[row] = line;
         lines.mapColumns[row] = ColumnAt(text, lead);
+        SourceLine& at = layout.lines[n];
+        at.statement = SourceStatement::MapRow;
+        at.index = row;
+        at.codeBegin = at.begin + lead;
+        at.codeEnd = at.codeBegin + s.size();
         if (s.size() != static_cast<size_t>(kMapSize)) {
             return Fail(Format("map row %d has %zu characters, not %d", row, s.size(), kMapSize));
         }
@@ -590,118 +666,186 @@ struct Parser {
         return false;
     }
 
-    bool Run(const std::string& source) {
-        doc = LevelDocument{};
-        lines = LevelSourceLines{};
-        problems.clear();
-        // A byte-order mark is how some editors begin a UTF-8 file.
-        const std::string text =
-            source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? source.substr(3) : source;
-        std::vector<std::string> rows;
-        size_t pos = 0;
-        while (pos <= text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            rows.push_back(text.substr(pos, end - pos));
+    // Splits the source into lines (a byte-order mark is how some editors begin a UTF-8
+    // file; the final line feed ends the last line rather than starting another).
+    void SplitRows(const std::string& source) {
+        layout.bodyBegin = source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        size_t pos = layout.bodyBegin;
+        while (pos <= source.size()) {
+            size_t end = source.find('\n', pos);
+            if (end == std::string::npos) end = source.size();
+            rows.push_back(source.substr(pos, end - pos));
+            SourceLine at;
+            at.begin = pos;
+            at.end = end;
+            layout.lines.push_back(at);
             pos = end + 1;
         }
-        if (!rows.empty() && rows.back().empty()) rows.pop_back(); // the final line feed
-        bool versionSeen = false;
-        std::vector<Token> t;
-        for (size_t n = 0; n < rows.size(); ++n) {
-            if (CountErrors(problems) >= kMaxListedProblems) break;
-            line = static_cast<int>(n + 1);
-            TokenError tokenError;
-            if (!Tokenize(rows[n], t, tokenError)) {
-                failColumn = tokenError.column;
-                Fail(tokenError.message);
-                // A message that cannot be read still takes its slot, so the ones after it
-                // are not reported out of order.
-                const size_t word = rows[n].find_first_not_of(" \t");
-                if (word != std::string::npos && rows[n].compare(word, 8, "message ") == 0) {
-                    doc.messages.emplace_back();
-                    lines.messages.push_back(line);
-                }
-                continue;
-            }
-            if (t.empty()) continue;
-            const std::string& key = t[0].text;
-            if (t[0].quoted) {
-                Fail("a line begins with a string");
-                continue;
-            }
-            if (!versionSeen) {
-                if (key != "version" || t.size() != 2) {
-                    return Fail("the first statement of a level source is \"version N\" (N is "
-                                "1.." +
-                                std::to_string(kLevelMaxVersion) + ")");
-                }
-                if (!Number(t[1], "version", 1, kLevelMaxVersion, doc.version)) return false;
-                lines.version = line;
-                versionSeen = true;
-                continue;
-            }
-            if (key == "version") {
-                Fail("\"version\" is given twice");
-                continue;
-            }
-            if (key == "map") {
-                if (mapSeen) {
-                    Fail("\"map\" is given twice");
-                    continue;
-                }
-                if (t.size() != 1)
-                    Fail(Format("\"map\" stands alone; its %d rows follow", kMapSize));
-                mapSeen = true;
-                lines.map = line;
-                const int mapLine = line;
-                for (int32_t row = 0; row < kMapSize; ++row) {
-                    ++n;
-                    line = static_cast<int>(n + 1);
-                    // A statement where a row belongs: the rows above are all there is. So
-                    // are blank or comment lines followed by a statement or the end.
-                    size_t next = n;
-                    while (next < rows.size() && IsBlankLine(rows[next])) ++next;
-                    const bool statement = next < rows.size() && StartsStatement(rows[next]);
-                    if (next >= rows.size() || statement) {
-                        if (n >= rows.size()) line = static_cast<int>(rows.size());
-                        Fail(Format("the map (line %d) has %d rows, not %d: row%s %d%s%s %s "
-                                    "missing",
-                                    mapLine, row, kMapSize, row + 1 < kMapSize ? "s" : "", row,
-                                    row + 1 < kMapSize ? ".." : "",
-                                    row + 1 < kMapSize ? std::to_string(kMapSize - 1).c_str() : "",
-                                    row + 1 < kMapSize ? "are" : "is"));
-                        if (statement) --n; // the statement is read as such
-                        break;
-                    }
-                    if (next > n) {
-                        // Rows follow after the gap: the gap is the mistake, not a short row.
-                        Fail(Format("a blank or comment line inside the map; its %d rows follow "
-                                    "\"map\" one after another",
-                                    kMapSize));
-                        n = next;
-                        line = static_cast<int>(n + 1);
-                    }
-                    MapRow(rows[n], row);
-                }
-                continue;
-            }
-            if (key == "sprite") {
-                Sprite(t);
-            } else if (key == "portal") {
-                Portal(t);
-            } else if (key == "event") {
-                Event(t);
-            } else if (key == "message") {
-                Message(t);
-            } else if (key == "tile") {
-                Tile(t);
-            } else {
-                Header(t);
-            }
+        layout.finalLineFeed = !rows.empty() && rows.back().empty() && rows.size() > 1;
+        if (!rows.empty() && rows.back().empty()) {
+            rows.pop_back();
+            layout.lines.pop_back();
         }
+    }
+
+    // A line that cannot be tokenized.
+    void Unreadable(const TokenError& tokenError) {
+        failColumn = tokenError.column;
+        Fail(tokenError.message);
+        // A message that cannot be read still takes its slot, so the ones after it are not
+        // reported out of order.
+        const size_t word = rows[n].find_first_not_of(" \t");
+        if (word != std::string::npos && rows[n].compare(word, 8, "message ") == 0) {
+            doc.messages.emplace_back();
+            lines.messages.push_back(line);
+        }
+    }
+
+    bool Version(const std::vector<Token>& t) {
+        if (t[0].text != "version" || t.size() != 2) {
+            return Fail("the first statement of a level source is \"version N\" (N is 1.." +
+                        std::to_string(kLevelMaxVersion) + ")");
+        }
+        if (!Number(t[1], "version", 1, kLevelMaxVersion, doc.version)) return false;
+        lines.version = line;
+        versionSeen = true;
+        return true;
+    }
+
+    // The map's rows end early at a statement where a row belongs, or at blank or comment
+    // lines followed by a statement or the end. True when the row at n is missing.
+    bool RowMissing(int32_t row, int mapLine) {
+        size_t next = n;
+        while (next < rows.size() && IsBlankLine(rows[next])) ++next;
+        const bool statement = next < rows.size() && StartsStatement(rows[next]);
+        if (next < rows.size() && !statement) {
+            if (next > n) {
+                // Rows follow after the gap: the gap is the mistake, not a short row.
+                Fail(Format("a blank or comment line inside the map; its %d rows follow "
+                            "\"map\" one after another",
+                            kMapSize));
+                n = next;
+                line = static_cast<int>(n + 1);
+            }
+            return false;
+        }
+        if (n >= rows.size()) line = static_cast<int>(rows.size());
+        const bool several = row + 1 < kMapSize;
+        Fail(Format("the map (line %d) has %d rows, not %d: row%s %d%s%s %s missing", mapLine, row,
+                    kMapSize, several ? "s" : "", row, several ? ".." : "",
+                    several ? std::to_string(kMapSize - 1).c_str() : "", several ? "are" : "is"));
+        if (statement) --n; // the statement is read as such
+        return true;
+    }
+
+    // "map" and the 32 rows after it.
+    void Map(const std::vector<Token>& t) {
+        if (mapSeen) {
+            Fail("\"map\" is given twice");
+            return;
+        }
+        if (t.size() != 1) Fail(Format("\"map\" stands alone; its %d rows follow", kMapSize));
+        mapSeen = true;
+        lines.map = line;
+        const int mapLine = line;
+        for (int32_t row = 0; row < kMapSize; ++row) {
+            ++n;
+            line = static_cast<int>(n + 1);
+            if (RowMissing(row, mapLine)) break;
+            MapRow(rows[n], row);
+        }
+    }
+
+    static SourceStatement StatementOf(const std::string& key) {
+        static const std::pair<const char*, SourceStatement> kKinds[] = {
+            {"version", SourceStatement::Version},
+            {"width", SourceStatement::Width},
+            {"height", SourceStatement::Height},
+            {"start", SourceStatement::Start},
+            {"ceiling", SourceStatement::Ceiling},
+            {"floor", SourceStatement::Floor},
+            {"flags", SourceStatement::Flags},
+            {"ignored-flags", SourceStatement::Flags},
+            {"ignored-portal-count", SourceStatement::IgnoredPortalCount},
+            {"ignored-event-count", SourceStatement::IgnoredEventCount},
+            {"ignored-message-count", SourceStatement::IgnoredMessageCount},
+            {"reserved", SourceStatement::Reserved},
+            {"map", SourceStatement::Map},
+            {"tile", SourceStatement::Tile},
+            {"sprite", SourceStatement::Sprite},
+            {"portal", SourceStatement::Portal},
+            {"event", SourceStatement::Event},
+            {"message", SourceStatement::Message},
+        };
+        for (const auto& [word, kind] : kKinds) {
+            if (key == word) return kind;
+        }
+        return SourceStatement::None;
+    }
+
+    // Notes what the statement at n is, and which record, before it is read.
+    void Place(const std::vector<Token>& t) {
+        SourceLine& at = layout.lines[n];
+        at.codeBegin = at.begin + t.front().begin;
+        at.codeEnd = at.begin + t.back().end;
+        at.statement = StatementOf(t[0].text);
+        size_t count = 0;
+        switch (at.statement) {
+        case SourceStatement::Sprite: count = doc.sprites.size(); break;
+        case SourceStatement::Portal: count = doc.portals.size(); break;
+        case SourceStatement::Event: count = doc.events.size(); break;
+        case SourceStatement::Message: count = doc.messages.size(); break;
+        default: return;
+        }
+        at.index = static_cast<int32_t>(count);
+    }
+
+    // Reads a record or header statement.
+    void Statement(const std::vector<Token>& t) {
+        const std::string& key = t[0].text;
+        if (key == "sprite") {
+            Sprite(t);
+        } else if (key == "portal") {
+            Portal(t);
+        } else if (key == "event") {
+            Event(t);
+        } else if (key == "message") {
+            Message(t);
+        } else if (key == "tile") {
+            Tile(t);
+        } else {
+            Header(t);
+        }
+    }
+
+    // The line at n (and, for the map, the rows after it). False when reading cannot go on.
+    bool ReadLine(std::vector<Token>& t) {
+        line = static_cast<int>(n + 1);
+        TokenError tokenError;
+        if (!Tokenize(rows[n], t, tokenError)) {
+            Unreadable(tokenError);
+            return true;
+        }
+        if (t.empty()) return true;
+        if (t[0].quoted) {
+            Fail("a line begins with a string");
+            return true;
+        }
+        Place(t);
+        if (!versionSeen) return Version(t);
+        if (t[0].text == "version") {
+            Fail("\"version\" is given twice");
+        } else if (t[0].text == "map") {
+            Map(t);
+        } else {
+            Statement(t);
+        }
+        return true;
+    }
+
+    // What the whole source must hold, checked after its last line.
+    void Finish() {
         line = rows.empty() ? 1 : static_cast<int>(rows.size());
-        if (!versionSeen) return Fail("the source is empty: it begins with \"version N\"");
         if (!startSeen) Fail("\"start COLUMN ROW ANGLE\" is missing");
         if (!mapSeen) Fail(Format("\"map\" with its %d rows is missing", kMapSize));
         for (int32_t i = 0; i < kTileCount; ++i) {
@@ -716,6 +860,23 @@ struct Parser {
             doc.messages.size() > limit) {
             Fail("more than 65535 records of one kind cannot be counted in the header");
         }
+    }
+
+    bool Run(const std::string& source) {
+        doc = LevelDocument{};
+        lines = LevelSourceLines{};
+        problems.clear();
+        SplitRows(source);
+        std::vector<Token> t;
+        for (n = 0; n < rows.size(); ++n) {
+            if (CountErrors(problems) >= kMaxListedProblems) break;
+            if (!ReadLine(t)) return false;
+        }
+        if (!versionSeen) {
+            line = rows.empty() ? 1 : static_cast<int>(rows.size());
+            return Fail("the source is empty: it begins with \"version N\"");
+        }
+        Finish();
         return CountErrors(problems) == 0;
     }
 };
@@ -728,6 +889,32 @@ bool ParseLevelSource(const std::string& text, LevelDocument& doc, LevelSourceLi
     const bool ok = p.Run(text);
     SortDiagnostics(problems);
     return ok;
+}
+
+bool ParseLevelSourceLayout(const std::string& text, LevelDocument& doc, LevelSourceLayout& layout,
+                            std::vector<LevelDiagnostic>& problems) {
+    LevelSourceLines lines;
+    Parser p(doc, lines, problems);
+    const bool ok = p.Run(text);
+    SortDiagnostics(problems);
+    layout = std::move(p.layout);
+    return ok;
+}
+
+bool TokenizeSourceLine(const std::string& line, std::vector<SourceToken>& tokens) {
+    std::vector<Token> read;
+    TokenError ignored;
+    tokens.clear();
+    if (!Tokenize(line, read, ignored)) return false;
+    for (Token& t : read) tokens.push_back({t.begin, t.end, std::move(t.text), t.quoted});
+    return true;
+}
+
+bool SourceTokenNumber(const SourceToken& token, int64_t& value) {
+    Token t;
+    t.text = token.text;
+    t.quoted = token.quoted;
+    return ParseNumber(t, INT64_MIN, INT64_MAX, value);
 }
 
 bool ParseLevelText(const std::string& text, LevelDocument& doc, std::string& error) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/level_text_shared.h"
+#include "common/level_text_statements.h"
 #include "common/text_cp1251.h"
 #include "world/scene_script.h"
 
@@ -67,89 +68,171 @@ std::string Colour(uint32_t v) {
     return (v >> 24) != 0 ? Format("0x%08X", v) : Format("0x%06X", v);
 }
 
+// Each opcode's positional parameters, then the rest as options.
+std::string EventParameters(const SceneEvent& ev) {
+    std::string s;
+    const uint32_t params[3] = {ev.p1, ev.p2, ev.p3};
+    int positional = 0;
+    bool flagShown = false;
+    if (ev.opcode < kOpCount) {
+        s += kOpNames[ev.opcode];
+        positional = kOpShapes[ev.opcode].positional;
+        if (ev.opcode == OpSound) {
+            s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
+            if (ev.flag == 1) s += " loop";
+            flagShown = ev.flag <= 1;
+        } else {
+            for (int i = 0; i < positional && i < 3; ++i) s += Format(" %u", params[i]);
+        }
+    } else {
+        s += Format("%u", ev.opcode);
+    }
+    for (int i = positional; i < 3; ++i) {
+        if (params[i] != 0) s += Format(" p%d=%u", i + 1, params[i]);
+    }
+    if (!flagShown && ev.flag != 0) s += Format(" flag=%u", ev.flag);
+    return s;
+}
+
+// The header statements in the order the printer writes them, each with whether a
+// document needs it written (the others are at the value their absence gives).
+struct HeaderOrder {
+    SourceStatement statement;
+    bool (*written)(const LevelDocument& doc);
+};
+constexpr HeaderOrder kHeaderOrder[] = {
+    {SourceStatement::Version, [](const LevelDocument&) { return true; }},
+    {SourceStatement::Width, [](const LevelDocument& d) { return d.width != kMapSize; }},
+    {SourceStatement::Height, [](const LevelDocument& d) { return d.height != kMapSize; }},
+    {SourceStatement::Start, [](const LevelDocument&) { return true; }},
+    {SourceStatement::Ceiling, [](const LevelDocument&) { return true; }},
+    {SourceStatement::Floor, [](const LevelDocument&) { return true; }},
+    {SourceStatement::Flags,
+     [](const LevelDocument& d) { return HasScene(d.version) || d.sceneFlags != 0; }},
+    {SourceStatement::IgnoredPortalCount,
+     [](const LevelDocument& d) { return !HasPortals(d.version) && d.portalCountField != 0; }},
+    {SourceStatement::IgnoredEventCount,
+     [](const LevelDocument& d) { return !HasScene(d.version) && d.eventCountField != 0; }},
+    {SourceStatement::IgnoredMessageCount,
+     [](const LevelDocument& d) { return !HasScene(d.version) && d.messageCountField != 0; }},
+    {SourceStatement::Reserved, [](const LevelDocument& d) { return d.reserved != 0; }},
+};
+
+} // namespace
+
+char LevelTileChar(uint8_t code) {
+    return TileChar(code);
+}
+
+std::string PrintHeaderStatement(const LevelDocument& doc, SourceStatement statement) {
+    const bool scene = HasScene(doc.version);
+    switch (statement) {
+    case SourceStatement::Version: return Format("version %u", doc.version);
+    case SourceStatement::Width: return Format("width %u", doc.width);
+    case SourceStatement::Height: return Format("height %u", doc.height);
+    case SourceStatement::Start:
+        return Format("start %u %u %u", doc.startX, doc.startY, doc.startAngle);
+    case SourceStatement::Ceiling: return "ceiling " + Colour(doc.ceilingColour);
+    case SourceStatement::Floor: return "floor " + Colour(doc.floorColour);
+    case SourceStatement::Flags:
+        return Format(scene ? "flags %u" : "ignored-flags %u", doc.sceneFlags);
+    case SourceStatement::IgnoredPortalCount:
+        return HasPortals(doc.version) ? ""
+                                       : Format("ignored-portal-count %u", doc.portalCountField);
+    case SourceStatement::IgnoredEventCount:
+        return scene ? "" : Format("ignored-event-count %u", doc.eventCountField);
+    case SourceStatement::IgnoredMessageCount:
+        return scene ? "" : Format("ignored-message-count %u", doc.messageCountField);
+    case SourceStatement::Reserved: return "reserved " + Hex(doc.reserved);
+    default: return "";
+    }
+}
+
+bool PrinterWritesHeader(const LevelDocument& doc, SourceStatement statement) {
+    for (const HeaderOrder& h : kHeaderOrder) {
+        if (h.statement == statement) return h.written(doc);
+    }
+    return false;
+}
+
+std::string PrintMapRow(const LevelDocument& doc, int32_t row) {
+    std::string s;
+    for (int32_t column = 0; column < kMapSize; ++column) {
+        s += TileChar(doc.tiles[row * kMapSize + column]);
+    }
+    return s;
+}
+
+std::string PrintTileStatement(int32_t index, uint8_t code) {
+    return Format("tile %d %d %u", index % kMapSize, index / kMapSize, code);
+}
+
+std::string PrintSpriteStatement(const SpriteRecord& sp) {
+    std::string s = Format("sprite %d %d %u ", sp.x, sp.y, sp.texture);
+    s += sp.scale >= 0 ? Hex(static_cast<uint32_t>(sp.scale)) : Format("%d", sp.scale);
+    if (sp.distanceSq != 0) s += Format(" distance=%d", sp.distanceSq);
+    if (sp.reserved != 0) s += " reserved=" + Hex(sp.reserved);
+    return s;
+}
+
+std::string PrintPortalStatement(const PortalRecord& p) {
+    std::string s = Format("portal %u %u ", p.tileX, p.tileY) + Quote(p.destName, kLevelNameBytes);
+    s += Format(" %u %u %u %u", p.destX, p.destY, p.destAngle, p.fade);
+    if (p.reserved != 0) s += Format(" reserved=%u", p.reserved);
+    return s;
+}
+
+std::string PrintEventStatement(const SceneEvent& ev) {
+    return Format("event %u ", ev.tick) + EventParameters(ev);
+}
+
+std::string PrintMessageStatement(size_t slot, const SceneMessage& m) {
+    return Format("message %zu ", slot) + Quote(m.text, kMessageBytes);
+}
+
+const char* RecordHeading(SourceStatement statement) {
+    switch (statement) {
+    case SourceStatement::Sprite: return "# sprite X Y TEXTURE SCALE";
+    case SourceStatement::Portal:
+        return "# portal TILEX TILEY \"DESTINATION\" DESTX DESTY ANGLE FADE";
+    case SourceStatement::Event: return "# event TICK OPCODE PARAMETERS";
+    case SourceStatement::Message: return "# message SLOT \"TEXT\"";
+    default: return "";
+    }
+}
+
+namespace {
+
+// A record list after a blank line and its heading, when there is any record.
+template <typename Record, typename Print>
+void AppendRecords(std::string& s, SourceStatement statement, const std::vector<Record>& records,
+                   Print print) {
+    if (records.empty()) return;
+    s += "\n";
+    s += RecordHeading(statement);
+    s += "\n";
+    for (size_t i = 0; i < records.size(); ++i) s += print(i, records[i]) + "\n";
+}
+
 } // namespace
 
 std::string PrintLevelText(const LevelDocument& doc) {
     std::string s = "# TARUK level source. Build it with: taruk-level build SOURCE -o LEVEL.dat\n";
-    s += Format("version %u\n", doc.version);
-    if (doc.width != kMapSize) s += Format("width %u\n", doc.width);
-    if (doc.height != kMapSize) s += Format("height %u\n", doc.height);
-    s += Format("start %u %u %u\n", doc.startX, doc.startY, doc.startAngle);
-    s += "ceiling " + Colour(doc.ceilingColour) + "\n";
-    s += "floor " + Colour(doc.floorColour) + "\n";
-    if (HasScene(doc.version)) {
-        s += Format("flags %u\n", doc.sceneFlags);
-    } else if (doc.sceneFlags != 0) {
-        s += Format("ignored-flags %u\n", doc.sceneFlags);
+    for (const HeaderOrder& h : kHeaderOrder) {
+        if (h.written(doc)) s += PrintHeaderStatement(doc, h.statement) + "\n";
     }
-    if (!HasPortals(doc.version) && doc.portalCountField != 0) {
-        s += Format("ignored-portal-count %u\n", doc.portalCountField);
-    }
-    if (!HasScene(doc.version) && doc.eventCountField != 0) {
-        s += Format("ignored-event-count %u\n", doc.eventCountField);
-    }
-    if (!HasScene(doc.version) && doc.messageCountField != 0) {
-        s += Format("ignored-message-count %u\n", doc.messageCountField);
-    }
-    if (doc.reserved != 0) s += "reserved " + Hex(doc.reserved) + "\n";
-
     s += "\nmap\n";
-    for (int32_t row = 0; row < kMapSize; ++row) {
-        for (int32_t column = 0; column < kMapSize; ++column) {
-            s += TileChar(doc.tiles[row * kMapSize + column]);
-        }
-        s += '\n';
-    }
+    for (int32_t row = 0; row < kMapSize; ++row) s += PrintMapRow(doc, row) + "\n";
     for (int32_t i = 0; i < kTileCount; ++i) {
-        if (doc.tiles[i] > kMaxTileCode) {
-            s += Format("tile %d %d %u\n", i % kMapSize, i / kMapSize, doc.tiles[i]);
-        }
+        if (doc.tiles[i] > kMaxTileCode) s += PrintTileStatement(i, doc.tiles[i]) + "\n";
     }
-
-    if (!doc.sprites.empty()) s += "\n# sprite X Y TEXTURE SCALE\n";
-    for (const SpriteRecord& sp : doc.sprites) {
-        s += Format("sprite %d %d %u ", sp.x, sp.y, sp.texture);
-        s += sp.scale >= 0 ? Hex(static_cast<uint32_t>(sp.scale)) : Format("%d", sp.scale);
-        if (sp.distanceSq != 0) s += Format(" distance=%d", sp.distanceSq);
-        if (sp.reserved != 0) s += " reserved=" + Hex(sp.reserved);
-        s += '\n';
-    }
-    if (!doc.portals.empty())
-        s += "\n# portal TILEX TILEY \"DESTINATION\" DESTX DESTY ANGLE FADE\n";
-    for (const PortalRecord& p : doc.portals) {
-        s += Format("portal %u %u ", p.tileX, p.tileY) + Quote(p.destName, kLevelNameBytes);
-        s += Format(" %u %u %u %u", p.destX, p.destY, p.destAngle, p.fade);
-        if (p.reserved != 0) s += Format(" reserved=%u", p.reserved);
-        s += '\n';
-    }
-    if (!doc.events.empty()) s += "\n# event TICK OPCODE PARAMETERS\n";
-    for (const SceneEvent& ev : doc.events) {
-        s += Format("event %u ", ev.tick);
-        const uint32_t params[3] = {ev.p1, ev.p2, ev.p3};
-        int positional = 0;
-        bool flagShown = false;
-        if (ev.opcode < kOpCount) {
-            s += kOpNames[ev.opcode];
-            positional = kOpShapes[ev.opcode].positional;
-            if (ev.opcode == OpSound) {
-                s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
-                if (ev.flag == 1) s += " loop";
-                flagShown = ev.flag <= 1;
-            } else {
-                for (int i = 0; i < positional; ++i) s += Format(" %u", params[i]);
-            }
-        } else {
-            s += Format("%u", ev.opcode);
-        }
-        for (int i = positional; i < 3; ++i) {
-            if (params[i] != 0) s += Format(" p%d=%u", i + 1, params[i]);
-        }
-        if (!flagShown && ev.flag != 0) s += Format(" flag=%u", ev.flag);
-        s += '\n';
-    }
-    if (!doc.messages.empty()) s += "\n# message SLOT \"TEXT\"\n";
-    for (size_t i = 0; i < doc.messages.size(); ++i) {
-        s += Format("message %zu ", i) + Quote(doc.messages[i].text, kMessageBytes) + "\n";
-    }
+    AppendRecords(s, SourceStatement::Sprite, doc.sprites,
+                  [](size_t, const SpriteRecord& r) { return PrintSpriteStatement(r); });
+    AppendRecords(s, SourceStatement::Portal, doc.portals,
+                  [](size_t, const PortalRecord& r) { return PrintPortalStatement(r); });
+    AppendRecords(s, SourceStatement::Event, doc.events,
+                  [](size_t, const SceneEvent& r) { return PrintEventStatement(r); });
+    AppendRecords(s, SourceStatement::Message, doc.messages,
+                  [](size_t i, const SceneMessage& r) { return PrintMessageStatement(i, r); });
     return s;
 }

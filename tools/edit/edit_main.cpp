@@ -1,7 +1,6 @@
 // taruk-edit: the level editor. Opens its window (SDL2 and Dear ImGui on SDL_Renderer),
 // starts the live 3D view and waits for events: nothing is drawn while nothing changes.
 #include <SDL.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "common/file_io.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
@@ -71,15 +71,10 @@ int RunBatch(const std::string& script, const std::string& level) {
     return FinishToolOutput("taruk-edit", code);
 }
 
-// The taruk beside this program, as the tools find it.
+// The taruk beside this program, as the tools find it (or in ../games/ when installed
+// by a distribution).
 std::string ProgramBeside() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "taruk";
-    self[n] = 0;
-    std::string path(self);
-    const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
+    return ProgramBesideTool();
 }
 
 } // namespace

@@ -28,7 +28,8 @@ void KillChild(ChildProcess& child);
 
 uint32_t CurrentProcessId();
 void SleepMilliseconds(uint32_t ms);
-// The program built into the same directory as this tool.
+// The viewer built into the same directory as this tool, or installed as a game in
+// ../games/ beside it.
 std::string ProgramBesideTool();
 
 // Ctrl-C (and, on POSIX, SIGTERM and SIGHUP) sets a flag that every wait of the session

@@ -102,7 +102,14 @@ std::string ProgramBesideTool() {
     self[n] = 0;
     std::string path = self;
     size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/taruk";
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    // A distribution keeps the viewer, a game, in games/ beside the tools' bin/
+    // (/usr/games/taruk for /usr/bin/taruk-preview). The build tree and a plain
+    // install keep them side by side.
+    std::string beside = dir + "/taruk";
+    std::string games = dir + "/../games/taruk";
+    if (access(beside.c_str(), X_OK) != 0 && access(games.c_str(), X_OK) == 0) return games;
+    return beside;
 }
 
 void InstallInterruptHandlers() {
