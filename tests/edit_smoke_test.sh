@@ -37,6 +37,8 @@ wait_for() {
 }
 
 cp -r "$source_dir/assets" "$work/assets"
+# The recent list and recovery files of this run stay in the scratch directory.
+export XDG_STATE_HOME="$work/state"
 # A block left by a client killed before its program attached: a process that has ended.
 sh -c 'exit 0' &
 dead_pid=$!

@@ -53,6 +53,10 @@ EditApp::~EditApp() {
 void EditApp::OpenArgument(const std::string& argument) {
     if (argument.empty()) {
         NewLevel();
+        // The start screen: a new level, or one of the last ones.
+        recent_ = ReadRecentFiles();
+        untitledRecoveries_ = FindUntitledRecoveries();
+        question_ = Question::Start;
     } else {
         OpenPath(argument);
     }
@@ -229,6 +233,9 @@ bool EditApp::Frame() {
         requestDirty_ = true;
     }
     if (requestDirty_ || edit_.revision() != sentRevision_) SendRequest();
+    // Unsaved work goes to the recovery file a moment after it was done.
+    session_.Autosave(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
     ReapPlayTest(false);
     UpdateTitle();
 

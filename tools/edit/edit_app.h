@@ -17,12 +17,22 @@
 #include "model/level_checks.h"
 #include "model/level_edit.h"
 #include "model/level_files.h"
+#include "model/level_session.h"
+#include "model/recovery_file.h"
 #include "model/scene_playback.h"
 
 enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Camera, Start };
 
 // What waits for the answer to "save the changes?".
 enum class Pending : uint8_t { None, Quit, New, Open };
+
+// The questions that stand in front of the editing, one at a time.
+enum class Question : uint8_t {
+    None,
+    Start,    // started without a level: new, open, or a recent one
+    Which,    // the level file is newer than its source and differs: which to open
+    Recovery, // unsaved work of this level was recovered: restore, compare or discard
+};
 
 // A tab of the records panel to bring to the front.
 enum class RecordTab : uint8_t { None, Scene, Records };
@@ -59,6 +69,7 @@ public:
 
     // Panels (panels.cpp, map_panel.cpp).
     void DrawMenu();
+    void DrawMenuBar();
     void DrawToolsPanel();
     void DrawMap();
     void DrawLiveView();
@@ -67,6 +78,8 @@ public:
     void DrawScene();
     void DrawLevelPanel();
     void DrawModals();
+    void DrawQuestions();
+    void DrawStatusLine();
     void HandleShortcuts(const SDL_KeyboardEvent& key);
     void DeleteSelection();
 
@@ -75,8 +88,12 @@ public:
     bool SaveAs(const std::string& path);
     void AskThen(Pending action);
     void DoPending();
-    void OpenPath(const std::string& path);
+    // Opens what the user named; `pick` answers the question which file to open.
+    void OpenPath(const std::string& path, OpenPick pick = OpenPick::Auto);
     void NewLevel();
+    void OfferRecovery();
+    void RestoreRecovery();
+    void DiscardChanges(); // the user gave the unsaved changes up
     void PlayTest();
     void ReapPlayTest(bool wait);
     bool LoadPack(const std::string& path);
@@ -91,9 +108,20 @@ public:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    LevelEdit edit_;
-    LevelPaths paths_;
-    bool untitled_ = true;
+    LevelSession session_;
+    LevelEdit& edit_ = session_.edit;
+    const LevelPaths& paths_ = session_.paths;
+    const bool& untitled_ = session_.untitled;
+    Question question_ = Question::None;
+    std::string whichPath_;                 // the level the Which question is about
+    OpenedLevel whichAsk_;                  // its dates and why
+    FoundRecovery recovery_;                // the work the Recovery question offers
+    std::vector<std::string> recoveryDiff_; // shown after Compare
+    bool showRecoveryDiff_ = false;
+    std::vector<std::string> recent_;
+    std::vector<FoundRecovery> untitledRecoveries_; // new levels a crash left unsaved
+    bool closeMenus_ = false;                       // Escape closes an open menu
+    const char* shownQuestion_ = nullptr;
     std::string assetsDir_ = "assets";
 
     uint64_t checkedRevision_ = ~0ull;

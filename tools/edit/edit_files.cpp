@@ -14,43 +14,39 @@
 
 extern char** environ;
 
+namespace {
+
+const char kPlayTestStarted[] = "Play-test started (Esc in its window ends it)";
+
+} // namespace
+
 bool EditApp::Save() {
     if (untitled_) {
+        // A new level gets its name at its first save.
         askSaveAs_ = true;
         pathInput_ = assetsDir_ + "/untitled.dat";
         return false;
     }
     // A level the game would reject is kept as its source only, so no .dat the viewer
     // refuses ever replaces a working one.
-    bool written = false;
-    std::string rejection, error;
-    lastError_.clear();
-    if (!SaveCheckedLevel(edit_.doc(), paths_, written, rejection, error)) {
-        lastError_ = "Cannot save: " + error;
-        SetStatus(lastError_);
-        return false;
-    }
-    if (!written) {
-        SetStatus("Saved the source " + paths_.txt + " only: the game would reject this level (" +
-                  rejection + ")");
-        return false; // still unsaved as a level file
-    }
-    edit_.MarkSaved();
-    SetStatus("Saved " + paths_.dat + " and " + paths_.txt);
-    return true;
+    edit_.EndTextEdit();
+    const SaveOutcome outcome = session_.Save();
+    lastError_ = outcome.ok ? std::string() : DescribeSave(paths_, outcome);
+    SetStatus(DescribeSave(paths_, outcome));
+    return outcome.ok && outcome.levelWritten;
 }
 
 bool EditApp::SaveAs(const std::string& path) {
-    const LevelPaths previous = paths_;
-    const bool wasUntitled = untitled_;
-    paths_ = PathsForLevel(path, assetsDir_);
-    untitled_ = false;
-    const bool saved = Save();
-    if (!saved && !lastError_.empty()) {
-        paths_ = previous; // a failed write keeps the old name
-        untitled_ = wasUntitled;
+    edit_.EndTextEdit();
+    const LevelPaths where = PathsForLevel(path, assetsDir_);
+    const SaveOutcome outcome = session_.SaveAs(where);
+    lastError_ = outcome.ok ? std::string() : DescribeSave(where, outcome);
+    SetStatus(DescribeSave(where, outcome));
+    if (outcome.ok) {
+        std::string ignored; // the list is a convenience: a failure to keep it is no error
+        RememberRecentFile(outcome.levelWritten ? where.dat : where.txt, ignored);
     }
-    return saved;
+    return outcome.ok && outcome.levelWritten;
 }
 
 void EditApp::AskThen(Pending action) {
@@ -60,6 +56,10 @@ void EditApp::AskThen(Pending action) {
         return;
     }
     DoPending();
+}
+
+void EditApp::DiscardChanges() {
+    session_.DiscardRecovery();
 }
 
 void EditApp::DoPending() {
@@ -75,39 +75,61 @@ void EditApp::DoPending() {
 
 void EditApp::NewLevel() {
     playing_ = false;
-    edit_.Reset(NewLevelDocument());
-    untitled_ = true;
-    paths_ = {};
+    session_.StartNew();
     selection_ = {};
     camera_ = {2 * kTileUnits + kTileUnits / 2, 2 * kTileUnits + kTileUnits / 2, 0};
-    SetStatus("New level");
+    SetStatus("New level (it gets its name when it is first saved)");
 }
 
-void EditApp::OpenPath(const std::string& path) {
+void EditApp::OpenPath(const std::string& path, OpenPick pick) {
     const LevelPaths paths = PathsForLevel(path, assetsDir_);
-    LevelDocument doc;
-    std::string error;
-    switch (OpenLevel(paths, doc, error)) {
-    case OpenResult::Failed:
-        lastError_ = "Cannot open " + path + ": " + error;
+    const OpenedLevel opened = ReadLevelPair(paths, path, pick);
+    switch (opened.kind) {
+    case OpenedLevel::Missing:
+    case OpenedLevel::Failed:
+        lastError_ = opened.message;
         SetStatus(lastError_);
         return;
-    case OpenResult::New:
-        edit_.Reset(NewLevelDocument());
-        SetStatus("New level " + paths.dat);
-        break;
-    case OpenResult::Opened:
-        edit_.Reset(doc);
-        SetStatus("Opened " + (std::filesystem::exists(paths.dat) ? paths.dat : paths.txt));
-        break;
+    case OpenedLevel::Ask:
+        whichPath_ = path;
+        whichAsk_ = opened;
+        question_ = Question::Which;
+        return;
+    case OpenedLevel::Opened: break;
     }
+    lastError_.clear();
     playing_ = false;
-    paths_ = paths;
-    untitled_ = false;
+    session_.Adopt(paths, opened);
     selection_ = {};
+    SetStatus("Opened " + opened.openedPath +
+              (opened.note.empty() ? "" : " (" + opened.note + ")"));
+    std::string ignored; // the list is a convenience: a failure to keep it is no error
+    RememberRecentFile(opened.openedPath, ignored);
     const LevelDocument& d = edit_.doc();
     camera_ = {d.startX * kTileUnits + kTileUnits / 2, d.startY * kTileUnits + kTileUnits / 2,
                d.startAngle};
+    OfferRecovery();
+}
+
+void EditApp::OfferRecovery() {
+    recovery_ = FindRecovery(paths_.txt, paths_.dat);
+    if (!recovery_.found) return;
+    if (SameDocument(recovery_.doc, edit_.doc())) {
+        session_.DiscardRecovery(); // nothing in it that is not saved
+        return;
+    }
+    showRecoveryDiff_ = false;
+    recoveryDiff_.clear();
+    question_ = Question::Recovery;
+}
+
+void EditApp::RestoreRecovery() {
+    // The recovered level becomes one undoable change of the level as saved, so undo
+    // shows what was on disk; the recovery file stays until the work is saved.
+    edit_.ReplaceDocument(recovery_.doc, "recovered work");
+    SetStatus("Restored the unsaved work of " + paths_.txt + " from " + recovery_.time +
+              " (not saved yet)");
+    question_ = Question::None;
 }
 
 void EditApp::PlayTest() {
@@ -144,7 +166,7 @@ void EditApp::PlayTest() {
         std::filesystem::remove_all(playTestDir_);
         return;
     }
-    SetStatus("Play-test started (Esc in its window ends it)");
+    SetStatus(kPlayTestStarted);
 }
 
 void EditApp::ReapPlayTest(bool wait) {
@@ -160,8 +182,10 @@ void EditApp::ReapPlayTest(bool wait) {
     playTestChild_ = -1;
     std::error_code ignored;
     std::filesystem::remove_all(playTestDir_, ignored);
-    // Back to editing: the editor takes the keyboard again.
+    // Back to editing: the editor takes the keyboard again, and the message about the
+    // play-test goes.
     if (!quit_) {
+        if (status_ == kPlayTestStarted) SetStatus(std::string());
         SDL_RaiseWindow(window_);
         SDL_SetWindowInputFocus(window_); // also where no window manager hands it back
     }

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "child_process.h"
+#include "common/file_io.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "edit_app.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
+#include "model/batch_script.h"
 #include "preview_session.h"
 #include "shell/version.h"
 
@@ -25,10 +27,49 @@ constexpr int kWindowHeight = 900;
 
 const char kUsage[] =
     "usage: taruk-edit [LEVEL]\n"
+    "       taruk-edit --batch SCRIPT [LEVEL]\n"
     "The level editor, with a live 3D view rendered by the taruk beside it.\n"
-    "LEVEL is a level file (.dat), a level source (.txt), a bare name looked up in\n"
-    "assets/, or a new name; without it the editor starts on a new level.\n"
+    "LEVEL is a level file (.dat) or its source (.txt), or a bare name looked up in\n"
+    "assets/; the source is what is edited when it exists. Without LEVEL the editor\n"
+    "starts on a new level. --batch runs the editor's commands in SCRIPT (- for the\n"
+    "standard input) without a window; see taruk-edit(1).\n"
     "Run it from the directory that holds assets/.\n";
+
+// The commands of a script, from a file or the standard input.
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
+    if (path != "-")
+        return ReadWholeText(path, kMaxTextFileBytes, "bytes a script may have", text, error);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        text.append(buffer, n);
+        if (text.size() > kMaxTextFileBytes) {
+            error =
+                "more than the " + std::to_string(kMaxTextFileBytes) + " bytes a script may have";
+            return false;
+        }
+    }
+    if (std::ferror(stdin)) {
+        error = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+int RunBatch(const std::string& script, const std::string& level) {
+    IgnoreFileSizeSignal();
+    std::string text, error;
+    const std::string name = script == "-" ? "stdin" : script;
+    if (!ReadScript(script, text, error)) {
+        std::fprintf(stderr, "taruk-edit: %s: %s\n", Printable(name).c_str(), error.c_str());
+        return 1;
+    }
+    std::string out, err;
+    const int code = RunBatchScript(name, text, level, "assets", out, err);
+    std::fputs(out.c_str(), stdout);
+    if (!err.empty()) std::fprintf(stderr, "%s", err.c_str());
+    return FinishToolOutput("taruk-edit", code);
+}
 
 // The taruk beside this program, as the tools find it (or in ../games/ when installed
 // by a distribution).
@@ -39,9 +80,21 @@ std::string ProgramBeside() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string level;
+    std::string level, script;
+    bool batch = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--batch" && !batch) {
+            if (i + 1 >= argc) {
+                std::fputs("taruk-edit: --batch needs a SCRIPT (- for the standard input)\n",
+                           stderr);
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            batch = true;
+            script = argv[++i];
+            continue;
+        }
         if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -62,6 +115,8 @@ int main(int argc, char** argv) {
         }
         level = a;
     }
+
+    if (batch) return RunBatch(script, level);
 
     // Blocks of editors or previews killed before their program attached.
     RemoveStaleBlocks(kPreviewBlockPrefix);

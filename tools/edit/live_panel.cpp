@@ -54,8 +54,13 @@ void EditApp::DrawLiveView() {
             requestDirty_ = true;
         }
         ImGui::SameLine();
+        // The engine names files with '\\'; shown as this system writes paths.
+        std::string sound = playView_.sound;
+#ifndef _WIN32
+        std::replace(sound.begin(), sound.end(), '\\', '/');
+#endif
         ImGui::Text("tick %u  fade %u%s%s", playView_.tick, playView_.fade,
-                    playView_.sound.empty() ? "" : "  sound ", playView_.sound.c_str());
+                    sound.empty() ? "" : "  sound ", sound.c_str());
     } else {
         const bool hasScene = !edit_.doc().events.empty() && edit_.doc().version >= 4;
         ImGui::BeginDisabled(!hasScene || HasErrors(problems_));

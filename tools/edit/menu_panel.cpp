@@ -6,6 +6,7 @@
 
 #include "edit_app.h"
 #include "imgui_stdlib.h"
+#include "model/edit_paths.h"
 #include "panel_widgets.h"
 
 using namespace edit_panels;
@@ -16,13 +17,39 @@ void EditApp::DrawMenu() {
         edit_.EndGesture();
         widgetGesture_ = false;
     }
+    if (edit_.inTextEdit() && !ImGui::IsAnyItemActive()) edit_.EndTextEdit();
     layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
-    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMainMenuBar()) {
+        DrawMenuBar();
+        ImGui::EndMainMenuBar();
+    }
+    closeMenus_ = false;
+    DrawStatusLine();
+}
+
+void EditApp::DrawMenuBar() {
+    // Escape closes the menu that is open, as it does everywhere else.
+    auto closeOnEscape = [&] {
+        if (closeMenus_) ImGui::CloseCurrentPopup();
+    };
     if (ImGui::BeginMenu("File")) {
+        closeOnEscape();
         if (ImGui::MenuItem("New", "Ctrl+N")) AskThen(Pending::New);
         if (ImGui::MenuItem("Open...", "Ctrl+O")) {
             askOpen_ = true;
             pathInput_ = assetsDir_ + "/";
+        }
+        if (ImGui::BeginMenu("Open Recent")) {
+            closeOnEscape();
+            const std::vector<std::string> recent = ReadRecentFiles();
+            if (recent.empty()) ImGui::TextDisabled("(none yet)");
+            for (const std::string& path : recent) {
+                if (ImGui::MenuItem(path.c_str())) {
+                    openTarget_ = path;
+                    AskThen(Pending::Open);
+                }
+            }
+            ImGui::EndMenu();
         }
         if (ImGui::MenuItem("Save", "Ctrl+S")) Save();
         if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) {
@@ -42,6 +69,7 @@ void EditApp::DrawMenu() {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Edit")) {
+        closeOnEscape();
         const std::string undo = "Undo " + edit_.undoName();
         const std::string redo = "Redo " + edit_.redoName();
         if (ImGui::MenuItem(undo.c_str(), "Ctrl+Z", false, edit_.undoCount() > 0)) edit_.Undo();
@@ -49,6 +77,7 @@ void EditApp::DrawMenu() {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View")) {
+        closeOnEscape();
         ImGui::MenuItem("Grid", nullptr, &showGrid_);
         if (ImGui::MenuItem("Fit the map")) {
             zoom_ = 1;
@@ -56,14 +85,29 @@ void EditApp::DrawMenu() {
         }
         ImGui::EndMenu();
     }
-    ImGui::EndMainMenuBar();
+}
 
-    // The status line.
+void EditApp::DrawStatusLine() {
+    // The counters keep their place at the right; a long status is cut short before
+    // them (and shown whole under the mouse).
     BeginPanel("##status", layout_.status, false);
-    ImGui::Text("%s", status_.c_str());
-    ImGui::SameLine(std::max(ImGui::GetWindowWidth() - 330, ImGui::GetCursorPosX() + 20));
-    ImGui::TextDisabled("undo %zu  redo %zu  |  preview frames %llu", edit_.undoCount(),
-                        edit_.redoCount(), static_cast<unsigned long long>(live_.frames()));
+    char counters[96];
+    std::snprintf(counters, sizeof counters, "undo %zu  redo %zu  |  preview frames %llu",
+                  edit_.undoCount(), edit_.redoCount(),
+                  static_cast<unsigned long long>(live_.frames()));
+    const float countersX =
+        std::max(ImGui::GetCursorPosX() + 20,
+                 ImGui::GetWindowContentRegionMax().x - ImGui::CalcTextSize(counters).x);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float room = ImGui::GetWindowPos().x + countersX - 16 - at.x;
+    ImGui::PushClipRect(at, {at.x + room, at.y + ImGui::GetTextLineHeightWithSpacing()}, true);
+    ImGui::TextUnformatted(status_.c_str());
+    ImGui::PopClipRect();
+    if (ImGui::IsItemHovered() && ImGui::CalcTextSize(status_.c_str()).x > room) {
+        ImGui::SetTooltip("%s", status_.c_str());
+    }
+    ImGui::SameLine(countersX);
+    ImGui::TextDisabled("%s", counters);
     ImGui::End();
 }
 
@@ -72,13 +116,35 @@ void EditApp::DrawMenu() {
 void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     if (key.repeat != 0) return;
     ImGuiIO& io = ImGui::GetIO();
+    const SDL_Scancode pressed = key.keysym.scancode;
+    if (pressed == SDL_SCANCODE_ESCAPE) closeMenus_ = true;
+    // The questions answer to their keys (the letter underlined in each button's text).
+    if (question_ == Question::Recovery && !askSave_) {
+        if (pressed == SDL_SCANCODE_R) RestoreRecovery();
+        if (pressed == SDL_SCANCODE_C) {
+            recoveryDiff_ = CompareLevels(edit_.doc(), recovery_.doc);
+            showRecoveryDiff_ = true;
+        }
+        if (pressed == SDL_SCANCODE_D) {
+            DiscardChanges();
+            question_ = Question::None;
+        }
+        return;
+    }
+    if (pressed == SDL_SCANCODE_ESCAPE && question_ != Question::Recovery) {
+        question_ = Question::None; // a new level, or the level as it was
+    }
+    if (question_ != Question::None) return;
     if (askSave_ || askOpen_ || askSaveAs_ || askPack_) return;
     const SDL_Scancode k = key.keysym.scancode;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     if (ctrl) {
-        if (k == SDL_SCANCODE_Z) shift ? edit_.Redo() : edit_.Undo();
-        if (k == SDL_SCANCODE_Y) edit_.Redo();
+        // While a text is typed, its field has its own undo.
+        if (!io.WantTextInput) {
+            if (k == SDL_SCANCODE_Z) shift ? edit_.Redo() : edit_.Undo();
+            if (k == SDL_SCANCODE_Y) edit_.Redo();
+        }
         if (k == SDL_SCANCODE_S) {
             if (shift) {
                 askSaveAs_ = true;
@@ -137,6 +203,7 @@ void EditApp::DeleteSelection() {
 }
 
 void EditApp::DrawModals() {
+    DrawQuestions();
     auto centre = [] {
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
                                 {0.5f, 0.5f});
@@ -166,6 +233,7 @@ void EditApp::DrawModals() {
         if (ImGui::Button("Discard the changes")) {
             askSave_ = false;
             ImGui::CloseCurrentPopup();
+            DiscardChanges();
             DoPending();
         }
         ImGui::SameLine();
@@ -236,4 +304,113 @@ void EditApp::DrawModals() {
         return lastError_.empty();
     });
     pathDialog("Texture pack", askPack_, "Load", {}, [&] { return LoadPack(pathInput_); });
+}
+
+void EditApp::DrawQuestions() {
+    const char* title = question_ == Question::Start      ? "taruk-edit"
+                        : question_ == Question::Which    ? "Which file?"
+                        : question_ == Question::Recovery ? "Recovered work"
+                                                          : nullptr;
+    // A question answered by a key closes its window at the next frame.
+    if (shownQuestion_ != nullptr && shownQuestion_ != title) {
+        if (ImGui::BeginPopupModal(shownQuestion_, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+    }
+    shownQuestion_ = title;
+    if (title == nullptr) return;
+    ImGui::OpenPopup(title);
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+    if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    auto done = [&] {
+        question_ = Question::None;
+        ImGui::CloseCurrentPopup();
+    };
+    if (question_ == Question::Start) {
+        ImGui::Text("Make a new level, or open one.");
+        if (ImGui::Button("New level")) done();
+        ImGui::SameLine();
+        if (ImGui::Button("Open...")) {
+            done();
+            askOpen_ = true;
+            pathInput_ = assetsDir_ + "/";
+        }
+        for (size_t i = 0; i < untitledRecoveries_.size(); ++i) {
+            const FoundRecovery& r = untitledRecoveries_[i];
+            ImGui::PushID(static_cast<int>(i));
+            if (i == 0) {
+                ImGui::Separator();
+                ImGui::Text("New levels not saved before the editor ended");
+            }
+            ImGui::Text("  from %s", r.time.c_str());
+            ImGui::SameLine();
+            if (ImGui::SmallButton("Restore")) {
+                done();
+                session_.AdoptRecoveredNew(r);
+                SetStatus("Restored a new level from " + r.time + " (not saved yet)");
+            }
+            ImGui::SameLine();
+            if (ImGui::SmallButton("Discard")) {
+                RemoveFile(r.path);
+                untitledRecoveries_.erase(untitledRecoveries_.begin() + static_cast<long>(i));
+                ImGui::PopID();
+                break;
+            }
+            ImGui::PopID();
+        }
+        if (!recent_.empty()) {
+            ImGui::Separator();
+            ImGui::Text("Recent levels");
+            for (const std::string& path : recent_) {
+                if (ImGui::Selectable(path.c_str())) {
+                    done();
+                    OpenPath(path);
+                }
+            }
+        }
+    } else if (question_ == Question::Which) {
+        ImGui::Text("%s.", whichAsk_.message.c_str());
+        const LevelPaths paths = PathsForLevel(whichPath_, assetsDir_);
+        ImGui::Text("  %s   written %s", paths.txt.c_str(), whichAsk_.txtTime.c_str());
+        ImGui::Text("  %s   written %s", paths.dat.c_str(), whichAsk_.datTime.c_str());
+        ImGui::Text("Which one holds the work to edit? Saving then writes both from it.");
+        if (ImGui::Button("Open the source (.txt)")) {
+            done();
+            OpenPath(whichPath_, OpenPick::Source);
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Open the level file (.dat)")) {
+            done();
+            OpenPath(whichPath_, OpenPick::Level);
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) done();
+    } else {
+        ImGui::Text("%s has unsaved work from %s that was not saved before the editor ended.",
+                    paths_.txt.c_str(), recovery_.time.c_str());
+        if (ImGui::Button("Restore (R)")) RestoreRecovery();
+        ImGui::SameLine();
+        if (ImGui::Button("Compare (C)")) {
+            recoveryDiff_ = CompareLevels(edit_.doc(), recovery_.doc);
+            showRecoveryDiff_ = true;
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Discard (D)")) {
+            DiscardChanges();
+            done();
+        }
+        if (question_ == Question::None) ImGui::CloseCurrentPopup();
+        if (showRecoveryDiff_) {
+            ImGui::Text("- as saved, + as recovered:");
+            ImGui::BeginChild("differences", {640, 300}, true);
+            for (const std::string& line : recoveryDiff_) {
+                ImGui::TextColored(line[0] == '+' ? ImVec4(0.5f, 1, 0.5f, 1)
+                                                  : ImVec4(1, 0.55f, 0.55f, 1),
+                                   "%s", line.c_str());
+            }
+            ImGui::EndChild();
+        }
+    }
+    ImGui::EndPopup();
 }

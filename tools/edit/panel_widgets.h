@@ -55,6 +55,18 @@ template <typename F> void Apply(LevelEdit& edit, bool& gesture, bool changed, F
     }
 }
 
+// Applies a text field's change: its edit from focus to blur (or Enter) is one step,
+// which any other edit ends first. `field` names the field among all of them.
+template <typename F>
+void ApplyText(LevelEdit& edit, const std::string& field, bool changed, F apply) {
+    if (changed) {
+        edit.TextEdit(field);
+        apply();
+        edit.TextChangeDone();
+    }
+    if (ImGui::IsItemDeactivated()) edit.EndTextEdit(field);
+}
+
 // A 32-bit field as a drag box clamped to low..high.
 inline bool InputU32(const char* label, uint32_t& v, int low, int high) {
     int x = static_cast<int>(std::min<uint32_t>(v, 0x7FFFFFFF));

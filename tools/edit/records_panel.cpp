@@ -138,7 +138,7 @@ void EditApp::DrawLevelPanel() {
         std::string dest(p.destName, strnlen(p.destName, sizeof p.destName));
         ImGui::SetNextItemWidth(130);
         changed = ImGui::InputText("##dest", &dest);
-        Apply(edit_, widgetGesture_, changed, [&] {
+        ApplyText(edit_, "portal " + std::to_string(i) + " destination", changed, [&] {
             std::memset(p.destName, 0, sizeof p.destName);
             std::memcpy(p.destName, dest.data(), std::min(dest.size(), sizeof p.destName - 1));
             edit_.SetPortal(static_cast<int32_t>(i), p);

@@ -49,7 +49,8 @@ void EditApp::DrawScene() {
         ImGui::SameLine();
         int op = e.opcode < kOpCount ? e.opcode : 0;
         ImGui::SetNextItemWidth(100);
-        if (ImGui::Combo("##op", &op, kOpNames, kOpCount)) {
+        // Choosing the operation it has already keeps its arguments and records nothing.
+        if (ImGui::Combo("##op", &op, kOpNames, kOpCount) && op != e.opcode) {
             SceneEvent next{};
             next.tick = e.tick;
             next.opcode = static_cast<uint8_t>(op);
@@ -187,7 +188,7 @@ void EditApp::DrawScene() {
         const std::string bytes = MessageBytes(d.messages[m]);
         std::string text = CaptionToUtf8(bytes);
         const bool changed = ImGui::InputTextMultiline("##text", &text, {340, 44});
-        Apply(edit_, widgetGesture_, changed, [&] {
+        ApplyText(edit_, "message " + std::to_string(m), changed, [&] {
             std::string converted, error;
             if (CaptionFromUtf8(text, converted, error)) {
                 edit_.SetMessage(index, converted);

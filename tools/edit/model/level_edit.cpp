@@ -70,12 +70,43 @@ void LevelEdit::Reset(const LevelDocument& doc) {
     undo_.clear();
     redo_.clear();
     gestureDepth_ = 0;
+    textOpen_ = textNext_ = false;
     stateId_ = nextStateId_++;
     savedStateId_ = stateId_;
     ++revision_;
 }
 
+void LevelEdit::TextEdit(const std::string& field) {
+    if (textOpen_ && textField_ != field) EndTextEdit();
+    if (!textOpen_) {
+        if (gestureDepth_ > 0) return; // inside a gesture the gesture is the step
+        textOpen_ = true;
+        textChanged_ = false;
+        textField_ = field;
+        textStart_ = Step{doc_, stateId_, kNoName};
+    }
+    textNext_ = true;
+}
+
+void LevelEdit::EndTextEdit(const std::string& field) {
+    if (textOpen_ && textField_ == field) EndTextEdit();
+}
+
+void LevelEdit::EndTextEdit() {
+    if (!textOpen_) return;
+    textOpen_ = false;
+    textNext_ = false;
+    if (!textChanged_) return;
+    if (SameDocument(textStart_.doc, doc_)) {
+        stateId_ = textStart_.stateId; // typed and typed back
+        return;
+    }
+    undo_.push_back(std::move(textStart_));
+    redo_.clear();
+}
+
 void LevelEdit::BeginGesture() {
+    EndTextEdit();
     if (gestureDepth_++ > 0) return;
     gestureStart_ = Step{doc_, stateId_, kNoName};
     gestureChanged_ = false;
@@ -93,15 +124,24 @@ void LevelEdit::EndGesture() {
 }
 
 template <typename F> bool LevelEdit::Change(const char* name, F change) {
+    const bool fromText = textNext_;
+    textNext_ = false;
     LevelDocument next = doc_;
     if (!change(next)) return false;
     if (SameDocument(next, doc_)) return false;
-    Commit(std::move(next), name);
+    Commit(std::move(next), name, fromText);
     return true;
 }
 
-void LevelEdit::Commit(LevelDocument&& next, const char* name) {
-    if (gestureDepth_ > 0) {
+void LevelEdit::Commit(LevelDocument&& next, const char* name, bool fromText) {
+    if (textOpen_ && !fromText) EndTextEdit();
+    if (textOpen_) {
+        if (!textChanged_) {
+            textChanged_ = true;
+            textStart_.name = name;
+        }
+        stateId_ = nextStateId_++;
+    } else if (gestureDepth_ > 0) {
         if (!gestureChanged_) {
             gestureChanged_ = true;
             gestureStart_.name = name;
@@ -117,6 +157,7 @@ void LevelEdit::Commit(LevelDocument&& next, const char* name) {
 }
 
 bool LevelEdit::Undo() {
+    EndTextEdit();
     if (gestureDepth_ > 0 || undo_.empty()) return false;
     Step step = std::move(undo_.back());
     undo_.pop_back();
@@ -128,6 +169,7 @@ bool LevelEdit::Undo() {
 }
 
 bool LevelEdit::Redo() {
+    EndTextEdit();
     if (gestureDepth_ > 0 || redo_.empty()) return false;
     Step step = std::move(redo_.back());
     redo_.pop_back();
@@ -335,6 +377,27 @@ int32_t LevelEdit::AddPortal(int32_t column, int32_t row) {
     return PortalOnTile(column, row);
 }
 
+bool LevelEdit::MovePortal(int32_t index, int32_t column, int32_t row) {
+    if (index < 0 || index >= static_cast<int32_t>(doc_.portals.size())) return false;
+    if (!InsideMap(column, row)) return false;
+    const int32_t other = PortalOnTile(column, row);
+    if (other >= 0 && other != index) return false;
+    return Change("move portal", [&](LevelDocument& d) {
+        PortalRecord& p = d.portals[index];
+        const int32_t from = TileIndex(p.tileX, p.tileY);
+        const int32_t to = TileIndex(column, row);
+        if (from >= 0 && from < kTileCount && d.tiles[from] == TilePortal) {
+            d.tiles[from] = TileEmpty;
+            d.tiles[to] = TilePortal;
+        } else if (!PortalMayStandOn(d.tiles[to])) {
+            return false;
+        }
+        p.tileX = static_cast<uint8_t>(column);
+        p.tileY = static_cast<uint8_t>(row);
+        return true;
+    });
+}
+
 bool LevelEdit::SetPortal(int32_t index, const PortalRecord& portal) {
     if (index < 0 || index >= static_cast<int32_t>(doc_.portals.size())) return false;
     return Change("edit portal", [&](LevelDocument& d) {
@@ -355,6 +418,13 @@ bool LevelEdit::DeletePortal(int32_t index) {
 }
 
 // ---- header
+
+bool LevelEdit::ReplaceDocument(const LevelDocument& doc, const char* name) {
+    return Change(name, [&](LevelDocument& d) {
+        d = doc;
+        return true;
+    });
+}
 
 bool LevelEdit::SetStart(int32_t column, int32_t row, int32_t angle) {
     if (!InsideMap(column, row)) return false;

@@ -49,6 +49,17 @@ public:
     void EndGesture();
     bool inGesture() const { return gestureDepth_ > 0; }
 
+    // One text field's edit, from its focus to its blur (or Enter), is one step: call
+    // TextEdit(field) before each change the field makes. Any other edit, a gesture, an
+    // undo or a redo ends the open text step first, so a map click after typing is a
+    // step of its own. EndTextEdit(field) closes the step of that field only.
+    void TextEdit(const std::string& field);
+    // After the field's change was applied (or turned away): later edits are not its own.
+    void TextChangeDone() { textNext_ = false; }
+    void EndTextEdit(const std::string& field);
+    void EndTextEdit();
+    bool inTextEdit() const { return textOpen_; }
+
     bool Undo();
     bool Redo();
     size_t undoCount() const { return undo_.size(); }
@@ -77,6 +88,12 @@ public:
     bool SetPortal(int32_t index, const PortalRecord& portal);
     bool DeletePortal(int32_t index); // scene events through later portals are renumbered
     int32_t PortalOnTile(int32_t column, int32_t row) const;
+    // The record and its tile move together: a portal tile (10) leaves floor behind; a
+    // hidden portal (on floor or an open door) needs such a tile where it goes.
+    bool MovePortal(int32_t index, int32_t column, int32_t row);
+
+    // The whole document as one step (a recovered level, for instance).
+    bool ReplaceDocument(const LevelDocument& doc, const char* name);
 
     bool SetStart(int32_t column, int32_t row, int32_t angle);
     bool SetColours(uint32_t ceiling, uint32_t floor);
@@ -95,7 +112,7 @@ private:
     // Runs `change` on a copy; keeps the copy as one undo step named `name` when it
     // differs from the document.
     template <typename F> bool Change(const char* name, F change);
-    void Commit(LevelDocument&& next, const char* name);
+    void Commit(LevelDocument&& next, const char* name, bool fromText);
     void RemovePortalRecord(LevelDocument& d, int32_t index) const;
 
     struct Step {
@@ -114,6 +131,11 @@ private:
     int gestureDepth_ = 0;
     bool gestureChanged_ = false;
     Step gestureStart_;
+    bool textOpen_ = false;
+    bool textNext_ = false; // the next change comes from the open text field
+    bool textChanged_ = false;
+    std::string textField_;
+    Step textStart_;
 };
 
 // True when two documents would be stored as the same bytes.

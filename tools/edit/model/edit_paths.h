@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The few questions the editor's model asks the system about files and places: does a
+// path exist, when was it last written, what is its absolute form, where the user's state
+// lives. Kept here, on the standard library alone, so that the model has no other door to
+// the system and another platform changes this one file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool PathExists(const std::string& path);
+// Nanoseconds of the file's last write on the file system's clock (whose epoch is its
+// own, so only comparisons mean something); kNoFileTime when it is absent.
+constexpr int64_t kNoFileTime = INT64_MIN;
+int64_t FileWriteTime(const std::string& path);
+// "2026-12-30 19:34:35" in local time, for the questions the editor asks.
+std::string FileTimeText(const std::string& path);
+std::string AbsolutePath(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Makes the directory and its parents; true when it is there afterwards.
+bool MakeDirectories(const std::string& path);
+// $XDG_STATE_HOME, or ~/.local/state when it is unset or not absolute (on Windows
+// %LOCALAPPDATA%). Empty when there is no home to put it in.
+std::string StateDirectory();
+// Where the editor keeps what it remembers between runs: STATE/taruk.
+std::string EditorStateDirectory();
