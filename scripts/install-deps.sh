@@ -3,9 +3,10 @@
 # and the renderer's instruction counts (valgrind) need. With a group name, only that
 # group: "viewer" is what building and running the viewer needs (the compiler, CMake,
 # SDL2 and SDL2_mixer); "windows-package" what cross-compiling and zipping the Windows
-# programs needs; "windows-tests" what testing them under Wine needs besides the rest.
+# programs needs; "windows-tests" what testing them under Wine needs besides the rest;
+# "web" what building the browser version and testing it in chromium needs.
 # Does nothing when every package is present.
-# usage: install-deps.sh [viewer | windows-package | windows-tests]
+# usage: install-deps.sh [viewer | windows-package | windows-tests | web]
 set -euo pipefail
 
 group=${1:-all}
@@ -20,8 +21,13 @@ windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
         imagemagick zip unzip)
     ;;
+web)
+    packages+=(git emscripten node-acorn nodejs chromium python3)
+    # A nodejs from elsewhere brings its own npm, which Debian's npm cannot sit beside.
+    if ! command -v npm >/dev/null; then packages+=(npm); fi
+    ;;
 *)
-    echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests)" >&2
+    echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests, web)" >&2
     exit 2
     ;;
 esac

@@ -325,6 +325,26 @@ for (const name of ['map.dat', 'gallery.dat']) {
   });
 }
 
+test('the link of a largest level with incompressible content stays under 12 KB', async () => {
+  // 7,622 bytes is the largest file the loader takes: header, tiles and every record at
+  // its maximum count. Random bytes compress worse than any level can, so their link
+  // bounds every valid level's.
+  const page = await openPage('?frames=1');
+  await waitDone(page);
+  const length = await page.evaluate(async () => {
+    const bytes = new Uint8Array(7622);
+    crypto.getRandomValues(bytes);
+    const packed = new Uint8Array(await new Response(
+      new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer());
+    const at = Module._taruk_buffer(packed.length);
+    Module.HEAPU8.set(packed, at);
+    const text = Module.UTF8ToString(Module._taruk_link_encode());
+    return (location.origin + location.pathname + '#level=' + text).length;
+  });
+  assert.ok(length < 12 * 1024, `${length} characters`);
+  await page.close();
+});
+
 const brokenLinks = [
   { name: 'not base64url', hash: '#level=Zm9v!', reason: 'not base64url' },
   { name: 'not deflate data', hash: '#level=' + Buffer.from('not a level at all').toString('base64url'),
