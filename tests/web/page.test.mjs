@@ -280,6 +280,35 @@ test('holding W for 500 ms walks the camera', async () => {
   await page.close();
 });
 
+test('scene sounds play through Web Audio once the page has been touched', async () => {
+  // The gallery's scene plays by itself: a chime at once (before any gesture, so never
+  // heard), then a loop that starts after the click below.
+  const page = await openPage('?level=gallery.dat');
+  await waitRunning(page);
+  await page.click('#screen');
+  await page.waitForFunction(() => window.taruk.sound === 'loop:assets\\sounds\\hum.wav',
+                             { timeout: 20000 });
+  await page.keyboard.press('Tab'); // skipping the scene stops its sound
+  await page.waitForFunction(() => window.taruk.sound === '');
+  await page.close();
+});
+
+test('F12 downloads screenshot.bmp', async () => {
+  const page = await openPage();
+  await waitRunning(page);
+  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#screen');
+  await page.keyboard.press('F12');
+  const file = path.join(downloads, 'screenshot.bmp');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const bmp = fs.readFileSync(file);
+  assert.equal(bmp.length, 54 + kPixels * 4);
+  assert.equal(bmp.toString('latin1', 0, 2), 'BM');
+  await page.close();
+});
+
 // --- dropped levels -----------------------------------------------------------------------
 test('a dropped level opens at once', async () => {
   const page = await openPage();

@@ -32,6 +32,7 @@
     done: false,
     messages: [],
     firstFrameMs: 0,
+    sound: '', // what Web Audio plays now, as "loop:PATH" or "once:PATH"; '' for silence
     frame() {
       const at = Module._taruk_frame();
       return new Uint32Array(Module.HEAPU8.buffer, at, kPixels).slice();
@@ -86,6 +87,7 @@
   function stopSound() {
     audio.serial += 1;
     audio.pending = null;
+    window.taruk.sound = '';
     if (audio.source) {
       audio.source.stop();
       audio.source.disconnect();
@@ -108,6 +110,7 @@
       source.connect(audio.context.destination);
       source.start();
       audio.source = source;
+      window.taruk.sound = (loop ? 'loop:' : 'once:') + path;
     }, () => {
       // Silence, and one line per sound, as the desktop does.
       if (audio.reported.has(path)) return;
