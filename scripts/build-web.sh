@@ -17,8 +17,8 @@ if ! command -v em++ >/dev/null; then
 fi
 # The JavaScript optimizer runs on node with the modules Debian installs (acorn, ...).
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-# Debian's emscripten keeps its cache under the user's home; never a download.
-export EM_FROZEN_CACHE=${EM_FROZEN_CACHE:-}
+# No emscripten ports (they are downloaded at build time): the system libraries it builds
+# into its cache on first use come from the sources Debian's package ships.
 
 sources=(
     src/engine/*.cpp src/shell/*.cpp src/world/*.cpp src/render/*.cpp src/game/*.cpp
@@ -27,16 +27,25 @@ sources=(
     src/platform/web/*.cpp
     tools/replay/replay_args.cpp
 )
+# The version --version would report: the project's, as the CMake build passes it.
+version=$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+if [ -f VERSION ]; then version=$(tr -d ' \n' < VERSION); fi
+# The project's strict warnings, as the CMake build gives src/ and tools/, less
+# -Wunreachable-code: clang 14 for wasm32 flags the big-endian branch of an
+# `if constexpr (std::endian::native == ...)`, which the native clang builds do not.
 flags=(-std=c++20 -O2 -fno-exceptions -Isrc -Itools -include platform/web/web_compat.h
-    -Wall -Wextra -Werror
-    -DTARUK_VERSION="\"$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)\"")
+    -Wall -Wextra -Werror -Wshadow -Wpedantic -Wnon-virtual-dtor -Wcast-qual -Wformat=2
+    -Wimplicit-fallthrough -Wmissing-declarations -Wold-style-cast -Wundef -Woverloaded-virtual
+    -Wvla -Wshadow-all -Wextra-semi -Wcomma -Wloop-analysis -Wconditional-uninitialized
+    -DTARUK_VERSION="\"${version:-unknown}\"")
 
 mkdir -p "$work/obj"
-# One object per source, rebuilt when the source or any header is newer.
+# One object per source, rebuilt when the source, any header or this script is newer.
 compile() {
     local src=$1 obj
     obj="$work/obj/$(echo "$src" | tr / _).o"
     if [ -f "$obj" ] && [ ! "$src" -nt "$obj" ] &&
+        [ ! "$0" -nt "$obj" ] &&
         [ -z "$(find src tools -name '*.h' -newer "$obj" -print -quit)" ]; then
         return 0
     fi

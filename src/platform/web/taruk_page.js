@@ -298,6 +298,8 @@
     }
     levels.sort();
     if (levels.length > 0) {
+      // The address no longer names what plays: a reload should not bring the link back.
+      if (linkText() !== null) history.replaceState(null, '', location.pathname + location.search);
       Module.ccall('taruk_open', null, ['string'], [levels[0]]);
     } else if (restart) {
       Module.ccall('taruk_open', null, ['string'], ['']);

@@ -25,7 +25,7 @@
 #include "shell/state_line.h"
 #include "world/level_loader.h"
 
-EM_JS(void, JsRunEnded, (int scripted), { TarukPage.runEnded(scripted != 0); });
+EM_JS(void, JsRunEnded, (int scripted), { TarukPage.runEnded(scripted != 0); })
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "render/frame.h"
 
 // The page's side (taruk_page.js defines TarukPage before the program starts).
-EM_JS(void, JsPresent, (const uint8_t* rgba), { TarukPage.present(rgba); });
-EM_JS(void, JsReport, (const char* line), { TarukPage.report(UTF8ToString(line)); });
+EM_JS(void, JsPresent, (const uint8_t* rgba), { TarukPage.present(rgba); })
+EM_JS(void, JsReport, (const char* line), { TarukPage.report(UTF8ToString(line)); })
 EM_JS(void, JsPlaySound, (const uint8_t* bytes, size_t n, int loop, const char* path),
-      { TarukPage.playSound(HEAPU8.slice(bytes, bytes + n), loop != 0, UTF8ToString(path)); });
-EM_JS(void, JsStopSound, (), { TarukPage.stopSound(); });
+      { TarukPage.playSound(HEAPU8.slice(bytes, bytes + n), loop != 0, UTF8ToString(path)); })
+EM_JS(void, JsStopSound, (), { TarukPage.stopSound(); })
 EM_JS(void, JsDownload, (const uint8_t* bytes, size_t n, const char* name),
-      { TarukPage.download(HEAPU8.slice(bytes, bytes + n), UTF8ToString(name)); });
-EM_JS(double, JsNow, (), { return performance.now(); });
+      { TarukPage.download(HEAPU8.slice(bytes, bytes + n), UTF8ToString(name)); })
+EM_JS(double, JsNow, (), { return performance.now(); })
 
 namespace web {
 namespace {
