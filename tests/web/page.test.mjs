@@ -181,14 +181,31 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-// A random level, built from scripts/random_session.py's source the way a user would.
-function randomLevel(seed) {
-  const source = path.join(work, `random-${seed}.txt`);
-  fs.writeFileSync(source, execFileSync('python3', [path.join(repo, 'scripts/random_session.py'),
-                                                    'level', String(seed)]));
-  const level = path.join(work, 'assets', `random-${seed}.dat`);
+// A level built from its source text the way a user would, into the assets of the run.
+function buildLevel(name, text) {
+  const source = path.join(work, `${name}.txt`);
+  fs.writeFileSync(source, text);
+  const level = path.join(work, 'assets', `${name}.dat`);
   run('taruk-level', ['build', source, '-o', level]);
   return level;
+}
+
+// A random level of scripts/random_session.py.
+function randomLevel(seed) {
+  return buildLevel(`random-${seed}`, execFileSync(
+    'python3', [path.join(repo, 'scripts/random_session.py'), 'level', String(seed)]));
+}
+
+// An empty room whose start faces a portal to the gallery three tiles ahead.
+function portalLevelSource() {
+  const rows = [];
+  for (let y = 0; y < 32; ++y) {
+    let row = '';
+    for (let x = 0; x < 32; ++x) row += x === 0 || x === 31 || y === 0 || y === 31 ? '1' : '.';
+    rows.push(row);
+  }
+  return `version 4\nstart 2 2 0\nceiling 0x102030\nfloor 0x302010\nflags 0\n\nmap\n${rows.join('\n')}\n\n` +
+    'portal 5 2 "gallery.dat" 2 15 0 1\n';
 }
 
 function randomKeys(seed, frames) {
@@ -213,6 +230,10 @@ const exactRuns = [
     screenshot: true },
   { name: 'the gallery scene', frames: 260, level: 'gallery.dat', keys: '3 C\n200-230 W\n' },
   { name: 'a random level dropped on the page', frames: 180, seed: 17 },
+  // Walks into a portal to the gallery: the level change in the page, and Share then
+  // sends the level the portal led to.
+  { name: 'a dropped level left through its portal', frames: 120, keys: '0-60 W\n',
+    source: portalLevelSource(), sharesAfter: 'gallery.dat' },
 ];
 
 for (const c of exactRuns) {
@@ -220,9 +241,9 @@ for (const c of exactRuns) {
     let level = c.level;
     let keys = c.keys;
     let page;
-    if (c.seed !== undefined) {
-      const file = randomLevel(c.seed);
-      keys = randomKeys(c.seed, c.frames);
+    if (c.seed !== undefined || c.source !== undefined) {
+      const file = c.source !== undefined ? buildLevel('portal', c.source) : randomLevel(c.seed);
+      if (c.seed !== undefined) keys = randomKeys(c.seed, c.frames);
       level = path.basename(file);
       page = await openPage(testQuery(c.frames, keys));
       await waitDone(page); // the demo's own run first
@@ -237,6 +258,12 @@ for (const c of exactRuns) {
     const frame = await pageFrame(page);
     assert.equal(firstDifference(frame, expected.pixels), null, 'the framebuffer');
 
+    if (c.sharesAfter) {
+      await page.click('#share');
+      await page.waitForFunction(() => location.hash.startsWith('#level='));
+      const hash = await page.evaluate(() => location.hash);
+      assert.deepEqual(levelOfLink(hash), fs.readFileSync(path.join(work, 'assets', c.sharesAfter)));
+    }
     if (c.screenshot) {
       // The canvas as shown: the frame at the page's whole-number scale, pixel for pixel.
       const canvas = await page.$('#screen');

@@ -41,7 +41,10 @@ struct Page {
     std::vector<web::ScriptRange> script;
     bool running = false;
     bool loopStarted = false;
-    char argument[kCommandArgumentBytes] = {};
+    // The level open now, by the name the run opened it or a portal led to it ("": the
+    // default level): what Share sends and a dropped pack starts again.
+    char openLevel[kCommandArgumentBytes] = {};
+    char lastPending[kLevelNameBytes] = {}; // the world's last level-change name seen
     char stateLine[sizeof(StateLine) + 256] = {};
     std::vector<uint8_t> buffer; // bytes handed to the page
     std::string text;            // text handed to the page
@@ -54,6 +57,19 @@ void EndRun() {
     g_page.running = false;
     Shutdown(g_engine);
     JsRunEnded(g_page.scripted ? 1 : 0);
+}
+
+// Follows the level changes of the frame just run: a new destination name whose load is
+// over (not still fading out) is the open level when it loaded (a failed load starts the
+// countdown of the "cannot load" line instead).
+void FollowLevelChange() {
+    const WorldState& w = g_engine.world;
+    if (w.transitionState == TransitionState::FadingOut) return;
+    if (std::strncmp(w.pendingName, g_page.lastPending, sizeof g_page.lastPending) == 0) return;
+    std::memcpy(g_page.lastPending, w.pendingName, sizeof g_page.lastPending);
+    if (w.loadErrorFrames == 0) {
+        std::snprintf(g_page.openLevel, sizeof g_page.openLevel, "%s", w.pendingName);
+    }
 }
 
 // One turn of the shell's frame loop; true when a frame ran.
@@ -76,6 +92,7 @@ bool LoopStep() {
     s.lastFrameTick = now;
     RunFrame(g_engine);
     web::EndKeySample();
+    FollowLevelChange();
     const StateLine line =
         TakeStateLine(g_engine, web::FramesPresented() - 1, web::LastSoundCall());
     FormatStateLine(line, g_engine.shell.fps, g_page.stateLine, sizeof g_page.stateLine);
@@ -101,7 +118,8 @@ void StartRun(const char* argument) {
     std::destroy_at(&g_engine);
     std::construct_at(&g_engine);
     TakeFirstArgument(argument, g_engine.commandArgument);
-    std::snprintf(g_page.argument, sizeof g_page.argument, "%s", g_engine.commandArgument);
+    std::snprintf(g_page.openLevel, sizeof g_page.openLevel, "%s", g_engine.commandArgument);
+    g_page.lastPending[0] = 0;
     g_page.stateLine[0] = 0;
     web::BeginRun(g_page.scripted, g_page.script, g_page.frames);
     web::SetOfferDownloads(!g_page.scripted);
@@ -228,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE int taruk_drop_file(const char* droppedPath) {
 // now (after a dropped pack or sound).
 EMSCRIPTEN_KEEPALIVE void taruk_open(const char* enginePath) {
     if (enginePath == nullptr || enginePath[0] == 0) {
-        const std::string current = g_page.argument;
+        const std::string current = g_page.openLevel;
         StartRun(current.empty() ? nullptr : current.c_str());
         return;
     }
@@ -284,7 +302,7 @@ EMSCRIPTEN_KEEPALIVE const char* taruk_link_encode() {
 // The file of the level the run opened, in the buffer, when it passes the loader's
 // checks: its byte count; 0 for the built-in level (no file, or one that did not load).
 EMSCRIPTEN_KEEPALIVE int taruk_share_source() {
-    const char* name = g_page.argument[0] != 0 ? g_page.argument : kDefaultLevel;
+    const char* name = g_page.openLevel[0] != 0 ? g_page.openLevel : kDefaultLevel;
     char path[kResolvedPathBytes] = {};
     uint32_t length = 0;
     if (!ResolveLevelPath(name, path, length)) return 0;
