@@ -107,6 +107,8 @@ if(TARUK_TESTS)
     # The Linux program's key-binding reader needs no SDL; its tests run here too. (Its
     # key recorder opens files the POSIX way, and is tested on Linux only.)
     target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp)
+    # The browser backend's pure decisions are tested on every platform.
+    target_sources(taruk-tests PRIVATE src/platform/web/web_logic.cpp)
     foreach(program taruk ${TARUK_TOOLS})
         add_dependencies(taruk-tests ${program})
     endforeach()
