@@ -3,11 +3,13 @@
 #include "common/level_warnings.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
 #include "common/level_rules.h"
 #include "common/level_text_shared.h"
+#include "common/portal_destination.h"
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
 #include "scene/scene_overlay.h"
@@ -131,6 +133,59 @@ void CaptionWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
     }
 }
 
+// Each portal's destination as the game meets it: missing, rejected by the loader, or
+// refusing the arrival tile. Several portals to one level read it once.
+void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                    const LevelAssets& assets, const std::string& shownDir,
+                    std::vector<LevelDiagnostic>& out) {
+    std::map<std::string, JudgedLevel> judged;
+    for (size_t i = 0; i < doc.portals.size(); ++i) {
+        const PortalRecord& p = doc.portals[i];
+        if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
+        const std::string name = DestinationName(p);
+        auto at = judged.find(Lower(name));
+        if (at == judged.end()) {
+            std::string found;
+            JudgedLevel level;
+            if (!assets.selfName.empty() && Lower(name) == Lower(assets.selfName)) {
+                level = JudgeLevelDocument(doc);
+                level.path = assets.selfName;
+            } else if (FindAssetIgnoringCase(assets.directory, name, found)) {
+                level = JudgeLevelFile(found);
+            }
+            at = judged.emplace(Lower(name), std::move(level)).first;
+        }
+        const bool self = !assets.selfName.empty() && Lower(name) == Lower(assets.selfName);
+        const PortalVerdict v = JudgeArrival(at->second, p, shownDir + name);
+        const int32_t line = LineOf(lines, &LevelSourceLines::portals, i);
+        const auto index = static_cast<int32_t>(i);
+        const char* cannot = "so stepping through shows \"Cannot load destination level\"";
+        switch (v.fault) {
+        case DestinationFault::Missing:
+            out.push_back(Warning(line, DiagnosticSubject::Portal, index,
+                                  Format("portal %zu: the destination %s is not there (looked up "
+                                         "ignoring letter case), %s",
+                                         i, (shownDir + name).c_str(), cannot)));
+            break;
+        case DestinationFault::Rejected:
+            if (self) break; // the level's own errors say why
+            out.push_back(Warning(line, DiagnosticSubject::Portal, index,
+                                  Format("portal %zu: %s, %s", i, v.reason.c_str(), cannot)));
+            break;
+        case DestinationFault::ArrivalBlocked: {
+            LevelDiagnostic d = Warning(line, DiagnosticSubject::Portal, index,
+                                        Format("portal %zu: %s, %s", i, v.reason.c_str(), cannot));
+            d.severity = DiagnosticSeverity::Error;
+            out.push_back(d);
+            break;
+        }
+        case DestinationFault::None:
+        case DestinationFault::BadName:
+        case DestinationFault::ArrivalOutside: break; // the rules of the level report these
+        }
+    }
+}
+
 } // namespace
 
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
@@ -216,21 +271,7 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
                            i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
             }
         }
-        if (HasPortals(doc.version)) {
-            for (size_t i = 0; i < doc.portals.size(); ++i) {
-                const PortalRecord& p = doc.portals[i];
-                if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
-                const std::string name = Text(p.destName, kLevelNameBytes);
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, name, found)) continue;
-                out.push_back(Warning(LineOf(lines, &LevelSourceLines::portals, i),
-                                      DiagnosticSubject::Portal, static_cast<int32_t>(i),
-                                      Format("portal %zu: the destination %s%s is not there "
-                                             "(looked up ignoring letter case), so stepping "
-                                             "through shows \"Cannot load destination level\"",
-                                             i, shownDir.c_str(), name.c_str())));
-            }
-        }
+        if (HasPortals(doc.version)) PortalWarnings(doc, lines, assets, shownDir, out);
     }
     for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
         if (assets.packFound && assets.packSlots > code) continue;
