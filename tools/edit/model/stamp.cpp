@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/level_text_shared.h"
+#include "common/printable.h"
 #include "world/scene_script.h"
 
 using level_text::Format;
@@ -161,28 +162,35 @@ size_t PortalsLost(const LevelDocument& doc, const Stamp& stamp, int32_t column,
     return lost;
 }
 
+std::string Count(size_t n, const char* what) {
+    return Format("%zu %s%s", n, what, n == 1 ? "" : "s");
+}
+
 bool Fits(const LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t row,
           const Placement& placed, std::string& error) {
     const size_t sprites = doc.sprites.size() + placed.sprites.size();
-    if (placed.sprites.size() > 0 && sprites > kMaxSprites) {
-        error = Format("the stamp's %zu sprites would make %zu, and a level holds at most %d: "
+    if (!placed.sprites.empty() && sprites > kMaxSprites) {
+        error = Format("the paste adds %s, which makes %zu, and a level holds at most %d: "
                        "delete %zu first",
-                       placed.sprites.size(), sprites, kMaxSprites, sprites - kMaxSprites);
+                       Count(placed.sprites.size(), "sprite").c_str(), sprites, kMaxSprites,
+                       sprites - kMaxSprites);
         return false;
     }
     if (placed.portals.empty()) return true;
     if (doc.version < kLevelPortalVersion) {
-        error = Format("the stamp brings %zu portals, and a version %u level holds none: raise "
-                       "the version to %u first",
-                       placed.portals.size(), doc.version, kLevelPortalVersion);
+        error = Format("the paste adds %s, and a version %u level holds none: raise the "
+                       "version to %u first",
+                       Count(placed.portals.size(), "portal").c_str(), doc.version,
+                       kLevelPortalVersion);
         return false;
     }
     const size_t portals =
         doc.portals.size() - PortalsLost(doc, stamp, column, row, placed) + placed.portals.size();
     if (portals > kMaxPortals) {
-        error = Format("the stamp's %zu portals would make %zu, and a level holds at most %d: "
+        error = Format("the paste adds %s, which makes %zu, and a level holds at most %d: "
                        "delete %zu first",
-                       placed.portals.size(), portals, kMaxPortals, portals - kMaxPortals);
+                       Count(placed.portals.size(), "portal").c_str(), portals, kMaxPortals,
+                       portals - kMaxPortals);
         return false;
     }
     return true;
@@ -346,9 +354,9 @@ bool ParseStampText(const std::string& text, Stamp& stamp, std::string& error) {
         for (size_t k = 0; k < row.size(); ++k) {
             const int value = TileValue(row[k]);
             if (value < 0) {
-                error = Format("line %d, column %zu: '%c' is not a tile of the map; write '.' "
+                error = Format("line %d, column %zu: '%s' is not a tile of the map; write '.' "
                                "(empty), 1..9 or A..F",
-                               line, k + 1, row[k]);
+                               line, k + 1, Printable(std::string(1, row[k])).c_str());
                 return false;
             }
             out.tiles.push_back(static_cast<uint8_t>(value));
