@@ -219,6 +219,7 @@ LevelAssets FindLevelAssets(const std::string& levelPath) {
     const fs::path absolute = fs::weakly_canonical(dir, ec);
     if (!ec && Lower(absolute.filename().string()) == "assets") {
         assets.directory = absolute.string();
+        assets.selfName = fs::path(levelPath).filename().string();
     } else {
         std::string found;
         for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
