@@ -35,12 +35,36 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+// Sends what `to` takes now of the rest of `input`; closes it when all is sent, or when
+// the program stopped reading (its exit status then tells why).
+void SendSome(int& to, const std::string& input, size_t& sent) {
+    const ssize_t n = write(to, input.data() + sent, input.size() - sent);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        CloseFd(to);
+        return;
+    }
+    if (n > 0) sent += static_cast<size_t>(n);
+    if (sent == input.size()) CloseFd(to);
+}
+
+// Appends what `from` has; closes it at its end.
+bool ReceiveSome(int& from, std::string& output, std::string& error) {
+    char buffer[kChunkBytes];
+    const ssize_t n = read(from, buffer, sizeof(buffer));
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (n == 0) CloseFd(from);
+    if (n > 0) output.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
 // Writes `input` to `to` and reads `from` until it ends; both closed at the end.
 bool Exchange(int& to, int& from, const std::string& input, std::string& output,
               std::string& error) {
     size_t sent = 0;
     if (input.empty()) CloseFd(to);
-    char buffer[kChunkBytes];
     while (from >= 0) {
         pollfd fds[2] = {{from, POLLIN, 0}, {to, POLLOUT, 0}};
         const nfds_t count = to >= 0 ? 2 : 1;
@@ -49,24 +73,8 @@ bool Exchange(int& to, int& from, const std::string& input, std::string& output,
             error = std::strerror(errno);
             return false;
         }
-        if (count == 2 && fds[1].revents != 0) {
-            const ssize_t n = write(to, input.data() + sent, input.size() - sent);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                CloseFd(to); // the program stopped reading; its exit status tells why
-            } else if (n > 0) {
-                sent += static_cast<size_t>(n);
-                if (sent == input.size()) CloseFd(to);
-            }
-        }
-        if (fds[0].revents != 0) {
-            const ssize_t n = read(from, buffer, sizeof(buffer));
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                error = std::strerror(errno);
-                return false;
-            }
-            if (n == 0) CloseFd(from);
-            if (n > 0) output.append(buffer, static_cast<size_t>(n));
-        }
+        if (count == 2 && fds[1].revents != 0) SendSome(to, input, sent);
+        if (fds[0].revents != 0 && !ReceiveSome(from, output, error)) return false;
     }
     CloseFd(to);
     return true;
@@ -94,6 +102,7 @@ FilterResult RunFilter(const std::vector<std::string>& args, const std::string& 
     posix_spawn_file_actions_adddup2(&actions, p.in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, p.out[1], STDOUT_FILENO);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;

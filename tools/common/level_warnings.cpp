@@ -186,6 +186,64 @@ void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
     }
 }
 
+// Sound files the scene plays that are not under assets/sounds/.
+void SoundWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                   const LevelAssets& assets, const std::string& shownDir,
+                   std::vector<LevelDiagnostic>& out) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < doc.events.size(); ++i) {
+        const SceneEvent& ev = doc.events[i];
+        if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot || ev.p1 >= doc.messages.size() ||
+            !seen.insert(ev.p1).second) {
+            continue;
+        }
+        const char* name = doc.messages[ev.p1].text;
+        if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
+        std::string found;
+        if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes), found)) {
+            continue;
+        }
+        out.push_back(Warning(LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
+                              static_cast<int32_t>(i),
+                              Format("event %zu (sound): %ssounds/%s is not there (looked up "
+                                     "ignoring letter case), so the scene plays nothing",
+                                     i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
+    }
+}
+
+// Walls of the slots only a texture pack fills, when no pack there fills them.
+void PackWallWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                      const LevelAssets& assets, const std::string& shownDir,
+                      std::vector<LevelDiagnostic>& out) {
+    for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
+        if (assets.packFound && assets.packSlots > code) continue;
+        int32_t first = -1;
+        for (int32_t t = 0; t < kTileCount && first < 0; ++t) {
+            if (doc.tiles[t] == code) first = t;
+        }
+        if (first < 0) continue;
+        std::string pack;
+        if (assets.packFound) {
+            pack = Format("the texture pack there holds slots 0..%u only", assets.packSlots - 1);
+        } else if (!assets.packProblem.empty()) {
+            pack = "the texture pack there is not taken: " + assets.packProblem;
+        } else {
+            pack = "no texture pack is installed (" + shownDir + kPackPath + ")";
+        }
+        const int32_t row = first / kMapSize;
+        LevelDiagnostic d = Warning(
+            lines == nullptr ? 0 : lines->mapRows[row], DiagnosticSubject::Tile, first,
+            Format("%s tiles, first at (%d, %d), are walls of texture slot %u, which only a "
+                   "texture pack fills, and %s: they show %s",
+                   DescribeTile(code).c_str(), first % kMapSize, row, code, pack.c_str(),
+                   GeneratedPicture(code)));
+        if (lines != nullptr && lines->mapColumns[row] > 0) {
+            d.column = lines->mapColumns[row] + first % kMapSize;
+        }
+        out.push_back(d);
+    }
+}
+
 } // namespace
 
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
@@ -249,58 +307,10 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
     const std::string shownDir =
         assets.directory.empty() ? "assets/" : fs::path(assets.directory).filename().string() + "/";
     if (!assets.directory.empty()) {
-        if (HasScene(doc.version)) {
-            std::set<uint32_t> seen;
-            for (size_t i = 0; i < doc.events.size(); ++i) {
-                const SceneEvent& ev = doc.events[i];
-                if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot ||
-                    ev.p1 >= doc.messages.size() || !seen.insert(ev.p1).second) {
-                    continue;
-                }
-                const char* name = doc.messages[ev.p1].text;
-                if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes),
-                                          found)) {
-                    continue;
-                }
-                out.push_back(Warning(
-                    LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
-                    static_cast<int32_t>(i),
-                    Format("event %zu (sound): %ssounds/%s is not there (looked up ignoring "
-                           "letter case), so the scene plays nothing",
-                           i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
-            }
-        }
+        if (HasScene(doc.version)) SoundWarnings(doc, lines, assets, shownDir, out);
         if (HasPortals(doc.version)) PortalWarnings(doc, lines, assets, shownDir, out);
     }
-    for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
-        if (assets.packFound && assets.packSlots > code) continue;
-        int32_t first = -1;
-        for (int32_t t = 0; t < kTileCount && first < 0; ++t) {
-            if (doc.tiles[t] == code) first = t;
-        }
-        if (first < 0) continue;
-        std::string pack;
-        if (assets.packFound) {
-            pack = Format("the texture pack there holds slots 0..%u only", assets.packSlots - 1);
-        } else if (!assets.packProblem.empty()) {
-            pack = "the texture pack there is not taken: " + assets.packProblem;
-        } else {
-            pack = "no texture pack is installed (" + shownDir + kPackPath + ")";
-        }
-        const int32_t row = first / kMapSize;
-        LevelDiagnostic d = Warning(
-            lines == nullptr ? 0 : lines->mapRows[row], DiagnosticSubject::Tile, first,
-            Format("%s tiles, first at (%d, %d), are walls of texture slot %u, which only a "
-                   "texture pack fills, and %s: they show %s",
-                   DescribeTile(code).c_str(), first % kMapSize, row, code, pack.c_str(),
-                   GeneratedPicture(code)));
-        if (lines != nullptr && lines->mapColumns[row] > 0) {
-            d.column = lines->mapColumns[row] + first % kMapSize;
-        }
-        out.push_back(d);
-    }
+    PackWallWarnings(doc, lines, assets, shownDir, out);
     if (HasScene(doc.version)) CaptionWarnings(doc, lines, out);
     SortDiagnostics(out);
     return out;

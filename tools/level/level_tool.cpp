@@ -175,6 +175,14 @@ size_t DiagnoseSource(const std::string& text, const std::string& levelPath, Lev
     return CountErrors(list);
 }
 
+// An error among the warnings (a portal arriving inside a wall) is a check like the
+// rules, which --no-check leaves out; the warnings go to the list.
+void SplitWarnings(const std::vector<LevelDiagnostic>& warnings,
+                   std::vector<LevelDiagnostic>& rules, std::vector<LevelDiagnostic>& list) {
+    for (const LevelDiagnostic& d : warnings)
+        (d.severity == DiagnosticSeverity::Error ? rules : list).push_back(d);
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
@@ -215,10 +223,7 @@ int Build(int argc, char** argv) {
     }
     std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
     const LevelAssets assets = FindLevelAssets(output);
-    // An error among the warnings (a portal arriving inside a wall) is a check like the
-    // rules: --no-check writes the level anyway.
-    for (const LevelDiagnostic& d : CheckLevelWarnings(doc, &lines, assets))
-        (d.severity == DiagnosticSeverity::Error ? rules : list).push_back(d);
+    SplitWarnings(CheckLevelWarnings(doc, &lines, assets), rules, list);
     if (check) list.insert(list.end(), rules.begin(), rules.end());
     SortDiagnostics(list);
     Report(stderr, source, list);

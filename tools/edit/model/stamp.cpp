@@ -249,7 +249,7 @@ bool CutStamp(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1
 bool PasteStamp(LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t row,
                 PasteResult& result, std::string& error) {
     result = PasteResult{};
-    if (stamp.empty()) {
+    if (stamp.Empty()) {
         error = "the stamp is empty: copy a region first";
         return false;
     }
@@ -363,7 +363,7 @@ bool ParseStampText(const std::string& text, Stamp& stamp, std::string& error) {
         }
         ++out.height;
     }
-    if (out.empty()) {
+    if (out.Empty()) {
         error = "there are no map rows to paste";
         return false;
     }

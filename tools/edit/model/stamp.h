@@ -20,7 +20,7 @@ struct Stamp {
     std::vector<SpriteRecord> sprites; // x, y in world units from the stamp's top-left corner
     std::vector<PortalRecord> portals; // tileX, tileY from the stamp's top-left corner; the
                                        // arrival is a place in the destination, kept as is
-    bool empty() const { return width == 0 || height == 0; }
+    bool Empty() const { return width == 0 || height == 0; }
     uint8_t TileAt(int32_t column, int32_t row) const { return tiles[row * width + column]; }
 };
 
