@@ -295,3 +295,29 @@ TEST(LevelGraph, TheCommandPrintsDotWritesSvgAndFailsOnBrokenPortals) {
     EXPECT_NE(std::string::npos, svg.find("gone.dat"));
 }
 #endif
+
+TEST(LevelGraph, TheDemoLeadsNowhereOnceOnPurpose) {
+    // TARUK_TEST_DATA is tests/data; the demo is two levels up.
+    const std::string assets =
+        (std::filesystem::path(TARUK_TEST_DATA).parent_path().parent_path() / "assets")
+            .generic_string();
+    LevelGraph graph;
+    std::string error;
+    ASSERT_TRUE(BuildLevelGraph(assets, graph, error)) << error;
+    std::string edges;
+    for (const LevelGraphEdge& e : graph.edges) {
+        edges += graph.nodes[e.from].name + " " + std::to_string(e.portal) + " -> " +
+                 graph.nodes[e.to].name + (e.fault == DestinationFault::None ? "" : " broken") +
+                 "\n";
+    }
+    // "Gallery.DAT" finds gallery.dat, as the game's file layer finds it.
+    EXPECT_EQ("gallery.dat 0 -> map.dat\n"
+              "map.dat 0 -> map.dat\n"
+              "map.dat 1 -> gallery.dat\n"
+              "map.dat 2 -> nowhere.dat broken\n",
+              edges);
+    EXPECT_EQ(DestinationFault::Missing, graph.edges[3].fault);
+    EXPECT_EQ(assets + "/nowhere.dat is not there", graph.edges[3].reason);
+    EXPECT_EQ(0u, graph.RejectedLevels());
+    EXPECT_TRUE(graph.Unreached().empty());
+}
