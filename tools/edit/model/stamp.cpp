@@ -5,14 +5,24 @@
 #include "stamp.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
-#include "common/level_text_shared.h"
 #include "common/printable.h"
+#include "world/level_file.h"
 #include "world/scene_script.h"
 
-using level_text::Format;
-
 namespace {
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    return text;
+}
 
 constexpr int32_t kVersion1Shift = 16; // version 1 stores sprite positions as Fixed16
 constexpr char kEmptyChar = '.';
