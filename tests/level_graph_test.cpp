@@ -109,6 +109,15 @@ TEST(PortalDestinations, TheChecksJudgeEachDestinationWithTheGamesLoader) {
         EXPECT_EQ(DiagnosticSubject::Portal, list[i].subject);
         EXPECT_EQ(expected[i].severity, list[i].severity);
         EXPECT_EQ(expected[i].message, list[i].message);
+        EXPECT_TRUE(list[i].destination); // the game takes this level all the same
+    }
+
+    // A level the game rejects leading back into itself: its own errors say why, once.
+    LevelFixture broken;
+    broken.sprites.push_back(FixtureSprite(100, 100, 16));
+    broken.AddPortal(FixturePortal(5, 5, "self.dat", 2, 2));
+    for (const LevelDiagnostic& d : CheckLevelWarnings(DocumentOf(broken), nullptr, assets)) {
+        ADD_FAILURE() << d.message;
     }
 
     // The editor's live checks show the wall as an error on the portal.

@@ -168,7 +168,7 @@ void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
                                          i, (shownDir + name).c_str(), cannot)));
             break;
         case DestinationFault::Rejected:
-            if (self) break; // the level's own errors say why
+            if (self) continue; // the level's own errors say why
             out.push_back(Warning(line, DiagnosticSubject::Portal, index,
                                   Format("portal %zu: %s, %s", i, v.reason.c_str(), cannot)));
             break;
@@ -181,8 +181,9 @@ void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
         }
         case DestinationFault::None:
         case DestinationFault::BadName:
-        case DestinationFault::ArrivalOutside: break; // the rules of the level report these
+        case DestinationFault::ArrivalOutside: continue; // the rules of the level report these
         }
+        out.back().destination = true;
     }
 }
 
