@@ -135,10 +135,10 @@ FilterResult RunFilter(const std::vector<std::string>& args, const std::string& 
 
 #else
 
-FilterResult RunFilter(const std::vector<std::string>& args, const std::string&, std::string&,
+FilterResult RunFilter(const std::vector<std::string>&, const std::string&, std::string&,
                        std::string& error) {
-    error = "running " + (args.empty() ? std::string("a program") : args[0]) +
-            " is not supported in the Windows build";
+    error = "is not run by the Windows build; write the graph as DOT (-o FILE.dot) and run "
+            "Graphviz's dot -Tsvg on it";
     return FilterResult::Failed;
 }
 

@@ -13,6 +13,7 @@ enum class FilterResult {
     Failed,   // it could not be run, or it ended with a failure (`error` says how)
 };
 
-// `args[0]` is the program, looked up on PATH.
+// `args[0]` is the program, looked up on PATH. On Windows no program is run yet: the
+// result is Failed, with `error` saying so (read after the command's name).
 FilterResult RunFilter(const std::vector<std::string>& args, const std::string& input,
                        std::string& output, std::string& error);
