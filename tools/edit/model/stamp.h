@@ -50,7 +50,9 @@ struct PasteResult {
 // portal of the level whose tile becomes one a portal cannot stand on goes, one on a
 // tile the stamp brings a portal to is replaced by it. The stamp's sprites and portals
 // are added. Refused as a whole (the level unchanged, `error` saying why) when the
-// records would not fit the level's tables or its version holds no portals.
+// records would not fit the level's tables or its version holds no portals. A portal tile
+// a stamp brings without its record (rows from a source) keeps the record of the level
+// already on that tile; with none, the checks report it until the author adds one.
 bool PasteStamp(LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t row,
                 PasteResult& result, std::string& error);
 
