@@ -85,7 +85,9 @@ if(TARUK_TESTS)
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
         data_directory_test.cpp command_lines_test.cpp file_io_test.cpp tool_edges_test.cpp
         # The level editor is built for Linux only, and so is its model's test.
-        edit_model_test.cpp)
+        edit_model_test.cpp
+        # The editor's stamps, and the destination checks beside the editor's live checks.
+        edit_stamp_test.cpp level_graph_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})

@@ -43,6 +43,7 @@ if [ "$group" = all ] || [ "$group" = deb-package ]; then
         xvfb xdotool imagemagick
         libimgui-dev libstb-dev fonts-dejavu-core
         valgrind
+        graphviz
     )
 fi
 

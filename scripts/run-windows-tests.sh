@@ -276,6 +276,10 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" dump "$source.dat" >"$source.dump")
 done
 cmp -s "$tools_dir/win/map.dat" assets/map.dat || fail "taruk-level.exe builds another map.dat"
+# The demo's portal graph (one portal leads nowhere, so both exit 1).
+"$lin/taruk-level" graph assets >"$tools_dir/lin/graph.dot" 2>/dev/null && fail "taruk-level graph"
+(wine "$win/taruk-level.exe" graph assets 2>/dev/null || [ $? -eq 1 ]) | tr -d '\r' \
+    >"$tools_dir/win/graph.dot" || fail "taruk-level.exe graph"
 pack_images=("$root"/examples/texture-pack/images/*.bmp)
 (cd "$tools_dir/lin" && "$lin/taruk-pack" build pack.bin "${pack_images[@]}" >/dev/null &&
     "$lin/taruk-pack" extract pack.bin slots >/dev/null)

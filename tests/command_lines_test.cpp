@@ -80,7 +80,7 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk-level build x.txt", 1, "",
          "taruk-level: build needs -o FILE.dat, the level file to write"},
         {"taruk-level make x.txt", 1, "",
-         "taruk-level: unknown command 'make'; the commands are build, dump and check"},
+         "taruk-level: unknown command 'make'; the commands are build, dump, check and graph"},
         {"taruk-level check nosuch.dat", 1, "file: cannot be opened: No such file or directory",
          ""},
         {"taruk-pack --help", 0, "usage: taruk-pack VERB [ARGUMENTS]", ""},

@@ -178,7 +178,7 @@ TEST(EditModel, ToolShapes) {
 
 TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
     ScopedTempDir dir;
-    WriteFileBytes("assets/map.dat", {1});
+    WriteFileBytes("assets/map.dat", LevelFixture().Bytes()); // a level the portals may enter
     WriteFileBytes("assets/sounds/door.wav", {1});
     struct Case {
         const char* name;

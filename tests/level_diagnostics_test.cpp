@@ -262,7 +262,7 @@ TEST(LevelDiagnostics, Utf8CaptionsRoundTripThroughCodePage1251) {
 TEST(LevelDiagnostics, Warnings) {
     ScopedTempDir dir;
     WriteFileBytes("assets/Sounds/Door.WAV", {1});
-    WriteFileBytes("assets/next.dat", {1});
+    WriteFileBytes("assets/next.dat", LevelFixture().Bytes());
     const LevelAssets assets = FindLevelAssets("assets/level.dat");
     ASSERT_FALSE(assets.directory.empty());
     EXPECT_FALSE(assets.packFound);

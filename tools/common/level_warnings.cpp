@@ -3,11 +3,13 @@
 #include "common/level_warnings.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
 #include "common/level_rules.h"
 #include "common/level_text_shared.h"
+#include "common/portal_destination.h"
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
 #include "scene/scene_overlay.h"
@@ -131,6 +133,118 @@ void CaptionWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
     }
 }
 
+// Each portal's destination as the game meets it: missing, rejected by the loader, or
+// refusing the arrival tile. Several portals to one level read it once.
+void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                    const LevelAssets& assets, const std::string& shownDir,
+                    std::vector<LevelDiagnostic>& out) {
+    std::map<std::string, JudgedLevel> judged;
+    for (size_t i = 0; i < doc.portals.size(); ++i) {
+        const PortalRecord& p = doc.portals[i];
+        if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
+        const std::string name = DestinationName(p);
+        auto at = judged.find(Lower(name));
+        if (at == judged.end()) {
+            std::string found;
+            JudgedLevel level;
+            if (!assets.selfName.empty() && Lower(name) == Lower(assets.selfName)) {
+                level = JudgeLevelDocument(doc);
+                level.path = assets.selfName;
+            } else if (FindAssetIgnoringCase(assets.directory, name, found)) {
+                level = JudgeLevelFile(found);
+            }
+            at = judged.emplace(Lower(name), std::move(level)).first;
+        }
+        const bool self = !assets.selfName.empty() && Lower(name) == Lower(assets.selfName);
+        const PortalVerdict v = JudgeArrival(at->second, p, shownDir + name);
+        const int32_t line = LineOf(lines, &LevelSourceLines::portals, i);
+        const auto index = static_cast<int32_t>(i);
+        const char* cannot = "so stepping through shows \"Cannot load destination level\"";
+        switch (v.fault) {
+        case DestinationFault::Missing:
+            out.push_back(Warning(line, DiagnosticSubject::Portal, index,
+                                  Format("portal %zu: the destination %s is not there (looked up "
+                                         "ignoring letter case), %s",
+                                         i, (shownDir + name).c_str(), cannot)));
+            break;
+        case DestinationFault::Rejected:
+            if (self) continue; // the level's own errors say why
+            out.push_back(Warning(line, DiagnosticSubject::Portal, index,
+                                  Format("portal %zu: %s, %s", i, v.reason.c_str(), cannot)));
+            break;
+        case DestinationFault::ArrivalBlocked: {
+            LevelDiagnostic d = Warning(line, DiagnosticSubject::Portal, index,
+                                        Format("portal %zu: %s, %s", i, v.reason.c_str(), cannot));
+            d.severity = DiagnosticSeverity::Error;
+            out.push_back(d);
+            break;
+        }
+        case DestinationFault::None:
+        case DestinationFault::BadName:
+        case DestinationFault::ArrivalOutside: continue; // the rules of the level report these
+        }
+        out.back().destination = true;
+    }
+}
+
+// Sound files the scene plays that are not under assets/sounds/.
+void SoundWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                   const LevelAssets& assets, const std::string& shownDir,
+                   std::vector<LevelDiagnostic>& out) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < doc.events.size(); ++i) {
+        const SceneEvent& ev = doc.events[i];
+        if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot || ev.p1 >= doc.messages.size() ||
+            !seen.insert(ev.p1).second) {
+            continue;
+        }
+        const char* name = doc.messages[ev.p1].text;
+        if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
+        std::string found;
+        if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes), found)) {
+            continue;
+        }
+        out.push_back(Warning(LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
+                              static_cast<int32_t>(i),
+                              Format("event %zu (sound): %ssounds/%s is not there (looked up "
+                                     "ignoring letter case), so the scene plays nothing",
+                                     i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
+    }
+}
+
+// Walls of the slots only a texture pack fills, when no pack there fills them.
+void PackWallWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                      const LevelAssets& assets, const std::string& shownDir,
+                      std::vector<LevelDiagnostic>& out) {
+    for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
+        if (assets.packFound && assets.packSlots > code) continue;
+        int32_t first = -1;
+        for (int32_t t = 0; t < kTileCount && first < 0; ++t) {
+            if (doc.tiles[t] == code) first = t;
+        }
+        if (first < 0) continue;
+        std::string pack;
+        if (assets.packFound) {
+            pack = Format("the texture pack there holds slots 0..%u only", assets.packSlots - 1);
+        } else if (!assets.packProblem.empty()) {
+            pack = "the texture pack there is not taken: " + assets.packProblem;
+        } else {
+            pack = "no texture pack is installed (" + shownDir + kPackPath + ")";
+        }
+        const int32_t row = first / kMapSize;
+        LevelDiagnostic d = Warning(
+            lines == nullptr ? 0 : lines->mapRows[row], DiagnosticSubject::Tile, first,
+            Format("%s tiles, first at (%d, %d), are walls of texture slot %u, which only a "
+                   "texture pack fills, and %s: they show %s",
+                   DescribeTile(code).c_str(), first % kMapSize, row, code, pack.c_str(),
+                   GeneratedPicture(code)));
+        if (lines != nullptr && lines->mapColumns[row] > 0) {
+            d.column = lines->mapColumns[row] + first % kMapSize;
+        }
+        out.push_back(d);
+    }
+}
+
 } // namespace
 
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
@@ -164,6 +278,7 @@ LevelAssets FindLevelAssets(const std::string& levelPath) {
     const fs::path absolute = fs::weakly_canonical(dir, ec);
     if (!ec && Lower(absolute.filename().string()) == "assets") {
         assets.directory = absolute.string();
+        assets.selfName = fs::path(levelPath).filename().string();
     } else {
         std::string found;
         for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
@@ -193,72 +308,10 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
     const std::string shownDir =
         assets.directory.empty() ? "assets/" : fs::path(assets.directory).filename().string() + "/";
     if (!assets.directory.empty()) {
-        if (HasScene(doc.version)) {
-            std::set<uint32_t> seen;
-            for (size_t i = 0; i < doc.events.size(); ++i) {
-                const SceneEvent& ev = doc.events[i];
-                if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot ||
-                    ev.p1 >= doc.messages.size() || !seen.insert(ev.p1).second) {
-                    continue;
-                }
-                const char* name = doc.messages[ev.p1].text;
-                if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes),
-                                          found)) {
-                    continue;
-                }
-                out.push_back(Warning(
-                    LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
-                    static_cast<int32_t>(i),
-                    Format("event %zu (sound): %ssounds/%s is not there (looked up ignoring "
-                           "letter case), so the scene plays nothing",
-                           i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
-            }
-        }
-        if (HasPortals(doc.version)) {
-            for (size_t i = 0; i < doc.portals.size(); ++i) {
-                const PortalRecord& p = doc.portals[i];
-                if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
-                const std::string name = Text(p.destName, kLevelNameBytes);
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, name, found)) continue;
-                out.push_back(Warning(LineOf(lines, &LevelSourceLines::portals, i),
-                                      DiagnosticSubject::Portal, static_cast<int32_t>(i),
-                                      Format("portal %zu: the destination %s%s is not there "
-                                             "(looked up ignoring letter case), so stepping "
-                                             "through shows \"Cannot load destination level\"",
-                                             i, shownDir.c_str(), name.c_str())));
-            }
-        }
+        if (HasScene(doc.version)) SoundWarnings(doc, lines, assets, shownDir, out);
+        if (HasPortals(doc.version)) PortalWarnings(doc, lines, assets, shownDir, out);
     }
-    for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
-        if (assets.packFound && assets.packSlots > code) continue;
-        int32_t first = -1;
-        for (int32_t t = 0; t < kTileCount && first < 0; ++t) {
-            if (doc.tiles[t] == code) first = t;
-        }
-        if (first < 0) continue;
-        std::string pack;
-        if (assets.packFound) {
-            pack = Format("the texture pack there holds slots 0..%u only", assets.packSlots - 1);
-        } else if (!assets.packProblem.empty()) {
-            pack = "the texture pack there is not taken: " + assets.packProblem;
-        } else {
-            pack = "no texture pack is installed (" + shownDir + kPackPath + ")";
-        }
-        const int32_t row = first / kMapSize;
-        LevelDiagnostic d = Warning(
-            lines == nullptr ? 0 : lines->mapRows[row], DiagnosticSubject::Tile, first,
-            Format("%s tiles, first at (%d, %d), are walls of texture slot %u, which only a "
-                   "texture pack fills, and %s: they show %s",
-                   DescribeTile(code).c_str(), first % kMapSize, row, code, pack.c_str(),
-                   GeneratedPicture(code)));
-        if (lines != nullptr && lines->mapColumns[row] > 0) {
-            d.column = lines->mapColumns[row] + first % kMapSize;
-        }
-        out.push_back(d);
-    }
+    PackWallWarnings(doc, lines, assets, shownDir, out);
     if (HasScene(doc.version)) CaptionWarnings(doc, lines, out);
     SortDiagnostics(out);
     return out;
