@@ -377,6 +377,22 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     EXPECT_EQ("room.txt", back.openedPath);
     EXPECT_TRUE(SameDocument(broken, back.doc));
 
+    // A portal that arrives in a wall of its destination is an error of the checks, but
+    // the game still takes this level: both files are written.
+    std::filesystem::create_directory("assets");
+    LevelDocument destination = NewLevelDocument();
+    destination.startX = 4; // its own start off the wall the portal arrives in
+    destination.tiles[TileIndex(2, 2)] = 1;
+    WriteFileBytes("assets/map.dat", EncodeLevel(destination));
+    const std::vector<LevelProblem> problems = CheckLevelDocument(d, CheckContext{});
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                            [](const LevelProblem& p) { return p.error && p.destination; }));
+    EXPECT_FALSE(HasErrors(problems));
+    saved = SaveLevelPair(paths, d, back.sourceText, true, true);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(saved.levelWritten) << saved.rejection;
+    EXPECT_EQ(EncodeLevel(d), Slurp("room.dat"));
+
     // A directory in the way: the write fails, and says which one.
     std::filesystem::create_directory("dir.dat");
     saved = SaveLevelPair(PathsForLevel("dir.dat", "assets"), d, "", false, false);
