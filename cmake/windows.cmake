@@ -104,9 +104,8 @@ if(TARUK_TESTS)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    # The Linux program's key-binding reader needs no SDL; its tests run here too. (Its
-    # key recorder opens files the POSIX way, and is tested on Linux only.)
-    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp)
+    # The program's key-binding reader, key recorder and messages need no window.
+    target_link_libraries(taruk-tests PRIVATE taruk_platform_shared)
     foreach(program taruk ${TARUK_TOOLS})
         add_dependencies(taruk-tests ${program})
     endforeach()

@@ -13,13 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_clock.h"
-#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_quiet.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/key_recorder.h"
+#include "platform/shared/notices.h"
 #include "render/frame.h"
 
 namespace {
@@ -64,6 +66,8 @@ Mouse g_mouse;
 KeyRecorder g_recorder;
 sdl_window::PresentObserver g_presentObserver = nullptr;
 uint32_t g_framesPresented = 0;
+Notices g_notices;             // with --notify
+const char* g_title = nullptr; // the window's own title, under a message
 
 // The key slots of each action: the first gets the action's keys; for the default
 // keys of a pair (W and Up) the second key has a slot of its own.
@@ -291,10 +295,22 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     SDL_StopTextInput();
     ResolveScancodes();
     sdl_sound::Open();
+    g_title = title;
+    if (g_settings.notify) {
+        const std::string startup = OpenNoticeWindow(g_notices);
+        if (!startup.empty()) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "TARUK", startup.c_str(),
+                                     g_video.window);
+            g_video.repaint = true;
+        }
+    }
     return true;
 }
 
 bool PumpMessages() {
+    if (g_settings.notify && ExpireNotice(g_notices, TickCount())) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
     bool quit = false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
@@ -371,6 +387,9 @@ void CloseMainWindow() {
 
 void Report(const char* line) {
     std::fprintf(stderr, "taruk: %s\n", line);
+    if (g_settings.notify && AddNotice(g_notices, line, TickCount()) && g_video.window != nullptr) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
 }
 
 bool IsKeyDown(Key key) {
