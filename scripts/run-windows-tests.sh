@@ -517,9 +517,8 @@ done
     hold Right 0.4
     taps=10
     for _ in $(seq "$taps"); do
-        xdotool keydown n
-        sleep 0.005
-        xdotool keyup n
+        # 5 ms down, from one xdotool: no frame's sample (every 16 ms) finds it held.
+        xdotool keydown n sleep 0.005 keyup n
         sleep 0.1
     done
     hold shift+w 0.4
@@ -579,8 +578,12 @@ done
     xdotool windowfocus "$window"
     sleep 0.5
     press F12
-    sleep 0.3
-    shown=$(xdotool getwindowname "$window")
+    shown=$title
+    for _ in $(seq 20); do
+        shown=$(xdotool getwindowname "$window")
+        [ "$shown" = "$title" ] || break
+        sleep 0.1
+    done
     case "$shown" in
     *?" - $title") ;;
     *) fail "after F12 into a folder the title is '$shown'" ;;
