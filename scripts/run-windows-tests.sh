@@ -496,6 +496,43 @@ done
     wait_exit "$run"
     echo "1366x768: a 960x720 window centred at $at; Alt+Enter and F11 cover the screen and back"
 
+    # Started fullscreen, with whole multiples and vsync: the screen covered, the picture
+    # 3x in the middle with black bars; Alt+Enter gives the centred window.
+    window_session "$run" --fullscreen --integer-scale --vsync
+    settle 1366x768+0+0 || fail "--fullscreen: $(placement), not the whole screen"
+    import -window "$window" "$work/full.png"
+    for bar in 203x768+0+0 203x768+1163+0 960x24+203+0 960x24+203+744; do
+        bright=$(convert "$work/full.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        [ "$bright" = 0 ] || fail "--integer-scale: the bar $bar around the 3x picture is not black"
+    done
+    bright=$(convert "$work/full.png" -crop 960x720+203+24 +repage -format '%[fx:maxima]' info:)
+    [ "$bright" != 0 ] || fail "--fullscreen: no picture"
+    xdotool windowfocus "$window"
+    sleep 0.3
+    xdotool key alt+Return
+    settle "$at" || fail "Alt+Enter after --fullscreen: $(placement), not $at"
+    press Escape
+    wait_exit "$run"
+    echo "--fullscreen --integer-scale --vsync: the 3x picture with black bars; Alt+Enter: $at"
+
+    # --mouse: raw mouse motion turns, recorded as the turning keys it holds.
+    rm -f "$run/mouse.keys"
+    window_session "$run" --mouse --record mouse.keys
+    xdotool windowfocus "$window"
+    sleep 0.3
+    for dx in 40 -40; do
+        for _ in $(seq 10); do
+            xdotool mousemove_relative -- "$dx" 0
+            sleep 0.03
+        done
+        sleep 0.3
+    done
+    press Escape
+    wait_exit "$run"
+    grep -q '^[0-9-]* RIGHT$' "$run/mouse.keys" && grep -q '^[0-9-]* LEFT$' "$run/mouse.keys" ||
+        fail "--mouse: moving right and left recorded no turns: $(cat "$run/mouse.keys")"
+    echo "--mouse: the motion turns right and left"
+
     # The key-binding file in %APPDATA%, and a session recorded with quick taps of the key
     # it binds to the minimap: every tap is a pressed frame in the recording, which the
     # Linux taruk-replay plays to the recorded last state.
