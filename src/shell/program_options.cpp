@@ -76,6 +76,33 @@ bool SetFlag(const char* arg, ProgramOptions& o) {
     return false;
 }
 
+// The options that take the next argument as their value.
+enum class Valued { NotOne, Taken, Refused };
+Valued TakeValued(const char* arg, const char* value, ProgramOptions& o, char* error,
+                  size_t errorBytes) {
+    if (std::strcmp(arg, "--scale") == 0) {
+        if (ParseWhole(value, kMinWindowScale, kMaxWindowScale, o.scale)) return Valued::Taken;
+        std::snprintf(error, errorBytes, "--scale needs a whole number 1..8");
+        return Valued::Refused;
+    }
+    if (std::strcmp(arg, "--mouse-sensitivity") == 0) {
+        if (ParseWhole(value, kMinMouseSensitivity, kMaxMouseSensitivity, o.mouseSensitivity)) {
+            return Valued::Taken;
+        }
+        std::snprintf(error, errorBytes, "--mouse-sensitivity needs a whole number 1..32");
+        return Valued::Refused;
+    }
+    if (std::strcmp(arg, "--record") == 0) {
+        if (value != nullptr && value[0] != 0) {
+            o.recordPath = value;
+            return Valued::Taken;
+        }
+        std::snprintf(error, errorBytes, "--record needs a file name");
+        return Valued::Refused;
+    }
+    return Valued::NotOne;
+}
+
 } // namespace
 
 OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, char* error,
@@ -90,35 +117,19 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
             if (o.level == nullptr) o.level = arg; // later ones are ignored, as always
             continue;
         }
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
-        } else if (SetFlag(arg, o)) {
             continue;
-        } else if (std::strcmp(arg, "--scale") == 0) {
-            if (!ParseWhole(value, kMinWindowScale, kMaxWindowScale, o.scale)) {
-                std::snprintf(error, errorBytes, "--scale needs a whole number 1..8");
-                return OptionsResult::Error;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--mouse-sensitivity") == 0) {
-            if (!ParseWhole(value, kMinMouseSensitivity, kMaxMouseSensitivity,
-                            o.mouseSensitivity)) {
-                std::snprintf(error, errorBytes, "--mouse-sensitivity needs a whole number 1..32");
-                return OptionsResult::Error;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--record") == 0) {
-            if (value == nullptr || value[0] == 0) {
-                std::snprintf(error, errorBytes, "--record needs a file name");
-                return OptionsResult::Error;
-            }
-            o.recordPath = value;
-            ++i;
-        } else {
-            std::snprintf(error, errorBytes, "unknown option '%s'", arg);
-            return OptionsResult::Error;
         }
+        if (SetFlag(arg, o)) continue;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        switch (TakeValued(arg, value, o, error, errorBytes)) {
+        case Valued::Taken: ++i; continue;
+        case Valued::Refused: return OptionsResult::Error;
+        case Valued::NotOne: break;
+        }
+        std::snprintf(error, errorBytes, "unknown option '%s'", arg);
+        return OptionsResult::Error;
     }
     if (o.help) return OptionsResult::Help;
     if (o.version) return OptionsResult::Version;
