@@ -364,7 +364,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$shots/win/screenshot.bmp" ] || fail "F12 wrote no screenshot.bmp"
-# Resized wider, the picture keeps 4:3 in the middle with black bars beside it.
+# Resized wider, the picture keeps 4:3 in the middle with black bars beside it. (Moved to
+# the corner first: the window opens centred, and 1600 wide from there it would leave the
+# screen, where nothing is drawn.)
+xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1600 960
 sleep 1
 import -window "$window" "$work/resized.png"
@@ -578,6 +581,31 @@ done
     [ "$replayed" = "$recorded" ] || fail "the replay ends at '$replayed', the session at '$recorded'"
     echo "keys.conf read from %APPDATA%; $taps taps all recorded; the recording of $frames frames"
     echo "replays with the Linux taruk-replay to the session's last state"
+
+    # --version without standard output or a console to attach to: a message box.
+    (cd "$run" && WINEDEBUG=trace+win wine start /wait "$(winepath -w "$win/taruk.exe")" --version \
+        >/dev/null 2>version.log
+        echo $? >version-code) &
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^TARUK$' 2>/dev/null | head -1) || true
+        if [ -n "$box" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "--version without standard output: no message box"
+    sleep 0.5
+    version_text=$("$lin/taruk" --version)
+    grep -qF "set_window_text L\"$version_text\\n\"" "$run/version.log" ||
+        fail "the --version box does not say '$version_text'"
+    xdotool windowfocus "$box"
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 50); do
+        if [ -s "$run/version-code" ]; then break; fi
+        sleep 0.1
+    done
+    [ "$(cat "$run/version-code" 2>/dev/null)" = 0 ] || fail "--version in a box: exit code not 0"
+    echo "--version without standard output: '$version_text' in a message box, exit code 0"
 
     # Started without standard error (as from Explorer; `start` does that): what the
     # start reports (the level, a rejected texture pack) in one message box once the
