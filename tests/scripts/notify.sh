@@ -20,7 +20,7 @@ for _ in $(seq 200); do
     [ -n "$box" ] && break
     sleep 0.05
 done
-[ -n "$box" ] || { echo "no message box"; exit 1; }
+[ -n "$box" ] || { echo "no message box (on a bare X server SDL draws it with xfonts-base)"; exit 1; }
 grep -q "^taruk: cannot load level 'nosuch.dat'" stderr.txt || { echo "stderr lost the line"; exit 1; }
 xdotool windowfocus "$box"
 sleep 0.3
