@@ -130,12 +130,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
 
     const int code = Main(g_engine);
+    // The window is gone, or never came: what is left to say needs a box of its own when
+    // standard error goes nowhere.
+    const bool unheard = !win32_report::StandardErrorIsValid();
+    if (!preview && win32_window::Window() == nullptr && unheard) {
+        Tell(STD_ERROR_HANDLE, "taruk: cannot open the game window\n", true);
+    }
     char lastState[sizeof(StateLine) + 256];
     FormatStateLine(g_lastFrame, g_engine.shell.fps, lastState, sizeof lastState);
     if (recording && !win32_window::StopRecording(lastState)) {
         const std::string line =
             std::string("the recording '") + options.recordPath + "' could not be written in full";
         platform::Report(line.c_str());
+        if (unheard) Tell(STD_ERROR_HANDLE, "taruk: " + line + "\n", true);
     }
     ExitProcess(static_cast<UINT>(code));
 }
