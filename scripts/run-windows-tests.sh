@@ -536,7 +536,7 @@ done
         fail "--mouse: moving right and left recorded no turns: $(cat "$run/mouse.keys")"
     echo "--mouse: the motion turns right and left"
 
-    # The key-binding file in %APPDATA%, and a session recorded with quick taps of the key
+    # The key-binding file in %APPDATA%, and a session recorded with instant taps of the key
     # it binds to the minimap: every tap is a pressed frame in the recording, which the
     # Linux taruk-replay plays to the recorded last state.
     appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
@@ -557,8 +557,9 @@ done
     hold Right 0.4
     taps=10
     for _ in $(seq "$taps"); do
-        # 5 ms down, from one xdotool: no frame's sample (every 16 ms) finds it held.
-        xdotool keydown n sleep 0.005 keyup n
+        # Down and up at once: no frame's sample (every 16 ms) finds it held, and without
+        # the tap latch about half of these are lost under Wine.
+        xdotool key n
         sleep 0.1
     done
     hold shift+w 0.4
