@@ -17,17 +17,21 @@ set(TARUK_WIN32_DIR ${CMAKE_SOURCE_DIR}/src/platform/win32)
 add_library(taruk_win32_files STATIC
     ${TARUK_WIN32_DIR}/files.cpp ${TARUK_WIN32_DIR}/file_replace.cpp
     ${TARUK_WIN32_DIR}/shared_memory.cpp ${TARUK_WIN32_DIR}/process_watch.cpp)
+# UTF-8 and UTF-16, the wide command line, the recording's file.
+target_sources(taruk_win32_files PRIVATE ${TARUK_WIN32_DIR}/win32_text.cpp
+    ${TARUK_WIN32_DIR}/recording_file.cpp)
 target_include_directories(taruk_win32_files PUBLIC src)
-target_link_libraries(taruk_win32_files PUBLIC kernel32)
+target_link_libraries(taruk_win32_files PUBLIC kernel32 shell32)
 taruk_strict_warnings(taruk_win32_files)
 
-# The program's window, keyboard, clock and sound.
+# The program's window, keyboard, clock, sound and messages.
 add_library(taruk_win32 STATIC
     ${TARUK_WIN32_DIR}/win32_window.cpp ${TARUK_WIN32_DIR}/win32_keys.cpp
     ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp
     ${TARUK_WIN32_DIR}/win32_report.cpp)
 target_include_directories(taruk_win32 PUBLIC src)
-target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
+target_link_libraries(taruk_win32 PUBLIC taruk_platform_shared taruk_win32_files user32 gdi32 winmm
+    kernel32)
 taruk_strict_warnings(taruk_win32)
 
 # The headless backend and taruk_use_backend come from the top level, as on Linux: the
@@ -106,9 +110,8 @@ if(TARUK_TESTS)
     target_compile_definitions(taruk-tests PRIVATE
         TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    # The Linux program's key-binding reader needs no SDL; its tests run here too. (Its
-    # key recorder opens files the POSIX way, and is tested on Linux only.)
-    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp)
+    # The program's key-binding reader, key recorder and messages need no window.
+    target_link_libraries(taruk-tests PRIVATE taruk_platform_shared)
     # The browser backend's pure decisions are tested on every platform.
     target_sources(taruk-tests PRIVATE src/platform/web/web_logic.cpp)
     foreach(program taruk ${TARUK_TOOLS})

@@ -58,7 +58,7 @@ for p in "${programs[@]}"; do
     echo "$p.exe: $dlls"
     for d in $dlls; do
         case "$d" in
-        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll) ;;
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | shell32.dll) ;;
         *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
         esac
     done
@@ -71,8 +71,12 @@ done
 # --- Wine ---------------------------------------------------------------------------
 work=$(mktemp -d /tmp/taruk-windows.XXXXXX)
 xvfb_pid=""
+small_xvfb_pid=""
+small_prefix=""
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$small_xvfb_pid" ]; then kill "$small_xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$small_prefix" ]; then WINEPREFIX=$small_prefix wineserver -k 2>/dev/null || true; fi
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -364,7 +368,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$shots/win/screenshot.bmp" ] || fail "F12 wrote no screenshot.bmp"
-# Resized wider, the picture keeps 4:3 in the middle with black bars beside it.
+# Resized wider, the picture keeps 4:3 in the middle with black bars beside it. (Moved to
+# the corner first: the window opens centred, and 1600 wide from there it would leave the
+# screen, where nothing is drawn.)
+xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1600 960
 sleep 1
 import -window "$window" "$work/resized.png"
@@ -416,6 +423,248 @@ done
     fail "the sound files were not read as WAVE files"
 grep -q 'fdwSound=00000000' "$log" || fail "the sound was not stopped at the end"
 echo "sounds: started once and looping, files found and read, stopped at the end"
+
+# --- taruk.exe as the Linux viewer ---------------------------------------------------
+step "taruk.exe's options, placement, fullscreen, recording, key bindings and messages"
+# The option table against the Linux viewer: the same exit code and the same first line
+# on standard output and on standard error.
+viewer=$work/viewer
+mkdir -p "$viewer/lin" "$viewer/win"
+option_cases=("--help" "--version" "--bogus" "--scale 9" "--scale 0" "--scale" "--scale=2"
+    "--mouse-sensitivity 33" "--record" "--help --bogus" "-h --version" "--version --notify")
+for args in "${option_cases[@]}"; do
+    read -r -a words <<<"$args"
+    (cd "$viewer/lin" && env -u DISPLAY "$lin/taruk" "${words[@]}" >out.txt 2>err.txt
+        echo $? >code.txt) || true
+    (cd "$viewer/win" && wine "$win/taruk.exe" "${words[@]}" >out.txt 2>err.txt
+        echo $? >code.txt) || true
+    for side in lin win; do
+        for f in out err code; do
+            tr -d '\r' <"$viewer/$side/$f.txt" | head -1 >"$viewer/$side/$f.first"
+        done
+    done
+    for f in out err code; do
+        cmp -s "$viewer/lin/$f.first" "$viewer/win/$f.first" ||
+            fail "taruk.exe $args: $f '$(cat "$viewer/win/$f.first")', Linux '$(cat "$viewer/lin/$f.first")'"
+    done
+done
+echo "${#option_cases[@]} command lines: the Linux exit codes and first lines"
+
+# The rest on a screen too small for 1280x960: a private display of 1366x768 and a Wine
+# prefix of its own (Wine's desktop stays on the display it started on).
+small_prefix=$work/prefix-small
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/small-display" >/dev/null 2>&1 &
+small_xvfb_pid=$!
+for _ in $(seq 100); do
+    if [ -s "$work/small-display" ]; then break; fi
+    sleep 0.1
+done
+[ -s "$work/small-display" ] || fail "the 1366x768 Xvfb did not start"
+(
+    export DISPLAY=":$(tr -d '\n' <"$work/small-display")" WINEPREFIX=$small_prefix
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -p 60 2>/dev/null || true
+    run=$viewer/small
+    mkdir -p "$run"
+    scrambled_assets "$run"
+    # xwininfo's "WxH+X+Y" of the viewer's window (the client area: Wine leaves the frame
+    # to the window manager, and a bare Xvfb has none).
+    placement() {
+        xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+    }
+    settle() { # waits for the placement to become $1
+        for _ in $(seq 30); do
+            [ "$(placement)" = "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+
+    # Placement: the largest whole multiple that fits the work area with the frame,
+    # centred in it; Alt+Enter and F11 cover the screen and come back.
+    window_session "$run"
+    at=$(placement)
+    read -r w h x y <<<"$(echo "$at" | tr 'x+' '  ')"
+    [ "${w}x$h" = 960x720 ] || fail "on 1366x768 the client area is ${w}x$h, not 960x720"
+    [ "$x" = $(((1366 - w) / 2)) ] || fail "the window is not centred across: $at"
+    bottom=$((768 - y - h))
+    # The caption is above the client area: the window, frame included, is centred.
+    [ "$y" -ge "$bottom" ] && [ $((y - bottom)) -le 60 ] || fail "the window is not centred: $at"
+    xdotool windowfocus "$window"
+    sleep 0.3
+    for toggle in alt+Return F11; do
+        xdotool key "$toggle"
+        settle 1366x768+0+0 || fail "$toggle: $(placement), not the whole screen"
+        xdotool key "$toggle"
+        settle "$at" || fail "$toggle again: $(placement), not back at $at"
+    done
+    press Escape
+    wait_exit "$run"
+    echo "1366x768: a 960x720 window centred at $at; Alt+Enter and F11 cover the screen and back"
+
+    # Started fullscreen, with whole multiples and vsync: the screen covered, the picture
+    # 3x in the middle with black bars; Alt+Enter gives the centred window.
+    window_session "$run" --fullscreen --integer-scale --vsync
+    settle 1366x768+0+0 || fail "--fullscreen: $(placement), not the whole screen"
+    import -window "$window" "$work/full.png"
+    for bar in 203x768+0+0 203x768+1163+0 960x24+203+0 960x24+203+744; do
+        bright=$(convert "$work/full.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        [ "$bright" = 0 ] || fail "--integer-scale: the bar $bar around the 3x picture is not black"
+    done
+    bright=$(convert "$work/full.png" -crop 960x720+203+24 +repage -format '%[fx:maxima]' info:)
+    [ "$bright" != 0 ] || fail "--fullscreen: no picture"
+    xdotool windowfocus "$window"
+    sleep 0.3
+    xdotool key alt+Return
+    settle "$at" || fail "Alt+Enter after --fullscreen: $(placement), not $at"
+    press Escape
+    wait_exit "$run"
+    echo "--fullscreen --integer-scale --vsync: the 3x picture with black bars; Alt+Enter: $at"
+
+    # --mouse: raw mouse motion turns, recorded as the turning keys it holds.
+    rm -f "$run/mouse.keys"
+    window_session "$run" --mouse --record mouse.keys
+    xdotool windowfocus "$window"
+    sleep 0.3
+    for dx in 40 -40; do
+        for _ in $(seq 10); do
+            xdotool mousemove_relative -- "$dx" 0
+            sleep 0.03
+        done
+        sleep 0.3
+    done
+    press Escape
+    wait_exit "$run"
+    grep -q '^[0-9-]* RIGHT$' "$run/mouse.keys" && grep -q '^[0-9-]* LEFT$' "$run/mouse.keys" ||
+        fail "--mouse: moving right and left recorded no turns: $(cat "$run/mouse.keys")"
+    echo "--mouse: the motion turns right and left"
+
+    # The key-binding file in %APPDATA%, and a session recorded with instant taps of the key
+    # it binds to the minimap: every tap is a pressed frame in the recording, which the
+    # Linux taruk-replay plays to the recorded last state.
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
+    appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+    mkdir -p "$appdata/taruk"
+    printf 'minimap = N\nfly = Space\n' >"$appdata/taruk/keys.conf"
+    rm -f "$run/session.keys"
+    window_session "$run" --record session.keys
+    xdotool windowfocus "$window"
+    sleep 0.3
+    hold() {
+        xdotool keydown "$1"
+        sleep "$2"
+        xdotool keyup "$1"
+        sleep 0.1
+    }
+    hold w 0.7
+    hold Right 0.4
+    taps=10
+    for _ in $(seq "$taps"); do
+        # Down and up at once: no frame's sample (every 16 ms) finds it held, and without
+        # the tap latch about half of these are lost under Wine.
+        xdotool key n
+        sleep 0.1
+    done
+    hold shift+w 0.4
+    hold Left 0.3
+    press Escape
+    wait_exit "$run"
+    expected_report="taruk: $appdata_win\\taruk\\keys.conf:2: unknown action 'fly'; the line is ignored"
+    grep -qxF "$expected_report" <(tr -d '\r' <"$run/wine.log") ||
+        fail "no '$expected_report' on standard error"
+    pressed=$(grep -c '^[0-9-]* M$' "$run/session.keys" || true)
+    [ "$pressed" = "$taps" ] || fail "$taps taps of N (bound to the minimap): $pressed M frames recorded"
+    rm -f "$appdata/taruk/keys.conf"
+    frames=$(sed -n 's/^# \([0-9]*\) frames; .*/\1/p' "$run/session.keys")
+    recorded=$(sed -n 's/^# last frame: //p' "$run/session.keys" | sed 's/ fps=[0-9]*//')
+    [ -n "$frames" ] && [ -n "$recorded" ] || fail "the recording has no closing lines"
+    (cd "$run" && "$lin/taruk-replay" --input session.keys --frames $((frames + 100)) \
+        --trace trace.txt >/dev/null 2>&1) || fail "taruk-replay of the recording"
+    replayed=$(tail -1 "$run/trace.txt" | sed 's/ fps=[0-9]*//')
+    [ "$(wc -l <"$run/trace.txt")" = "$frames" ] || fail "the replay did not end with the session"
+    [ "$replayed" = "$recorded" ] || fail "the replay ends at '$replayed', the session at '$recorded'"
+    echo "keys.conf read from %APPDATA%; $taps taps all recorded; the recording of $frames frames"
+    echo "replays with the Linux taruk-replay to the session's last state"
+
+    # --version without standard output or a console to attach to: a message box.
+    (cd "$run" && WINEDEBUG=trace+win wine start /wait "$(winepath -w "$win/taruk.exe")" --version \
+        >/dev/null 2>version.log
+        echo $? >version-code) &
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^TARUK$' 2>/dev/null | head -1) || true
+        if [ -n "$box" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "--version without standard output: no message box"
+    sleep 0.5
+    version_text=$("$lin/taruk" --version)
+    grep -qF "set_window_text L\"$version_text\\n\"" "$run/version.log" ||
+        fail "the --version box does not say '$version_text'"
+    xdotool windowfocus "$box"
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 50); do
+        if [ -s "$run/version-code" ]; then break; fi
+        sleep 0.1
+    done
+    [ "$(cat "$run/version-code" 2>/dev/null)" = 0 ] || fail "--version in a box: exit code not 0"
+    echo "--version without standard output: '$version_text' in a message box, exit code 0"
+
+    # Started without standard error (as from Explorer; `start` does that): what the
+    # start reports (the level, a rejected texture pack) in one message box once the
+    # window is open, the same text standard error gets otherwise; a later message (a
+    # screenshot that cannot be written) in the title for 5 seconds.
+    mkdir -p "$run/Assets/Textures"
+    printf 'not a pack' >"$run/Assets/Textures/TexturePack.bin"
+    window_session "$run" nosuch.dat
+    press Escape
+    wait_exit "$run"
+    # As Wine's trace writes the text: backslashes doubled, line breaks as \n.
+    startup=$(tr -d '\r' <"$run/wine.log" | sed -n 's/^taruk: //p' | sed 's/\\/\\\\/g' |
+        awk '{printf "%s%s", sep, $0; sep="\\n"}')
+    mkdir "$run/screenshot.bmp"
+    [ -n "$startup" ] || fail "taruk.exe nosuch.dat with a bad pack reported nothing"
+    rm -f "$run/exit-code"
+    (cd "$run" && WINEDEBUG=trace+win wine start /wait "$(winepath -w "$win/taruk.exe")" nosuch.dat \
+        >/dev/null 2>box.log
+        echo $? >exit-code) &
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^TARUK$' 2>/dev/null | head -1) || true
+        if [ -n "$box" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "started without standard error: no message box"
+    sleep 0.5
+    grep -qF "set_window_text L\"$startup\"" "$run/box.log" ||
+        fail "the message box does not say '$startup'"
+    xdotool windowfocus "$box"
+    sleep 0.3
+    xdotool key Return
+    sleep 1 # the box gone, its owner back in front
+    window=$(xdotool search --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" | head -1)
+    xdotool windowfocus "$window"
+    sleep 0.5
+    press F12
+    shown=$title
+    for _ in $(seq 20); do
+        shown=$(xdotool getwindowname "$window")
+        [ "$shown" = "$title" ] || break
+        sleep 0.1
+    done
+    case "$shown" in
+    *?" - $title") ;;
+    *) fail "after F12 into a folder the title is '$shown'" ;;
+    esac
+    sleep 5.5
+    [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the title's message stayed"
+    press Escape
+    wait_exit "$run"
+    echo "without standard error: '$startup' in one box, '${shown% - "$title"}' in the title for 5 s"
+    wineserver -k 2>/dev/null || true
+)
 
 # --- the package ---------------------------------------------------------------------
 step "dist/taruk-windows-x64.zip"

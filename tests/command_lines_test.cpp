@@ -1,6 +1,6 @@
 // Every program run the way a user types it: --help, --version, an unknown option and
 // a level that cannot be loaded, with the exit code and the first line of the output
-// each gives. Also the viewer's option parser itself.
+// each gives. (The viewer's option parser itself: program_options_test.cpp.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "shell/program_options.h"
 #include "shell/version.h"
 
 namespace {
@@ -112,62 +111,6 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         }
     }
     fs::remove_all(dir);
-}
-
-TEST(ProgramOptions, OnlyExactDoubleDashWordsAreOptions) {
-    struct Case {
-        std::vector<const char*> args;
-        OptionsResult result;
-        const char* level; // nullptr: none
-        int32_t scale;
-        const char* error; // start of the message for Error
-    };
-    const Case cases[] = {
-        {{}, OptionsResult::Run, nullptr, 0, nullptr},
-        {{"map2.dat"}, OptionsResult::Run, "map2.dat", 0, nullptr},
-        {{"-h"}, OptionsResult::Run, "-h", 0, nullptr}, // a single dash is a level name
-        {{"--preview:/blk"}, OptionsResult::Run, "--preview:/blk", 0, nullptr},
-        {{"a.dat", "b.dat"}, OptionsResult::Run, "a.dat", 0, nullptr}, // the first counts
-        {{"--scale", "3", "a.dat"}, OptionsResult::Run, "a.dat", 3, nullptr},
-        {{"a.dat", "--scale", "8"}, OptionsResult::Run, "a.dat", 8, nullptr},
-        {{"--", "--odd.dat"}, OptionsResult::Run, "--odd.dat", 0, nullptr},
-        {{"--help", "--bogus"}, OptionsResult::Error, nullptr, 0, "unknown option '--bogus'"},
-        {{"--version"}, OptionsResult::Version, nullptr, 0, nullptr},
-        {{"--help", "x.dat"}, OptionsResult::Help, "x.dat", 0, nullptr},
-        {{"--scale=2"}, OptionsResult::Error, nullptr, 0, "unknown option '--scale=2'"},
-        {{"--scale", "0"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
-        {{"--scale", "99999999999"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
-        {{"--scale"}, OptionsResult::Error, nullptr, 0, "--scale needs"},
-        {{"--mouse-sensitivity", "33"}, OptionsResult::Error, nullptr, 0, "--mouse-sensitivity"},
-        {{"--record", ""}, OptionsResult::Error, nullptr, 0, "--record needs a file name"},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv = {"taruk"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string line;
-        for (const char* a : c.args) line += std::string(a) + " ";
-        ProgramOptions o;
-        char error[128] = {};
-        const OptionsResult r =
-            ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), o, error, sizeof error);
-        EXPECT_EQ(r, c.result) << line << error;
-        if (r == OptionsResult::Error) {
-            EXPECT_EQ(std::string(error).rfind(c.error, 0), 0u) << line << error;
-            continue;
-        }
-        EXPECT_STREQ(o.level, c.level) << line;
-        EXPECT_EQ(o.scale, c.scale) << line;
-    }
-    ProgramOptions o;
-    const char* argv[] = {"taruk",   "--fullscreen", "--integer-scale",
-                          "--vsync", "--mouse",      "--mouse-sensitivity",
-                          "12",      "--record",     "s.keys"};
-    char error[128] = {};
-    ASSERT_EQ(ParseProgramOptions(9, argv, o, error, sizeof error), OptionsResult::Run) << error;
-    EXPECT_TRUE(o.fullscreen && o.integerScale && o.vsync && o.mouse);
-    EXPECT_EQ(o.mouseSensitivity, 12);
-    EXPECT_STREQ(o.recordPath, "s.keys");
-    EXPECT_EQ(o.level, nullptr);
 }
 
 } // namespace

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/sdl/key_bindings.h"
+#include "platform/shared/key_bindings.h"
 #ifndef _WIN32
-#include "platform/sdl/key_recorder.h"
+#include "platform/shared/key_recorder.h"
 #endif
 #include "platform/sdl/sdl_window.h"
 

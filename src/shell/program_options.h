@@ -20,6 +20,7 @@ struct ProgramOptions {
     bool vsync = false;
     bool mouse = false;
     int32_t mouseSensitivity = kDefaultMouseSensitivity;
+    bool notify = false;              // messages in the window too, not only on stderr
     const char* recordPath = nullptr; // --record FILE
     const char* level = nullptr;      // the first argument that is not an option
 };

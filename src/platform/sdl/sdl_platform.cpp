@@ -13,13 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_clock.h"
-#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_quiet.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/key_recorder.h"
+#include "platform/shared/key_slots.h"
+#include "platform/shared/notices.h"
 #include "render/frame.h"
 
 namespace {
@@ -64,22 +67,8 @@ Mouse g_mouse;
 KeyRecorder g_recorder;
 sdl_window::PresentObserver g_presentObserver = nullptr;
 uint32_t g_framesPresented = 0;
-
-// The key slots of each action: the first gets the action's keys; for the default
-// keys of a pair (W and Up) the second key has a slot of its own.
-struct ActionSlots {
-    platform::Key first;
-    platform::Key second; // Key::Count: none
-};
-constexpr ActionSlots kActionSlots[kActionCount] = {
-    {platform::Key::W, platform::Key::Up},       {platform::Key::S, platform::Key::Down},
-    {platform::Key::A, platform::Key::Count},    {platform::Key::D, platform::Key::Count},
-    {platform::Key::Left, platform::Key::Count}, {platform::Key::Right, platform::Key::Count},
-    {platform::Key::E, platform::Key::Space},    {platform::Key::Shift, platform::Key::Count},
-    {platform::Key::M, platform::Key::Count},    {platform::Key::F12, platform::Key::Count},
-    {platform::Key::C, platform::Key::Count},    {platform::Key::Tab, platform::Key::Count},
-    {platform::Key::Esc, platform::Key::Count},
-};
+Notices g_notices;             // with --notify
+const char* g_title = nullptr; // the window's own title, under a message
 
 // True when `name` is one of the comma-separated names in `list` (any case).
 bool ListNames(const char* list, const char* name) {
@@ -122,18 +111,12 @@ void AddScancode(platform::Key key, SDL_Scancode sc) {
 
 void ResolveScancodes() {
     for (int32_t& n : g_video.scancodeCount) n = 0;
-    for (int32_t a = 0; a < kActionCount; ++a) {
-        const ActionKeys& keys = g_bindings.actions[a];
-        const ActionSlots slots = kActionSlots[a];
-        for (int32_t i = 0; i < keys.count; ++i) {
-            const BoundKey& b = keys.keys[i];
-            const auto fixed = static_cast<SDL_Scancode>(b.scancode);
-            const SDL_Scancode sc =
-                b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
-            const bool ownSlot = keys.line == 0 && i == 1 && slots.second != platform::Key::Count;
-            AddScancode(ownSlot ? slots.second : slots.first, sc);
-        }
-    }
+    taruk_platform::ForEachBoundKey(g_bindings, [](platform::Key slot, const BoundKey& b) {
+        const auto fixed = static_cast<SDL_Scancode>(b.scancode);
+        const SDL_Scancode sc =
+            b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
+        AddScancode(slot, sc);
+    });
 }
 
 bool IsQuitKey(SDL_Scancode sc) {
@@ -291,10 +274,22 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     SDL_StopTextInput();
     ResolveScancodes();
     sdl_sound::Open();
+    g_title = title;
+    if (g_settings.notify) {
+        const std::string startup = OpenNoticeWindow(g_notices);
+        if (!startup.empty()) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "TARUK", startup.c_str(),
+                                     g_video.window);
+            g_video.repaint = true;
+        }
+    }
     return true;
 }
 
 bool PumpMessages() {
+    if (g_settings.notify && ExpireNotice(g_notices, TickCount())) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
     bool quit = false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
@@ -371,6 +366,9 @@ void CloseMainWindow() {
 
 void Report(const char* line) {
     std::fprintf(stderr, "taruk: %s\n", line);
+    if (g_settings.notify && AddNotice(g_notices, line, TickCount()) && g_video.window != nullptr) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
 }
 
 bool IsKeyDown(Key key) {

@@ -1,5 +1,5 @@
 // Reading the key-binding file: action names, key names and the line rules.
-#include "platform/sdl/key_bindings.h"
+#include "platform/shared/key_bindings.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -233,4 +233,9 @@ std::string KeyBindingsPath(const char* xdgConfigHome, const char* home) {
     }
     if (home != nullptr && home[0] != 0) return std::string(home) + "/.config/taruk/keys.conf";
     return std::string();
+}
+
+std::string WindowsKeyBindingsPath(const char* appData) {
+    if (appData == nullptr || appData[0] == 0) return std::string();
+    return std::string(appData) + "\\taruk\\keys.conf";
 }

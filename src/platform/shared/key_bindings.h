@@ -1,6 +1,7 @@
 // The key-binding file of the program: which physical keys do each action of the
 // keys table. Plain text, one "ACTION = KEY [KEY...]" a line; this part only reads
-// the text (no SDL), the window backend turns the result into scancodes.
+// the text and the file (no window system); each window backend turns the result into
+// its own key codes.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,12 @@ const char* KeyName(uint16_t scancode);
 void ParseKeyBindings(const std::string& text, KeyBindings& bindings,
                       std::vector<std::string>& errors);
 
+// The bindings of the file at `path` over the defaults; no file (or an empty path) gives
+// the defaults. Every line left out is reported with its number, one platform::Report each.
+KeyBindings ReadKeyBindingsFile(const std::string& path);
+
 // Where the file is: $XDG_CONFIG_HOME/taruk/keys.conf, or ~/.config/taruk/keys.conf
 // when XDG_CONFIG_HOME is unset or empty; empty when neither variable is set.
 std::string KeyBindingsPath(const char* xdgConfigHome, const char* home);
+// On Windows: %APPDATA%\taruk\keys.conf; empty when APPDATA is unset or empty.
+std::string WindowsKeyBindingsPath(const char* appData);

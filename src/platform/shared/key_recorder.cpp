@@ -1,13 +1,8 @@
-// Writing the recorded key script, line by line as the session goes on.
-#include "platform/sdl/key_recorder.h"
+// Writing the recorded key script, line by line as the session goes on. The file
+// itself is opened by the file layer of the platform (OpenRecordingFile).
+#include "platform/shared/key_recorder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/shared/printable.h"
@@ -39,37 +34,6 @@ void WriteRun(KeyRecorder& r, uint32_t last) {
     Put(r, range + keys + "\n");
 }
 
-// The recording grows line by line, so it cannot be written whole and renamed into
-// place; it still never writes through a link planted at its name (the link is replaced)
-// and never into a FIFO, a device or anything else that is not a regular file.
-FILE* OpenRecording(const char* path, std::string& error) {
-    struct stat st {};
-    if (lstat(path, &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            if (unlink(path) != 0) {
-                error = std::strerror(errno);
-                return nullptr;
-            }
-        } else if (!S_ISREG(st.st_mode)) {
-            error = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
-            return nullptr;
-        }
-    }
-    const int fd =
-        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = fd < 0 ? std::strerror(errno) : "it is not a regular file";
-        if (fd >= 0) close(fd);
-        return nullptr;
-    }
-    FILE* file = fdopen(fd, "w");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        close(fd);
-    }
-    return file;
-}
-
 } // namespace
 
 std::string ScriptKeys(uint32_t keyMask, bool unfocused) {
@@ -85,7 +49,7 @@ std::string ScriptKeys(uint32_t keyMask, bool unfocused) {
 
 bool RecorderOpen(KeyRecorder& r, const char* path, const char* level, std::string& error) {
     r = KeyRecorder{};
-    r.file = OpenRecording(path, error);
+    r.file = OpenRecordingFile(path, error);
     if (r.file == nullptr) {
         error = "cannot write the recording '" + taruk_platform::Printable(path) + "': " + error;
         return false;

@@ -27,5 +27,10 @@ void RecorderAddFrame(KeyRecorder& r, uint32_t keyMask, bool unfocused);
 // failed. `lastState`, when given, becomes a closing comment "# last frame: ...".
 bool RecorderClose(KeyRecorder& r, const char* lastState);
 
+// Creates or empties the recording's file for writing, from the file layer of the
+// platform (posix/, win32/): never through a link planted at the name, never a FIFO, a
+// device or a directory. nullptr with `error` (the system's reason) when it cannot.
+FILE* OpenRecordingFile(const char* path, std::string& error);
+
 // "W+UP+SHIFT" for a mask, "UNFOCUS" for a frame without focus; empty for no key.
 std::string ScriptKeys(uint32_t keyMask, bool unfocused);
