@@ -11,7 +11,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #ifndef _WIN32
@@ -195,7 +199,53 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
     return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.index = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
 #endif // _WIN32
+
+namespace {
+
+// The path made absolute and free of "." and ".." steps, without touching the disk
+// beyond the working directory; the path itself when even that fails.
+std::filesystem::path AbsoluteForm(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::filesystem::path(path) : absolute.lexically_normal();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() !=
+               std::filesystem::file_type::not_found &&
+           !ec;
+}
+
+} // namespace
+
+bool IsSameFile(const std::string& output, const std::string& input) {
+    FileIdentity out;
+    FileIdentity in;
+    if (IdentifyFile(output, out) && IdentifyFile(input, in)) return out == in;
+    // A name not there yet: only its own spelling can be the same file.
+    if (Exists(output) && Exists(input)) return false;
+    return AbsoluteForm(output) == AbsoluteForm(input);
+}
+
+bool OutputSparesInputs(const std::string& output, const std::vector<std::string>& inputs,
+                        std::string& error) {
+    for (const std::string& input : inputs) {
+        if (input.empty() || !IsSameFile(output, input)) continue;
+        error = "the output '" + output + "' is the input '" + input + "'";
+        return false;
+    }
+    return true;
+}
 
 bool FinishStandardOutput(std::string& error) {
     errno = 0;
@@ -215,6 +265,34 @@ int FinishToolOutput(const char* tool, int code) {
     if (FinishStandardOutput(error)) return code;
     std::fprintf(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
     return code != 0 ? code : 1;
+}
+
+namespace {
+
+const char* gToolName = "taruk";
+
+[[noreturn]] void EndOnUncaughtException() {
+    const char* reason = "an unknown error";
+    std::string what;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            what = e.what();
+            reason = what.c_str();
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void InstallLastResortHandler(const char* tool) {
+    gToolName = tool;
+    std::set_terminate(EndOnUncaughtException);
 }
 
 void IgnoreFileSizeSignal() {

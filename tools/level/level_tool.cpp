@@ -192,6 +192,10 @@ int Build(int argc, char** argv) {
     if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     std::string text;
     std::string error;
+    if (!OutputSparesInputs(output, {source}, error)) {
+        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
+        return 1;
+    }
     if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
         std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
         return 1;
@@ -363,6 +367,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-level");
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-level", Run(argc, argv));
 }

@@ -112,6 +112,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-pack");
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

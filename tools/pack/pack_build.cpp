@@ -129,6 +129,18 @@ bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
     return true;
 }
 
+// The pack must not take the place of one of the pictures it is made from.
+bool PackSparesItsPictures(const std::string& out, const std::vector<SlotSource>& sources) {
+    std::vector<std::string> pictures;
+    for (const SlotSource& source : sources) {
+        if (source.given) pictures.push_back(source.path);
+    }
+    std::string error;
+    if (OutputSparesInputs(out, pictures, error)) return true;
+    std::fprintf(stderr, "taruk-pack build: %s; nothing is written\n", Printable(error).c_str());
+    return false;
+}
+
 } // namespace
 
 int RunBuild(int argc, char** argv) {
@@ -200,6 +212,7 @@ int RunBuild(int argc, char** argv) {
         sources[slot] = placed[slot];
         count = std::max(count, size_t{slot} + 1);
     }
+    if (!PackSparesItsPictures(out, sources)) return 1;
 
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);

@@ -2,8 +2,6 @@
 // shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
 // writes each answered frame as a picture, asks the program to quit and reports how
 // it ended. It is also the reference client of the protocol and its benchmark.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -207,24 +205,12 @@ std::string PictureName(const std::string& out, size_t index, size_t count) {
     return out.substr(0, dot) + number + out.substr(dot);
 }
 
-// The same file under two names: the picture would overwrite its own input.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // An output picture that is one of the inputs is refused before anything runs.
 bool OutputsSpareTheInputs(const Options& o, size_t pictures, std::string& error) {
     for (size_t i = 0; i < pictures; ++i) {
-        const std::string picture = PictureName(o.out, i, pictures);
-        for (const std::string* input : {&o.level, &o.texturePack}) {
-            if (!input->empty() && SameFile(picture, *input)) {
-                error = "the output " + picture + " is the input " + *input +
-                        "; it would be overwritten";
-                return false;
-            }
+        if (!OutputSparesInputs(PictureName(o.out, i, pictures), {o.level, o.texturePack}, error)) {
+            error += "; it would be overwritten";
+            return false;
         }
     }
     return true;
@@ -400,6 +386,7 @@ int Run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-preview");
     Options options;
     int code = ParseOptions(argc, argv, options);
     if (code >= 0) return FinishToolOutput("taruk-preview", code);
