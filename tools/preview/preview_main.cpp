@@ -233,7 +233,8 @@ int WaitFailure(PreviewSession& session, WaitOutcome outcome, const Options& o, 
                      session.EndDescription().c_str(), what,
                      session.exitCode() == 2 ? " (it rejected the block or the request)" : "");
         return kExitProgram;
-    case WaitOutcome::Done: break;
+    case WaitOutcome::Done:
+    case WaitOutcome::Idle: break;
     }
     return kExitOk;
 }
