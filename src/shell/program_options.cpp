@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/shared/printable.h"
+#include "shell/shell_state.h"
 
 const char* const kProgramUsage =
     "usage: taruk [OPTIONS] [LEVEL]\n"
@@ -50,7 +55,12 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
         const bool option = !optionsEnded && std::strncmp(arg, "--", 2) == 0 &&
                             std::strncmp(arg, kPreviewPrefix, sizeof kPreviewPrefix - 1) != 0;
         if (!option) {
-            if (o.level == nullptr) o.level = arg; // later ones are ignored, as always
+            if (o.level == nullptr) {
+                o.level = arg;
+            } else {
+                if (o.extraLevel == nullptr) o.extraLevel = arg; // ignored, as always
+                ++o.extraLevels;
+            }
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -96,4 +106,33 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
     if (o.help) return OptionsResult::Help;
     if (o.version) return OptionsResult::Version;
     return OptionsResult::Run;
+}
+
+bool ReportUnusedArguments(const ProgramOptions& o) {
+    using taruk_platform::PrintableWord;
+    const char* level = o.level != nullptr ? o.level : "";
+    const size_t length = strnlen(level, kMaxArgumentLength + 1);
+    const bool tooLong = length > static_cast<size_t>(kMaxArgumentLength);
+    const bool preview = std::strncmp(level, kPreviewPrefix, sizeof kPreviewPrefix - 1) == 0;
+    std::string line;
+    if (tooLong && preview) {
+        line = "the preview link '" + PrintableWord(level) + "' is longer than " +
+               std::to_string(kMaxArgumentLength) + " bytes and cannot be used; nothing is started";
+        platform::Report(line.c_str());
+        return false;
+    }
+    if (tooLong) {
+        line = "the level argument '" + PrintableWord(level) + "' is longer than " +
+               std::to_string(kMaxArgumentLength) +
+               " bytes and counts as none; the default level is loaded";
+        platform::Report(line.c_str());
+    }
+    if (o.extraLevel != nullptr) {
+        line = "the argument '" + PrintableWord(o.extraLevel) + "'";
+        if (o.extraLevels > 1) line += " and " + std::to_string(o.extraLevels - 1) + " more";
+        line += std::string(o.extraLevels > 1 ? " are" : " is") +
+                " ignored: only the first argument that is not an option names the level";
+        platform::Report(line.c_str());
+    }
+    return true;
 }

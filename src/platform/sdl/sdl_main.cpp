@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Run: break;
     }
 
+    if (!ReportUnusedArguments(options)) return kExitUsage;
     taruk_posix::UseInstalledDataWhenNeeded();
     TakeFirstArgument(options.level, g_engine.commandArgument);
     const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;
