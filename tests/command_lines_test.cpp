@@ -70,8 +70,10 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk --preview:" + longName, 2, "",
          "taruk: the preview link '--preview:xxxxxxxxxxxxxxxxxxxx", true},
         {"taruk " + longName + ".dat", 1, "",
-         "taruk: the level argument '" + longName.substr(0, 80) + "...' is longer than 258 bytes "
-         "and counts as none; the default level is loaded", true},
+         "taruk: the level argument '" + longName.substr(0, 80) +
+             "...' is longer than 258 bytes "
+             "and counts as none; the default level is loaded",
+         true},
         {"taruk map.dat other.dat", 1, "",
          "taruk: the argument 'other.dat' is ignored: only the first argument", true},
         {"taruk-replay --help", 0,

@@ -22,9 +22,17 @@ static_assert(sizeof kScriptNames / sizeof kScriptNames[0] ==
 
 constexpr uint32_t kEscBit = 1u << static_cast<uint32_t>(platform::Key::Esc);
 
+// Each line is a flush point: written through to the file, which takes its name at the
+// first one that succeeds.
 void Put(KeyRecorder& r, const std::string& text) {
     if (r.file == nullptr) return;
     if (std::fputs(text.c_str(), r.file) < 0 || std::fflush(r.file) != 0) r.writeFailed = true;
+    if (r.writeFailed || r.temporary.empty()) return;
+    if (std::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
+        r.writeFailed = true;
+        return;
+    }
+    r.temporary.clear();
 }
 
 void WriteRun(KeyRecorder& r, uint32_t last) {
@@ -39,33 +47,37 @@ void WriteRun(KeyRecorder& r, uint32_t last) {
     Put(r, range + keys + "\n");
 }
 
-// The recording grows line by line, so it cannot be written whole and renamed into
-// place; it still never writes through a link planted at its name (the link is replaced)
-// and never into a FIFO, a device or anything else that is not a regular file.
-FILE* OpenRecording(const char* path, std::string& error) {
+constexpr int kNameAttempts = 100; // fresh temporary names tried before giving up
+
+// The recording is begun as a new file beside its target ("NAME.<pid>.<n>.tmp", the
+// names the file layer's writers use), created exclusively so no link or other file
+// planted there is written through. A target that is a link is replaced by the rename,
+// never followed; a FIFO, a device or a directory there is refused.
+FILE* OpenRecording(KeyRecorder& r, const char* path, std::string& error) {
     struct stat st {};
-    if (lstat(path, &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            if (unlink(path) != 0) {
-                error = std::strerror(errno);
-                return nullptr;
-            }
-        } else if (!S_ISREG(st.st_mode)) {
-            error = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
-            return nullptr;
-        }
-    }
-    const int fd =
-        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = fd < 0 ? std::strerror(errno) : "it is not a regular file";
-        if (fd >= 0) close(fd);
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
         return nullptr;
     }
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        r.temporary = std::string(path) + "." + std::to_string(static_cast<long>(getpid())) + "." +
+                      std::to_string(attempt) + ".tmp";
+        fd = open(r.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = std::strerror(errno);
+        r.temporary.clear();
+        return nullptr;
+    }
+    r.target = path;
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         error = std::strerror(errno);
         close(fd);
+        unlink(r.temporary.c_str());
+        r.temporary.clear();
     }
     return file;
 }
@@ -85,18 +97,24 @@ std::string ScriptKeys(uint32_t keyMask, bool unfocused) {
 
 bool RecorderOpen(KeyRecorder& r, const char* path, const char* level, std::string& error) {
     r = KeyRecorder{};
-    r.file = OpenRecording(path, error);
+    r.file = OpenRecording(r, path, error);
     if (r.file == nullptr) {
         error = "cannot write the recording '" + taruk_platform::Printable(path) + "': " + error;
         return false;
     }
+    errno = 0;
     Put(r, std::string("# keys of a taruk session on ") +
                (level != nullptr && level[0] != 0 ? level : "the default level") +
                ", one line per run of frames (taruk-replay --input)\n");
     if (r.writeFailed) {
-        error = "cannot write the recording '" + taruk_platform::Printable(path) + "'";
+        const int failure = errno;
+        error = "cannot write the recording '" + taruk_platform::Printable(path) + "'" +
+                (failure != 0 ? std::string(": ") + std::strerror(failure) : std::string());
         std::fclose(r.file);
         r.file = nullptr;
+        // Nothing of it reached the target's name: the file that was there stays.
+        if (!r.temporary.empty()) unlink(r.temporary.c_str());
+        r.temporary.clear();
         return false;
     }
     return true;
@@ -141,5 +159,8 @@ bool RecorderClose(KeyRecorder& r, const char* lastState) {
     }
     const bool closed = std::fclose(r.file) == 0;
     r.file = nullptr;
+    // Only when even the first flush failed, and then RecorderOpen has already said so.
+    if (!r.temporary.empty()) unlink(r.temporary.c_str());
+    r.temporary.clear();
     return closed && !r.writeFailed;
 }
