@@ -2,7 +2,9 @@
 #include "common/file_io.h"
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -134,7 +138,105 @@ std::string DescribeReplaceFailure(const taruk_posix::ReplaceResult& r) {
 
 } // namespace
 
+namespace {
+
+// The temporary files that writers killed part-way left in one directory, by the name
+// of the file each was for ("" for the short hidden names, which may be anyone's).
+using StaleTemporaries = std::map<std::string, std::vector<std::string>>;
+
+// A decimal number of at most nine digits, nothing else in the text.
+bool ParseDigits(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+bool ParseProcessId(const std::string& text, long& pid) {
+    return ParseDigits(text, pid) && pid > 0;
+}
+
+// NAME.<pid>.<n>.tmp or .taruk-<pid>.<n>.tmp, the writers' temporary names: the pid and
+// the name of the file it was for.
+bool ParseTemporaryName(const std::string& entry, long& pid, std::string& forName) {
+    constexpr char kSuffix[] = ".tmp";
+    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+    if (entry.size() <= kSuffixLength ||
+        entry.compare(entry.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) {
+        return false;
+    }
+    const std::string stem = entry.substr(0, entry.size() - kSuffixLength);
+    const size_t serialDot = stem.rfind('.');
+    if (serialDot == std::string::npos || serialDot == 0) return false;
+    long serial = 0;
+    if (!ParseDigits(stem.substr(serialDot + 1), serial)) return false;
+    const std::string head = stem.substr(0, serialDot);
+    constexpr char kShortPrefix[] = ".taruk-";
+    if (head.rfind(kShortPrefix, 0) == 0) {
+        forName.clear();
+        return ParseProcessId(head.substr(sizeof kShortPrefix - 1), pid);
+    }
+    const size_t pidDot = head.rfind('.');
+    if (pidDot == std::string::npos || pidDot == 0) return false;
+    forName = head.substr(0, pidDot);
+    return ParseProcessId(head.substr(pidDot + 1), pid);
+}
+
+bool ProcessIsGone(long pid) {
+    return pid != static_cast<long>(getpid()) && kill(static_cast<pid_t>(pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
+// Each directory is listed once per run: a tool that writes many files beside each
+// other (frames, slot pictures) does not read the directory again for each.
+StaleTemporaries& ListStaleTemporaries(const std::string& dir) {
+    static std::map<std::string, StaleTemporaries> listed;
+    std::error_code ec; // by the absolute name: "." is another directory after a chdir
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    const std::string key = ec ? dir : absolute.lexically_normal().string();
+    auto found = listed.find(key);
+    if (found != listed.end()) return found->second;
+    StaleTemporaries& stale = listed[key];
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return stale;
+    while (const dirent* entry = readdir(d)) {
+        long pid = 0;
+        std::string forName;
+        if (ParseTemporaryName(entry->d_name, pid, forName) && ProcessIsGone(pid)) {
+            stale[forName].push_back(entry->d_name);
+        }
+    }
+    closedir(d);
+    return stale;
+}
+
+// Removes what writers that were killed left beside `target` (their process is gone;
+// a live writer's files are left alone), before a new one is written there.
+void RemoveStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    StaleTemporaries& stale = ListStaleTemporaries(dir);
+    for (const std::string& forName : {name, std::string()}) {
+        auto it = stale.find(forName);
+        if (it == stale.end()) continue;
+        for (const std::string& entry : it->second) {
+            const std::string path = (dir == "." ? "" : dir) + entry;
+            struct stat st {};
+            // A regular file only: whatever else has such a name is not a writer's.
+            if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+        }
+        stale.erase(it);
+    }
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
+    RemoveStaleTemporaries(path);
     const taruk_posix::ReplaceResult r =
         taruk_posix::ReplaceFile(path.c_str(), data, size, nullptr, 0);
     if (r.ok()) return true;
@@ -161,6 +263,7 @@ void FileBatch::Abandon() {
 
 bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string& error) {
+    RemoveStaleTemporaries(path);
     auto p = std::make_unique<Pending>();
     struct stat st {};
     p->existed = lstat(path.c_str(), &st) == 0;
