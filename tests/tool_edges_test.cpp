@@ -276,3 +276,89 @@ TEST(ToolEdges, PreviewPicturesAreWrittenAllOrNone) {
         EXPECT_TRUE(fs::is_regular_file(name)) << name;
     }
 }
+
+// No tool writes an output over one of its inputs, under the same name or another one
+// (a link, a path through another folder): each refuses before it writes anything, with
+// exit code 1 and both names, and the input keeps its bytes.
+TEST(ToolEdges, NoToolWritesAnOutputOverOneOfItsInputs) {
+    ScopedTempDir dir;
+    WriteLevelFixture(LevelFixture(), "map.dat");
+    ASSERT_EQ(RunTool("taruk-level", {"dump", "assets/map.dat"}, "level.txt").code, 0);
+    fs::create_symlink("level.txt", "level-link.txt");
+    WriteText("keys.txt", "0-1 W\n");
+    WriteText("frame-000001.bmp", "1 M\n"); // a key script where a dumped frame goes
+    ASSERT_EQ(RunTool("taruk-pack", {"generated", "pictures"}).code, 0);
+    fs::create_directories("out");
+    ASSERT_EQ(RunTool("taruk-pack", {"build", "out/slot-00.bmp", "pictures/slot-00.bmp"}).code, 0);
+    fs::create_directories("assets/textures");
+    fs::copy_file("out/slot-00.bmp", "assets/textures/texturepack.bin");
+    fs::copy_file("assets/map.dat", "level.bmp");
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* input; // the file that must keep its bytes
+        const char* message;
+    } cases[] = {
+        {"taruk-level",
+         {"build", "level.txt", "-o", "level.txt"},
+         "level.txt",
+         "the output 'level.txt' is the input 'level.txt'"},
+        {"taruk-level",
+         {"build", "level.txt", "-o", "level-link.txt"},
+         "level.txt",
+         "the output 'level-link.txt' is the input 'level.txt'"},
+        {"taruk-pack",
+         {"build", "pictures/slot-01.bmp", "pictures/slot-00.bmp", "pictures/slot-01.bmp"},
+         "pictures/slot-01.bmp",
+         "the output 'pictures/slot-01.bmp' is the input 'pictures/slot-01.bmp'"},
+        {"taruk-pack",
+         {"build", "./pictures/slot-03.bmp", "--slot", "3=pictures/slot-03.bmp"},
+         "pictures/slot-03.bmp",
+         "the output './pictures/slot-03.bmp' is the input 'pictures/slot-03.bmp'"},
+        {"taruk-pack",
+         {"extract", "out/slot-00.bmp", "out"},
+         "out/slot-00.bmp",
+         "the output 'out/slot-00.bmp' is the input 'out/slot-00.bmp'"},
+        {"taruk-replay",
+         {"--frames", "3", "--input", "keys.txt", "--trace", "keys.txt"},
+         "keys.txt",
+         "the output 'keys.txt' is the input 'keys.txt'"},
+        {"taruk-replay",
+         {"--frames", "2", "--trace", "assets/map.dat", "map.dat"},
+         "assets/map.dat",
+         "the output 'assets/map.dat' is the input 'assets/map.dat'"},
+        {"taruk-replay",
+         {"--trace", "assets/textures/texturepack.bin"},
+         "assets/textures/texturepack.bin",
+         "the output 'assets/textures/texturepack.bin' is the input "
+         "'assets/textures/texturepack.bin'"},
+        {"taruk-replay",
+         {"--frames", "3", "--dump", "0-2", "--input", "frame-000001.bmp"},
+         "frame-000001.bmp",
+         "the output './frame-000001.bmp' is the input 'frame-000001.bmp'"},
+        {"taruk-preview",
+         {"level.bmp", "--out", "level.bmp"},
+         "level.bmp",
+         "the output 'level.bmp' is the input 'level.bmp'"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = ReadAll(c.input);
+        const ToolResult r = RunTool(c.tool, c.args);
+        EXPECT_EQ(r.code, 1) << c.tool << " " << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.tool << ": " << r.err;
+        EXPECT_EQ(ReadAll(c.input), before) << c.tool << " " << c.input;
+    }
+    EXPECT_FALSE(fs::exists("frame-000000.bmp")) << "nothing is dumped either";
+}
+
+// A path the file system refuses outright (far longer than a path may be) is an error
+// the tool reports, never an exception that aborts it.
+TEST(ToolEdges, APathTooLongIsAnErrorNotAnAbort) {
+    ScopedTempDir dir;
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "d/";
+    const ToolResult r = RunTool("taruk-replay", {"--frames", "2", "--dump", "1", "--out", deep});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("taruk-replay: cannot create the output directory"), std::string::npos)
+        << r.err.substr(0, 300);
+}
