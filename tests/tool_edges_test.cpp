@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -361,4 +364,156 @@ TEST(ToolEdges, APathTooLongIsAnErrorNotAnAbort) {
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("taruk-replay: cannot create the output directory"), std::string::npos)
         << r.err.substr(0, 300);
+}
+
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for the programs a test
+// starts, and puts it back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// The program without a display, its key-binding file in ./config: it reads the file,
+// then stops for want of a window.
+ToolResult RunProgramWithKeys(const std::string& keys) {
+    fs::create_directories("config/taruk");
+    WriteText("config/taruk/keys.conf", keys);
+    const ScopedEnv config("XDG_CONFIG_HOME", (fs::current_path() / "config").c_str());
+    const ScopedEnv display("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    return RunTool("taruk", {});
+}
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+// Every text reader skips a leading UTF-8 byte-order mark, as editors on some systems
+// write one: level sources, key scripts, the key-binding file, captions.
+TEST(ToolEdges, EveryTextReaderSkipsAByteOrderMark) {
+    ScopedTempDir dir;
+    WriteLevelFixture(LevelFixture(), "map.dat");
+    ASSERT_EQ(RunTool("taruk-level", {"dump", "assets/map.dat"}, "level.txt").code, 0);
+    WriteText("bom-level.txt", kBom + ReadAll("level.txt"));
+    WriteText("bom.keys", std::string(kBom) + "0 W\n");
+    struct Case {
+        const char* reader;
+        std::function<ToolResult()> run;
+    } cases[] = {
+        {"level source",
+         [] {
+             return RunTool("taruk-level", {"build", "bom-level.txt", "-o", "x.dat"});
+         }},
+        {"key script",
+         [] {
+             return RunTool("taruk-replay", {"--input", "bom.keys"});
+         }},
+        {"caption",
+         [] {
+             return RunTool("taruk-preview", {"--caption", std::string(kBom) + "hello"});
+         }},
+#ifdef TARUK_HAVE_PROGRAM
+        {"keys.conf", [] { return RunProgramWithKeys(std::string(kBom) + "forward = W\n"); }},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = c.run();
+        const bool program = std::string(c.reader) == "keys.conf";
+        EXPECT_EQ(r.code, program ? 1 : 0) << c.reader << ": " << r.err; // 1: no display
+        // Nothing the reader took for part of the text.
+        EXPECT_EQ(r.err.find("\\xef"), std::string::npos) << c.reader << ": " << r.err;
+        EXPECT_EQ(r.err.find("ignored"), std::string::npos) << c.reader << ": " << r.err;
+        EXPECT_EQ(r.err.find("U+FEFF"), std::string::npos) << c.reader << ": " << r.err;
+    }
+}
+
+// Messages that quote input stay short whatever the input: a file's first 20 problems
+// and a count of the rest, a quoted word cut at 80 bytes with "...".
+TEST(ToolEdges, MessagesThatQuoteInputAreCapped) {
+    ScopedTempDir dir;
+    const std::string huge(1 << 20, 'Q');
+    const std::string big(100000, 'Q'); // an argument may not be longer than 128 KiB
+    WriteText("huge.keys", "0 " + huge + "\n");
+    std::string badLines;
+    for (int i = 0; i < 1000; ++i) badLines += "x\n";
+    struct Case {
+        const char* what;
+        std::function<ToolResult()> run;
+        const char* message;
+    } cases[] = {
+        {"a key script's key",
+         [] {
+             return RunTool("taruk-replay", {"--input", "huge.keys"});
+         },
+         "unknown key 'QQQQ"},
+        {"a replay option's value",
+         [&] {
+             return RunTool("taruk-replay", {"--frames", big});
+         },
+         "--frames needs a whole number of at least 1, got 'QQQQ"},
+        {"taruk-level's option",
+         [&] {
+             return RunTool("taruk-level", {"build", "--" + big});
+         },
+         "unknown option '--QQQ"},
+        {"taruk-level's command", [&] { return RunTool("taruk-level", {big}); },
+         "unknown command 'QQQ"},
+        {"taruk-pack's verb", [&] { return RunTool("taruk-pack", {big}); }, "unknown verb 'QQQ"},
+        {"taruk-preview's option", [&] { return RunTool("taruk-preview", {"--" + big}); },
+         "unknown option '--QQQ"},
+#ifdef TARUK_HAVE_PROGRAM
+        {"a key name in keys.conf", [&] { return RunProgramWithKeys("forward = " + big + "\n"); },
+         "unknown key 'QQQ"},
+        {"bad lines of keys.conf", [&] { return RunProgramWithKeys(badLines); },
+         "keys.conf: ... and 980 more bad lines, ignored as well"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = c.run();
+        EXPECT_NE(r.code, 0) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos)
+            << c.what << ": " << r.err.substr(0, 400);
+        // A cut word ends in "...", and nothing is anywhere near the input's size.
+        if (std::string(c.what) != "bad lines of keys.conf") {
+            EXPECT_NE(r.err.find("QQQQQQQQQQ..."), std::string::npos) << c.what;
+        }
+        EXPECT_LT(r.err.size(), 4000u) << c.what;
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 45) << c.what; // usage included
+    }
+}
+
+// taruk-preview warns of a caption the viewer cuts, in the words taruk-level uses.
+TEST(ToolEdges, PreviewWarnsOfACaptionLineThatIsDropped) {
+    ScopedTempDir dir;
+    const ToolResult r = RunTool("taruk-preview", {"--caption", "one\\ntwo\\nthree\\nfour"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("taruk-preview: warning: the caption loses what follows its third line; "
+                         "the viewer shows it as:\n    |one|\n    |two|\n    |three|\n  without "
+                         "\"four\""),
+              std::string::npos)
+        << r.err;
 }

@@ -30,6 +30,11 @@ LevelAssets FindLevelAssets(const std::string& levelPath);
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
                            std::string& found);
 
+// What the scene overlay does to a caption (code page 1251 text) it wraps inside a word
+// or cuts after its third line: "loses what follows its third line; the viewer shows it
+// as:" and the lines it shows; empty when the caption is shown as written.
+std::string DescribeCaptionLayout(const std::string& text);
+
 std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
                                                 const LevelSourceLines* lines,
                                                 const LevelAssets& assets);

@@ -57,7 +57,7 @@ int Usage(const char* why = nullptr) {
 }
 
 int UnknownOption(const char* arg) {
-    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", Printable(arg).c_str());
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", PrintableWord(arg).c_str());
     std::fputs(kUsage, stderr);
     return kExitUnknownOption;
 }
@@ -360,7 +360,7 @@ int Run(int argc, char** argv) {
     }
     if (command == "check") return Check(argc, argv);
     const std::string why =
-        "unknown command '" + Printable(command) + "'; the commands are build, dump and check";
+        "unknown command '" + PrintableWord(command) + "'; the commands are build, dump and check";
     return Usage(why.c_str());
 }
 

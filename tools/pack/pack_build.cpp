@@ -169,7 +169,7 @@ int RunBuild(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack build: unknown option '%s'\n"
                          "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out.empty()) {
             out = argv[i];

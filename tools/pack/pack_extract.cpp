@@ -95,7 +95,7 @@ int RunExtract(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
             return kExitUnknownOption;
         }
@@ -142,7 +142,7 @@ int RunExtract(int argc, char** argv) {
 int RunGenerated(int argc, char** argv) {
     if (argc >= 1 && argv[0][0] == '-' && argv[0][1] != '\0') {
         std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n",
-                     Printable(argv[0]).c_str());
+                     PrintableWord(argv[0]).c_str());
         std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
         return kExitUnknownOption;
     }

@@ -146,7 +146,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::vector<std::string> warnings;
             if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
             for (const std::string& w : warnings) {
-                std::fprintf(stderr, "taruk-preview: warning: %s\n", w.c_str());
+                // Each line of it escaped: the warning shows the caption's own text.
+                std::string text = "warning: " + w;
+                for (size_t at = 0; at <= text.size();) {
+                    const size_t end = std::min(text.find('\n', at), text.size());
+                    std::fprintf(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
+                                 Printable(text.substr(at, end - at)).c_str());
+                    at = end + 1;
+                }
             }
             o.captionGiven = true;
         } else if (arg == "--fade") {
@@ -179,7 +186,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
             PrintVersion("taruk-preview");
             return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", Printable(arg).c_str());
+            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n",
+                         PrintableWord(arg).c_str());
             std::fputs(kUsage, stderr);
             return kExitUnknownOption;
         } else if (o.level.empty()) {

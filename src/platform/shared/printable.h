@@ -75,6 +75,9 @@ inline std::string Printable(std::string_view text) {
     return out;
 }
 
+// The most problems of one file a program lists before it only counts the rest.
+constexpr size_t kMaxReportedProblems = 20;
+
 // The most of one quoted word a message shows: enough to recognise it, never a screenful.
 constexpr size_t kMaxQuotedBytes = 80;
 
