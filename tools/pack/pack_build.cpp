@@ -41,7 +41,23 @@ struct SourceImage {
     AlphaSource alpha = AlphaSource::None;
 };
 
+// The size the picture's header gives, checked before the file is read whole and
+// decoded: a picture too large for a texture costs no more than its header.
+bool HasTextureSize(const std::string& path, std::string& error) {
+    std::vector<uint8_t> header;
+    uint64_t size = 0;
+    if (!ReadFileStart(path, kImageHeaderBytes, header, size, error)) return false;
+    int64_t width = 0;
+    int64_t height = 0;
+    if (!ImageHeaderSize(header.data(), header.size(), width, height)) return true; // decoder says
+    if (width == kTextureSize && height == kTextureSize) return true;
+    error = "is " + std::to_string(width) + "x" + std::to_string(height) + "; a texture is " +
+            std::to_string(kTextureSize) + "x" + std::to_string(kTextureSize);
+    return false;
+}
+
 bool ReadSourceImage(const std::string& path, SourceImage& source, std::string& error) {
+    if (!HasTextureSize(path, error)) return false;
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (!ReadFileStart(path, kMaxImageFileBytes + 1, bytes, size, error)) return false;
