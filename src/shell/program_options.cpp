@@ -44,6 +44,17 @@ bool ParseWhole(const char* text, int32_t low, int32_t high, int32_t& value) {
     return true;
 }
 
+// The first argument that is not an option is the level; later ones are ignored, as
+// they always were, and counted so that the user can be told.
+void TakeLevelArgument(ProgramOptions& o, const char* arg) {
+    if (o.level == nullptr) {
+        o.level = arg;
+        return;
+    }
+    if (o.extraLevel == nullptr) o.extraLevel = arg;
+    ++o.extraLevels;
+}
+
 } // namespace
 
 OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, char* error,
@@ -55,12 +66,7 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
         const bool option = !optionsEnded && std::strncmp(arg, "--", 2) == 0 &&
                             std::strncmp(arg, kPreviewPrefix, sizeof kPreviewPrefix - 1) != 0;
         if (!option) {
-            if (o.level == nullptr) {
-                o.level = arg;
-            } else {
-                if (o.extraLevel == nullptr) o.extraLevel = arg; // ignored, as always
-                ++o.extraLevels;
-            }
+            TakeLevelArgument(o, arg);
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

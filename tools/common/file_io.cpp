@@ -344,7 +344,11 @@ bool OutputSparesInputs(const std::string& output, const std::vector<std::string
                         std::string& error) {
     for (const std::string& input : inputs) {
         if (input.empty() || !IsSameFile(output, input)) continue;
-        error = "the output '" + output + "' is the input '" + input + "'";
+        error = "the output '";
+        error += output;
+        error += "' is the input '";
+        error += input;
+        error += "'";
         return false;
     }
     return true;

@@ -167,6 +167,21 @@ size_t DiagnoseSource(const std::string& text, const std::string& levelPath, Lev
     return CountErrors(list);
 }
 
+// The source build reads, once it is sure the level file it writes is another file.
+// False when it is not, or cannot be read, the reason told.
+bool ReadBuildSource(const char* source, const char* output, std::string& text) {
+    std::string error;
+    if (!OutputSparesInputs(output, {source}, error)) {
+        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
+        return false;
+    }
+    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
@@ -192,14 +207,7 @@ int Build(int argc, char** argv) {
     if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     std::string text;
     std::string error;
-    if (!OutputSparesInputs(output, {source}, error)) {
-        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
-        return 1;
-    }
-    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
-        return 1;
-    }
+    if (!ReadBuildSource(source, output, text)) return 1;
     LevelDocument doc;
     LevelSourceLines lines;
     std::vector<LevelDiagnostic> list;

@@ -113,6 +113,17 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+// A warning of one or more lines, each escaped: it may show the caption's own text.
+void PrintWarning(const std::string& warning) {
+    const std::string text = "warning: " + warning;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::fprintf(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
+                     Printable(text.substr(at, end - at)).c_str());
+        at = end + 1;
+    }
+}
+
 // Returns -1 when the options are good, else the exit code to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -145,16 +156,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::string error;
             std::vector<std::string> warnings;
             if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
-            for (const std::string& w : warnings) {
-                // Each line of it escaped: the warning shows the caption's own text.
-                std::string text = "warning: " + w;
-                for (size_t at = 0; at <= text.size();) {
-                    const size_t end = std::min(text.find('\n', at), text.size());
-                    std::fprintf(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
-                                 Printable(text.substr(at, end - at)).c_str());
-                    at = end + 1;
-                }
-            }
+            for (const std::string& w : warnings) PrintWarning(w);
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
