@@ -135,9 +135,20 @@ TEST(PreviewLink, QuitBeforeTheFirstRequest) {
 // made long by new texels in every slot (each copied and prepared for the renderer).
 // A correctness check, run many times because the window it aims at is narrow; the
 // bound only tells a program that ends from one left waiting.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kQuitBoundMs = 1000; // an unoptimised, instrumented render is many times slower
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t kQuitBoundMs = 1000;
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+
 TEST(PreviewLink, AQuitPostedDuringARenderEndsTheRunWithZero) {
     constexpr int kRuns = 100;
-    constexpr uint32_t kQuitBoundMs = 100;
     int waiting = 0;
     for (int run = 0; run < kRuns; ++run) {
         EditorBlock block;
