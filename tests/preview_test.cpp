@@ -130,13 +130,10 @@ TEST(PreviewLink, QuitBeforeTheFirstRequest) {
     EXPECT_EQ(block.State(), PreviewQuit);
 }
 
-// A Quit the editor posts while a frame is drawn is never answered over: the program
-// finds it when it changes the request into an answer and ends with 0. The render is
-// made long by new texels in every slot (each copied and prepared for the renderer).
-// A correctness check, run many times because the window it aims at is narrow; the
-// bound only tells a program that ends from one left waiting.
+// The longest a program may take to end after a Quit; an instrumented build draws
+// many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t kQuitBoundMs = 1000; // an unoptimised, instrumented render is many times slower
+constexpr uint32_t kQuitBoundMs = 1000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 constexpr uint32_t kQuitBoundMs = 1000;
@@ -147,6 +144,11 @@ constexpr uint32_t kQuitBoundMs = 100;
 constexpr uint32_t kQuitBoundMs = 100;
 #endif
 
+// A Quit the editor posts while a frame is drawn is never answered over: the program
+// finds it when it changes the request into an answer and ends with 0. The render is
+// made long by new texels in every slot (each copied and prepared for the renderer).
+// A correctness check, run many times because the window it aims at is narrow; the
+// bound only tells a program that ends from one left waiting.
 TEST(PreviewLink, AQuitPostedDuringARenderEndsTheRunWithZero) {
     constexpr int kRuns = 100;
     int waiting = 0;
