@@ -458,6 +458,7 @@ TEST(ToolEdges, MessagesThatQuoteInputAreCapped) {
     const std::string huge(1 << 20, 'Q');
     const std::string big(100000, 'Q'); // an argument may not be longer than 128 KiB
     WriteText("huge.keys", "0 " + huge + "\n");
+    WriteText("huge.txt", "version 4\n" + huge + "\n");
     std::string badLines;
     for (int i = 0; i < 1000; ++i) badLines += "x\n";
     struct Case {
@@ -475,6 +476,18 @@ TEST(ToolEdges, MessagesThatQuoteInputAreCapped) {
              return RunTool("taruk-replay", {"--frames", big});
          },
          "--frames needs a whole number of at least 1, got 'QQQQ"},
+        {"a level source's line",
+         [] {
+             return RunTool("taruk-level", {"build", "huge.txt", "-o", "x.dat"});
+         },
+         "huge.txt:2: unknown line \"QQQ"},
+        {"a level source checked", // check reports on standard output
+         [] {
+             ToolResult r = RunTool("taruk-level", {"check", "huge.txt"}, "check.out");
+             r.err = ReadAll("check.out");
+             return r;
+         },
+         "huge.txt:2: unknown line \"QQQ"},
         {"taruk-level's option",
          [&] {
              return RunTool("taruk-level", {"build", "--" + big});

@@ -110,7 +110,7 @@ void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnosti
         const std::string text = FormatDiagnostic(where, d);
         for (size_t at = 0; at <= text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
-            std::fprintf(to, "%s\n", Printable(text.substr(at, end - at)).c_str());
+            std::fprintf(to, "%s\n", PrintableQuoting(text.substr(at, end - at)).c_str());
             at = end + 1;
         }
     }

@@ -195,7 +195,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (o.level.empty()) {
             o.level = arg;
         } else {
-            return UsageError("only one level file can be given (" + o.level + ", " + arg + ")");
+            return UsageError("only one level file can be given (" + PrintableWord(o.level) + ", " +
+                              PrintableWord(arg) + ")");
         }
     }
     if (o.captionGiven || o.fadeGiven) o.overlay = true;
