@@ -48,8 +48,9 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
     const std::string missing =
         "cannot load level 'nosuch.dat' (assets/nosuch.dat): No such file or directory; "
         "showing the built-in level";
+    const std::string longName(300, 'x');
     struct Case {
-        const char* commandLine;
+        std::string commandLine;
         int code;
         std::string out; // first line of standard output ("" for none)
         std::string err; // first line of standard error
@@ -64,6 +65,16 @@ TEST(CommandLines, EveryProgramAnswersHelpVersionAndUnknownOptions) {
         {"taruk --record", 2, "", "taruk: --record needs a file name", true},
         // The level is reported, then the window is found missing.
         {"taruk nosuch.dat", 1, "", "taruk: " + missing, true},
+        // Arguments the viewer does not use are told, a preview link it cannot use refused.
+        {"taruk --preview:" + longName, 2, "",
+         "taruk: the preview link '--preview:xxxxxxxxxxxxxxxxxxxx", true},
+        {"taruk " + longName + ".dat", 1, "",
+         "taruk: the level argument '" + longName.substr(0, 80) +
+             "...' is longer than 258 bytes "
+             "and counts as none; the default level is loaded",
+         true},
+        {"taruk map.dat other.dat", 1, "",
+         "taruk: the argument 'other.dat' is ignored: only the first argument", true},
         {"taruk-replay --help", 0,
          "usage: taruk-replay [--frames N] [--input FILE] [--dump LIST] "
          "[--out DIR]",

@@ -317,6 +317,17 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
     fs::create_directories("adir/inside");
     const std::vector<std::string> seventeen(17, "good.bmp");
     WriteFileBytes("kept.bin", {'o', 'l', 'd'});
+    // Headers that claim pictures far too large, with no pixels behind them: refused by
+    // the size the header gives, before anything is read or decoded for the pixels.
+    std::vector<uint8_t> hugeBmp = EncodeBmp(TextureImage(Texels(2), 128));
+    hugeBmp.resize(1024);
+    fx::StoreU32(&hugeBmp[18], 16384);
+    fx::StoreU32(&hugeBmp[22], 16384);
+    WriteFileBytes("huge.bmp", hugeBmp);
+    const std::vector<uint8_t> hugePng = {0x89, 'P', 'N',  'G', '\r', '\n', 0x1A, '\n', 0,    0,
+                                          0,    13,  'I',  'H', 'D',  'R',  0,    0,    0x10, 0,
+                                          0,    0,   0x10, 0,   8,    6,    0,    0,    0};
+    WriteFileBytes("huge.png", hugePng);
 
     struct Case {
         const char* name;
@@ -335,6 +346,12 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
          "gone.bmp (slot 1): cannot be opened: No such file or directory"},
         {"a directory as picture", {"out.bin", "adir"}, "adir (slot 0): is a directory"},
         {"a picture that is not one", {"out.bin", "notes.bmp"}, kNotAPicture},
+        {"a BMP header of 16384x16384",
+         {"out.bin", "huge.bmp"},
+         "huge.bmp (slot 0): is 16384x16384; a texture is 128x128"},
+        {"a PNG header of 4096x4096",
+         {"out.bin", "huge.png"},
+         "huge.png (slot 0): is 4096x4096; a texture is 128x128"},
         {"an output directory that does not exist",
          {"nowhere/out.bin", "good.bmp"},
          "cannot write nowhere/out.bin"},

@@ -130,6 +130,75 @@ TEST(PreviewLink, QuitBeforeTheFirstRequest) {
     EXPECT_EQ(block.State(), PreviewQuit);
 }
 
+// The longest a program may take to end after a Quit; an instrumented build draws
+// many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kQuitBoundMs = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t kQuitBoundMs = 1000;
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+
+// A Quit the editor posts while a frame is drawn is never answered over: the program
+// finds it when it changes the request into an answer and ends with 0. The render is
+// made long by new texels in every slot (each copied and prepared for the renderer).
+// A correctness check, run many times because the window it aims at is narrow; the
+// bound only tells a program that ends from one left waiting.
+TEST(PreviewLink, AQuitPostedDuringARenderEndsTheRunWithZero) {
+    constexpr int kRuns = 100;
+    int waiting = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        EditorBlock block;
+        PrepareBlock(block);
+        Child program;
+        program.StartPreviewOn(block);
+        ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+
+        const uint32_t base = 0x01000000u * static_cast<uint32_t>(run + 1);
+        for (size_t i = 0; i < kPreviewTexturesBytes / 4; ++i) {
+            block.Put(kPreviewTexturesOffset + 4 * i, base + static_cast<uint32_t>(i));
+        }
+        block.Put(kPreviewTextureRevisionOffset, static_cast<uint32_t>(run));
+        block.SetState(PreviewRequest);
+        // Long enough for the program to have taken the request, far less than drawing it.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        block.SetState(PreviewQuit);
+        const Clock::time_point posted = Clock::now();
+        if (!program.WaitExit(kQuitBoundMs) || program.exitCode() != 0) {
+            ++waiting;
+            ADD_FAILURE() << "run " << run << ": " << program.Description() << " "
+                          << Ms(Clock::now() - posted) << " ms after the Quit, state "
+                          << block.State();
+            if (waiting > 3) break;
+        }
+    }
+    EXPECT_EQ(waiting, 0);
+}
+
+// The same race in process, step by step: the request taken, a Quit written while it is
+// drawn, and the answer that leaves the Quit in place.
+TEST(PreviewRequest, AnAnswerNeverTakesThePlaceOfAQuit) {
+    auto e = MakePreviewEngine();
+    auto block = MakeBlock();
+    uint8_t* b = block.get();
+    WriteValidRequest(b);
+    PreviewExchangeState(b, PreviewRequest);
+    ASSERT_TRUE(TakePreviewRequest(*e, b));
+    PreviewExchangeState(b, PreviewQuit);
+    EXPECT_FALSE(AnswerPreviewRequest(*e, b));
+    EXPECT_EQ(PreviewLoadState(b), PreviewQuit);
+
+    PreviewExchangeState(b, PreviewRequest);
+    ASSERT_TRUE(TakePreviewRequest(*e, b));
+    EXPECT_TRUE(AnswerPreviewRequest(*e, b));
+    EXPECT_EQ(PreviewLoadState(b), PreviewFrameReady);
+}
+
 TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
     Child editor;
     editor.Fork([] {

@@ -33,6 +33,8 @@ int32_t ServeRequests(Engine& e, uint8_t* block) {
             platform::WaitForWordChange(PreviewStateWord(block), state, kIdleWaitMs);
             continue;
         }
+        // An answer that finds a Quit in place of the request leaves it there: the next
+        // look at the state ends the run with 0.
         if (HandlePreviewRequest(e, block) == 0) return kPreviewExitFailed;
     }
 }

@@ -96,7 +96,7 @@ bool TakePreviewRequest(Engine& e, const uint8_t* block) {
     return true;
 }
 
-void AnswerPreviewRequest(Engine& e, uint8_t* block) {
+bool AnswerPreviewRequest(Engine& e, uint8_t* block) {
     RenderView(e);
     if (e.preview.overlay) {
         DrawSceneOverlay(e);
@@ -106,9 +106,13 @@ void AnswerPreviewRequest(Engine& e, uint8_t* block) {
     static_assert(sizeof(e.frame.pixels) == kPreviewFrameBytes);
     std::memcpy(block + kPreviewFrameOffset, e.frame.pixels, kPreviewFrameBytes);
     // The exchange orders the frame's bytes before the new state: an editor that reads
-    // PreviewFrameReady with acquire sees the whole picture.
-    PreviewExchangeState(block, PreviewFrameReady);
+    // PreviewFrameReady with acquire sees the whole picture. Only the request is
+    // answered: a Quit posted while the frame was drawn is left for the serving loop,
+    // which ends on it.
+    uint32_t expected = PreviewRequest;
+    if (!PreviewCompareExchangeState(block, expected, PreviewFrameReady)) return false;
     platform::WakeWordWaiters(PreviewStateWord(block));
+    return true;
 }
 
 uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {

@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/shared/printable.h"
+#include "shell/shell_state.h"
 
 // The paths in the text are written the way each system spells them.
 #ifdef _WIN32
@@ -103,6 +108,17 @@ Valued TakeValued(const char* arg, const char* value, ProgramOptions& o, char* e
     return Valued::NotOne;
 }
 
+// The first argument that is not an option is the level; later ones are ignored, as
+// they always were, and counted so that the user can be told.
+void TakeLevelArgument(ProgramOptions& o, const char* arg) {
+    if (o.level == nullptr) {
+        o.level = arg;
+        return;
+    }
+    if (o.extraLevel == nullptr) o.extraLevel = arg;
+    ++o.extraLevels;
+}
+
 } // namespace
 
 OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o, char* error,
@@ -114,7 +130,7 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
         const bool option = !optionsEnded && std::strncmp(arg, "--", 2) == 0 &&
                             std::strncmp(arg, kPreviewPrefix, sizeof kPreviewPrefix - 1) != 0;
         if (!option) {
-            if (o.level == nullptr) o.level = arg; // later ones are ignored, as always
+            TakeLevelArgument(o, arg);
             continue;
         }
         if (std::strcmp(arg, "--") == 0) {
@@ -134,4 +150,33 @@ OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOpti
     if (o.help) return OptionsResult::Help;
     if (o.version) return OptionsResult::Version;
     return OptionsResult::Run;
+}
+
+bool ReportUnusedArguments(const ProgramOptions& o) {
+    using taruk_platform::PrintableWord;
+    const char* level = o.level != nullptr ? o.level : "";
+    const size_t length = strnlen(level, kMaxArgumentLength + 1);
+    const bool tooLong = length > static_cast<size_t>(kMaxArgumentLength);
+    const bool preview = std::strncmp(level, kPreviewPrefix, sizeof kPreviewPrefix - 1) == 0;
+    std::string line;
+    if (tooLong && preview) {
+        line = "the preview link '" + PrintableWord(level) + "' is longer than " +
+               std::to_string(kMaxArgumentLength) + " bytes and cannot be used; nothing is started";
+        platform::Report(line.c_str());
+        return false;
+    }
+    if (tooLong) {
+        line = "the level argument '" + PrintableWord(level) + "' is longer than " +
+               std::to_string(kMaxArgumentLength) +
+               " bytes and counts as none; the default level is loaded";
+        platform::Report(line.c_str());
+    }
+    if (o.extraLevel != nullptr) {
+        line = "the argument '" + PrintableWord(o.extraLevel) + "'";
+        if (o.extraLevels > 1) line += " and " + std::to_string(o.extraLevels - 1) + " more";
+        line += std::string(o.extraLevels > 1 ? " are" : " is") +
+                " ignored: only the first argument that is not an option names the level";
+        platform::Report(line.c_str());
+    }
+    return true;
 }

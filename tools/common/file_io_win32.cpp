@@ -137,4 +137,20 @@ bool FileBatch::Commit(std::string& failedPath, std::string& error) {
     return true;
 }
 
+// The volume and file index say which file a name reaches, links and other spellings
+// of the path included; a directory is opened for its attributes only.
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+    const HANDLE h =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok) return false;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
 #endif // _WIN32

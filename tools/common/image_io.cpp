@@ -255,6 +255,28 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& erro
     return true;
 }
 
+bool ImageHeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height) {
+    constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr size_t kPngWidthAt = 16; // the IHDR chunk's width and height, big-endian
+    const auto bigEndian = [&](size_t at) {
+        return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
+               uint32_t{data[at + 2]} << 8 | data[at + 3];
+    };
+    if (size >= kPngWidthAt + 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+        width = bigEndian(kPngWidthAt);
+        height = bigEndian(kPngWidthAt + 4);
+        return true;
+    }
+    if (size >= kImageHeaderBytes && data[0] == 'B' && data[1] == 'M') {
+        const uint8_t* info = data + kFileHeaderBytes;
+        width = LoadS32(info + 4);
+        const int32_t rawHeight = LoadS32(info + 8); // negative: rows top to bottom
+        height = rawHeight < 0 ? -static_cast<int64_t>(rawHeight) : rawHeight;
+        return true;
+    }
+    return false;
+}
+
 bool ReadBmp(const std::string& path, Image& image, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, kMaxBmpFileBytes, "bytes of the largest BMP file read", bytes,

@@ -106,30 +106,12 @@ void CaptionWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
         if (ev.opcode != OpCaption || ev.p1 >= doc.messages.size() || !seen.insert(ev.p1).second) {
             continue;
         }
-        const std::string text = Text(doc.messages[ev.p1].text, kMessageBytes);
-        const CaptionLayout layout = LayOut(text);
-        if (!layout.wrapsInWord && layout.lost.empty()) continue;
-        std::string what;
-        if (layout.wrapsInWord) what = "breaks a word across two lines";
-        if (!layout.lost.empty()) {
-            what += std::string(what.empty() ? "" : " and ") + "loses what follows its third line";
-        }
-        std::string message = Format("message %u, the caption of event %zu, %s; the viewer shows "
-                                     "it as:",
-                                     ev.p1, i, what.c_str());
-        for (uint32_t k = 0; k < layout.lineCount; ++k) {
-            message += "\n    |" + Cp1251ToUtf8(layout.shown[k]) + "|";
-        }
-        if (!layout.lost.empty()) {
-            std::string lost;
-            for (char c : Cp1251ToUtf8(layout.lost))
-                lost += c == '\n' ? std::string("\\n") : std::string(1, c);
-            message += "\n  without \"" + lost + "\"";
-        }
-        message += Format("\n  (%u lines of %u characters; start a line yourself with \\n)",
-                          kCaptionLines, kCaptionLineChars);
+        const std::string layout =
+            DescribeCaptionLayout(Text(doc.messages[ev.p1].text, kMessageBytes));
+        if (layout.empty()) continue;
         out.push_back(Warning(LineOf(lines, &LevelSourceLines::messages, ev.p1),
-                              DiagnosticSubject::Message, static_cast<int32_t>(ev.p1), message));
+                              DiagnosticSubject::Message, static_cast<int32_t>(ev.p1),
+                              Format("message %u, the caption of event %zu, ", ev.p1, i) + layout));
     }
 }
 
@@ -246,6 +228,29 @@ void PackWallWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
 }
 
 } // namespace
+
+std::string DescribeCaptionLayout(const std::string& text) {
+    const CaptionLayout layout = LayOut(text);
+    if (!layout.wrapsInWord && layout.lost.empty()) return std::string();
+    std::string what;
+    if (layout.wrapsInWord) what = "breaks a word across two lines";
+    if (!layout.lost.empty()) {
+        what += std::string(what.empty() ? "" : " and ") + "loses what follows its third line";
+    }
+    std::string message = what + "; the viewer shows it as:";
+    for (uint32_t k = 0; k < layout.lineCount; ++k) {
+        message += "\n    |" + Cp1251ToUtf8(layout.shown[k]) + "|";
+    }
+    if (!layout.lost.empty()) {
+        std::string lost;
+        for (char c : Cp1251ToUtf8(layout.lost))
+            lost += c == '\n' ? std::string("\\n") : std::string(1, c);
+        message += "\n  without \"" + lost + "\"";
+    }
+    message += Format("\n  (%u lines of %u characters; start a line yourself with \\n)",
+                      kCaptionLines, kCaptionLineChars);
+    return message;
+}
 
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
                            std::string& found) {

@@ -33,6 +33,11 @@ LevelAssets FindLevelAssets(const std::string& levelPath);
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
                            std::string& found);
 
+// What the scene overlay does to a caption (code page 1251 text) it wraps inside a word
+// or cuts after its third line: "loses what follows its third line; the viewer shows it
+// as:" and the lines it shows; empty when the caption is shown as written.
+std::string DescribeCaptionLayout(const std::string& text);
+
 // The warnings, and the one error found beside them: a portal whose arrival tile in an
 // existing destination is a wall (the game takes this level, but refuses the change).
 // A missing or rejected destination is a warning: it may be a level still being made.

@@ -65,7 +65,7 @@ int Usage(const char* why = nullptr) {
 }
 
 int UnknownOption(const char* arg) {
-    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", Printable(arg).c_str());
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", PrintableWord(arg).c_str());
     std::fputs(kUsage, stderr);
     return kExitUnknownOption;
 }
@@ -118,7 +118,7 @@ void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnosti
         const std::string text = FormatDiagnostic(where, d);
         for (size_t at = 0; at <= text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
-            std::fprintf(to, "%s\n", Printable(text.substr(at, end - at)).c_str());
+            std::fprintf(to, "%s\n", PrintableQuoting(text.substr(at, end - at)).c_str());
             at = end + 1;
         }
     }
@@ -183,6 +183,21 @@ void SplitWarnings(const std::vector<LevelDiagnostic>& warnings,
         (d.severity == DiagnosticSeverity::Error ? rules : list).push_back(d);
 }
 
+// The source build reads, once it is sure the level file it writes is another file.
+// False when it is not, or cannot be read, the reason told.
+bool ReadBuildSource(const char* source, const char* output, std::string& text) {
+    std::string error;
+    if (!OutputSparesInputs(output, {source}, error)) {
+        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
+        return false;
+    }
+    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
@@ -208,10 +223,7 @@ int Build(int argc, char** argv) {
     if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     std::string text;
     std::string error;
-    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
-        return 1;
-    }
+    if (!ReadBuildSource(source, output, text)) return 1;
     LevelDocument doc;
     LevelSourceLines lines;
     std::vector<LevelDiagnostic> list;
@@ -468,7 +480,7 @@ int Run(int argc, char** argv) {
     }
     if (command == "check") return Check(argc, argv);
     if (command == "graph") return Graph(argc, argv);
-    const std::string why = "unknown command '" + Printable(command) +
+    const std::string why = "unknown command '" + PrintableWord(command) +
                             "'; the commands are build, dump, check and graph";
     return Usage(why.c_str());
 }
@@ -476,6 +488,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-level");
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-level", Run(argc, argv));
 }

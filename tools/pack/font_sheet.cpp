@@ -94,7 +94,7 @@ int RunFontSheet(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack font-sheet: unknown option '%s'\n"
                          "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];

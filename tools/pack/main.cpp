@@ -91,7 +91,7 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (argv[1][0] == '-') {
-        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", Printable(argv[1]).c_str());
+        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", PrintableWord(argv[1]).c_str());
         PrintUsage(stderr);
         return kExitUnknownOption;
     }
@@ -104,7 +104,7 @@ int Run(int argc, char** argv) {
         }
         return verb.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", Printable(argv[1]).c_str());
+    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", PrintableWord(argv[1]).c_str());
     PrintUsage(stderr);
     return 1;
 }
@@ -112,6 +112,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-pack");
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

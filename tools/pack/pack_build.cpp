@@ -41,7 +41,23 @@ struct SourceImage {
     AlphaSource alpha = AlphaSource::None;
 };
 
+// The size the picture's header gives, checked before the file is read whole and
+// decoded: a picture too large for a texture costs no more than its header.
+bool HasTextureSize(const std::string& path, std::string& error) {
+    std::vector<uint8_t> header;
+    uint64_t size = 0;
+    if (!ReadFileStart(path, kImageHeaderBytes, header, size, error)) return false;
+    int64_t width = 0;
+    int64_t height = 0;
+    if (!ImageHeaderSize(header.data(), header.size(), width, height)) return true; // decoder says
+    if (width == kTextureSize && height == kTextureSize) return true;
+    error = "is " + std::to_string(width) + "x" + std::to_string(height) + "; a texture is " +
+            std::to_string(kTextureSize) + "x" + std::to_string(kTextureSize);
+    return false;
+}
+
 bool ReadSourceImage(const std::string& path, SourceImage& source, std::string& error) {
+    if (!HasTextureSize(path, error)) return false;
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (!ReadFileStart(path, kMaxImageFileBytes + 1, bytes, size, error)) return false;
@@ -129,6 +145,18 @@ bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
     return true;
 }
 
+// The pack must not take the place of one of the pictures it is made from.
+bool PackSparesItsPictures(const std::string& out, const std::vector<SlotSource>& sources) {
+    std::vector<std::string> pictures;
+    for (const SlotSource& source : sources) {
+        if (source.given) pictures.push_back(source.path);
+    }
+    std::string error;
+    if (OutputSparesInputs(out, pictures, error)) return true;
+    std::fprintf(stderr, "taruk-pack build: %s; nothing is written\n", Printable(error).c_str());
+    return false;
+}
+
 } // namespace
 
 int RunBuild(int argc, char** argv) {
@@ -157,7 +185,7 @@ int RunBuild(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack build: unknown option '%s'\n"
                          "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out.empty()) {
             out = argv[i];
@@ -200,6 +228,7 @@ int RunBuild(int argc, char** argv) {
         sources[slot] = placed[slot];
         count = std::max(count, size_t{slot} + 1);
     }
+    if (!PackSparesItsPictures(out, sources)) return 1;
 
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);

@@ -15,11 +15,13 @@
 #endif
 
 #include "common/file_io.h"
+#include "common/level_warnings.h"
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/level_load.h"
+#include "platform/shared/byte_order_mark.h"
 #include "preview/preview_block.h"
 #include "world/builtin_level.h"
 #include "world/level_file.h"
@@ -94,8 +96,10 @@ bool LoadSceneTextures(const std::string& path, PreviewScene& scene, std::string
     return true;
 }
 
-bool ConvertCaption(const std::string& text, std::string& out, std::string& error,
+bool ConvertCaption(const std::string& given, std::string& out, std::string& error,
                     std::vector<std::string>& warnings) {
+    // A caption pasted from a file may begin with the file's byte-order mark.
+    const std::string text(taruk_platform::WithoutByteOrderMark(given));
     // Escapes first, on bytes, so they work the same for UTF-8 and raw text.
     std::string unescaped;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -130,6 +134,9 @@ bool ConvertCaption(const std::string& text, std::string& out, std::string& erro
                 std::to_string(kPreviewCaptionBytes - 1) + " fit, with the terminating zero";
         return false;
     }
+    // As taruk-level and the editor warn of a level's captions.
+    const std::string layout = DescribeCaptionLayout(out);
+    if (!layout.empty()) warnings.push_back("the caption " + layout);
     for (char c : out) {
         const auto code = static_cast<uint8_t>(c);
         if (!IsPlaceholderGlyph(code)) continue;

@@ -59,16 +59,25 @@ bool PreviewSession::Start(const std::string& program, std::string& error) {
 }
 
 void PreviewSession::Post(bool wake) {
-    PreviewExchangeState(memory_.base, PreviewRequest);
+    uint32_t seen = PreviewLoadState(memory_.base);
+    while (seen != PreviewQuit &&
+           !PreviewCompareExchangeState(memory_.base, seen, PreviewRequest)) {
+    }
+    if (seen == PreviewQuit) return; // the link is ending: no request is posted
+    posted_ = true;
     if (wake) platform::WakeWordWaiters(PreviewStateWord(memory_.base));
 }
 
 WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
+    if (!posted_) return WaitOutcome::Idle;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     uint32_t* word = PreviewStateWord(memory_.base);
     for (;;) {
         uint32_t state = PreviewLoadState(memory_.base);
-        if (state == PreviewFrameReady) return WaitOutcome::Done;
+        if (state == PreviewFrameReady) {
+            posted_ = false;
+            return WaitOutcome::Done;
+        }
         if (Interrupted()) return WaitOutcome::Interrupted;
         if (CollectChild(child_, false)) return WaitOutcome::Ended;
         if (PastDeadline(deadline)) return WaitOutcome::TimedOut;
@@ -77,6 +86,7 @@ WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
 }
 
 WaitOutcome PreviewSession::Quit(uint32_t timeoutMs) {
+    posted_ = false;
     PreviewExchangeState(memory_.base, PreviewQuit);
     platform::WakeWordWaiters(PreviewStateWord(memory_.base));
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -13,7 +13,9 @@
 constexpr char kPreviewBlockPrefix[] = "taruk-preview-";
 
 enum class WaitOutcome {
-    Done,        // the frame is ready, or the program has ended after a quit
+    Done,        // WaitForFrame: the answer to the request posted is ready; Quit: the
+                 // program has ended
+    Idle,        // WaitForFrame with no request posted since the last answer: none to wait for
     Ended,       // the program ended while it should have been answering
     TimedOut,    // the program did not answer in time
     Interrupted, // the user asked the tool to stop
@@ -37,7 +39,12 @@ public:
 
     // Sets `state` to a request, waking the program unless `wake` is false (then it
     // notices at its next poll, as it would for an editor that only writes the word).
+    // The change is a compare-and-exchange from the state last seen, so a request never
+    // takes the place of a Quit.
     void Post(bool wake = true);
+    // Waits for the answer to the request posted last. An answered request is waited
+    // for once: after that (and before any Post) the outcome is Idle, although the
+    // block still says frame-ready.
     WaitOutcome WaitForFrame(uint32_t timeoutMs);
 
     // Asks the program to quit and waits for it to end.
@@ -59,5 +66,6 @@ private:
     platform::SharedMemory memory_;
     std::string name_;
     bool nameRemoved_ = true;
+    bool posted_ = false; // a request is posted and its answer not yet taken
     ChildProcess child_;
 };

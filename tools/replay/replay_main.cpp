@@ -25,6 +25,7 @@
 #endif
 #include "render/screenshot.h"
 #include "replay/replay_args.h"
+#include "replay/replay_outputs.h"
 #include "shell/shell.h"
 #include "shell/state_line.h"
 #include "shell/version.h"
@@ -109,6 +110,7 @@ struct Run {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-replay");
     ReplayOptions options;
     std::string error;
     if (!ParseReplayArguments(argc, argv, options, error)) {
@@ -130,6 +132,11 @@ int main(int argc, char** argv) {
         return kExitError;
     }
 
+    if (!ReplayOutputsSpareInputs(options, error)) {
+        Fail(error + "; nothing is written");
+        return kExitError;
+    }
+
     std::vector<ScriptLine> script;
     if (!options.inputPath.empty()) {
         std::string text;
@@ -147,7 +154,9 @@ int main(int argc, char** argv) {
     if (options.dumpAll || !options.dump.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.outDir, ec);
-        if (!std::filesystem::is_directory(options.outDir)) {
+        std::error_code looked; // the non-throwing form: a path too long is an error here
+        if (!std::filesystem::is_directory(options.outDir, looked)) {
+            if (!ec) ec = looked;
             Fail("cannot create the output directory '" + options.outDir + "'" +
                  (ec ? ": " + ec.message() : std::string()));
             return kExitError;

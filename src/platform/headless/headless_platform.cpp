@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/shared/key_taps.h"
 
 namespace headless {
 namespace {
@@ -56,6 +57,8 @@ struct State {
     bool cacheValid = false;
     uint32_t cachedKeys = 0;
     bool cachedUnfocused = false;
+    std::vector<std::pair<uint32_t, uint32_t>> taps; // (frame, keys) from AddTap
+    taruk_platform::KeyTaps frameTaps;               // the taps the current sample counts
 };
 
 State& S() {
@@ -125,6 +128,10 @@ void ResolveFrameInput() {
     }
     while (at + 1 < s.segments.size() && s.segments[at + 1].first <= frame) ++at;
     s.cachedFrame = frame;
+    s.frameTaps.pressed = 0;
+    for (const auto& [tapFrame, keys] : s.taps) {
+        if (tapFrame == frame) s.frameTaps.pressed |= keys;
+    }
     s.cachedKeys = s.segments[at].keys;
     s.cachedUnfocused = s.segments[at].unfocused;
     s.cacheValid = true;
@@ -143,6 +150,8 @@ void Reset() {
     s.windowOpen = false;
     s.timerPeriod = false;
     s.input.clear();
+    s.taps.clear();
+    s.frameTaps = taruk_platform::KeyTaps{};
     s.segmentsValid = false;
     s.presentHook = nullptr;
     std::snprintf(s.soundCall, sizeof s.soundCall, "-");
@@ -154,6 +163,11 @@ void Reset() {
 void AddInput(uint32_t first, uint32_t last, uint32_t keyMask, bool unfocused) {
     S().input.push_back(InputRange{first, last, keyMask, unfocused});
     S().segmentsValid = false;
+    S().cacheValid = false;
+}
+
+void AddTap(uint32_t frame, uint32_t keyMask) {
+    S().taps.emplace_back(frame, keyMask);
     S().cacheValid = false;
 }
 
@@ -242,6 +256,7 @@ void Present(const Framebuffer& frame) {
     headless::State& s = headless::S();
     if (s.presentHook) s.presentHook(frame, s.framesPresented);
     s.framesPresented += 1;
+    taruk_platform::EndKeySample(s.frameTaps);
 }
 
 void CloseMainWindow() {
@@ -250,7 +265,9 @@ void CloseMainWindow() {
 
 bool IsKeyDown(Key key) {
     headless::ResolveFrameInput();
-    return (headless::S().cachedKeys & headless::KeyBit(key)) != 0;
+    const headless::State& s = headless::S();
+    return taruk_platform::SampledDown(s.frameTaps, key,
+                                       (s.cachedKeys & headless::KeyBit(key)) != 0);
 }
 
 void PlaySoundFile(const char* enginePath, bool loop) {

@@ -1,5 +1,7 @@
 // The program's C entry: the options, the installed data directory, the key
 // bindings and the recording, then the run itself in the shell.
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,10 @@ void KeepLastFrame(uint32_t frameNumber) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit (ulimit -f) then fails with EFBIG and is told like a
+    // full disk (a recording that cannot start, a screenshot not saved), instead of the
+    // signal ending the program with the old file already gone.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProgramOptions options;
     char error[256] = {};
     switch (ParseProgramOptions(argc, argv, options, error, sizeof error)) {
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Run: break;
     }
 
+    if (!ReportUnusedArguments(options)) return kExitUsage;
     taruk_posix::UseInstalledDataWhenNeeded();
     TakeFirstArgument(options.level, g_engine.commandArgument);
     const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;

@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/shared/key_recorder.h"
 #include "platform/shared/key_slots.h"
+#include "platform/shared/key_taps.h"
 #include "platform/shared/notices.h"
 #include "render/frame.h"
 
@@ -65,6 +66,7 @@ KeyBindings g_bindings = DefaultKeyBindings();
 FrameSample g_sample;
 Mouse g_mouse;
 KeyRecorder g_recorder;
+taruk_platform::KeyTaps g_taps; // presses since the last sample, so a quick tap is seen
 sdl_window::PresentObserver g_presentObserver = nullptr;
 uint32_t g_framesPresented = 0;
 Notices g_notices;             // with --notify
@@ -117,6 +119,17 @@ void ResolveScancodes() {
             b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
         AddScancode(slot, sc);
     });
+}
+
+// A key-down event (not a repeat) of a scancode some key is bound to.
+void NoteKeyDown(SDL_Scancode sc) {
+    for (size_t k = 0; k < kKeyCount; ++k) {
+        for (int32_t i = 0; i < g_video.scancodeCount[k]; ++i) {
+            if (g_video.scancodes[k][i] == sc) {
+                taruk_platform::NoteKeyPress(g_taps, static_cast<platform::Key>(k));
+            }
+        }
+    }
 }
 
 bool IsQuitKey(SDL_Scancode sc) {
@@ -297,6 +310,7 @@ bool PumpMessages() {
         case SDL_QUIT: quit = true; break;
         case SDL_KEYDOWN:
             if (IsQuitKey(ev.key.keysym.scancode)) quit = true;
+            if (ev.key.repeat == 0) NoteKeyDown(ev.key.keysym.scancode);
             if (ev.key.repeat == 0 &&
                 (ev.key.keysym.sym == SDLK_F11 ||
                  (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0))) {
@@ -340,6 +354,7 @@ void Present(const Framebuffer& frame) {
     // The frame's keyboard sample is over: record it and start the next.
     RecorderAddFrame(g_recorder, g_sample.keys, g_sample.unfocused);
     g_sample = FrameSample{};
+    taruk_platform::EndKeySample(g_taps);
     if (g_presentObserver != nullptr) g_presentObserver(g_framesPresented);
     g_framesPresented += 1;
     if (g_video.renderer == nullptr) return;
@@ -379,6 +394,8 @@ bool IsKeyDown(Key key) {
     for (int32_t i = 0; i < g_video.scancodeCount[k]; ++i) {
         if (state[g_video.scancodes[k][i]] != 0) down = true;
     }
+    // A tap that went down and up since the last sample counts as down in this one.
+    down = taruk_platform::SampledDown(g_taps, key, down);
     // The mouse turns by holding a turning key for the frame, so its turns are
     // exactly those of the keys and a recording replays them.
     if (key == Key::Left && FrameMouseTurn() < 0) down = true;

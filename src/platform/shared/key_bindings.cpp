@@ -4,7 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/shared/byte_order_mark.h"
+#include "platform/shared/printable.h"
+
 namespace {
+
+// Messages quote the file's words, never more than a screen's worth of one.
+using taruk_platform::PrintableWord;
 
 constexpr const char* kActionNames[kActionCount] = {
     "forward", "back",    "strafe-left", "strafe-right", "turn-left", "turn-right", "use",
@@ -121,7 +127,7 @@ bool ParseLine(const std::string& line, int32_t number, const KeyBindings& sofar
                BindAction& action, ActionKeys& keys, std::string& error) {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) {
-        error = "expected 'ACTION = KEY [KEY...]', got '" + line + "'";
+        error = "expected 'ACTION = KEY [KEY...]', got '" + PrintableWord(line) + "'";
         return false;
     }
     const std::string name = Trim(line.substr(0, equals));
@@ -130,29 +136,30 @@ bool ParseLine(const std::string& line, int32_t number, const KeyBindings& sofar
         if (SameIgnoringCase(name, kActionNames[a])) found = a;
     }
     if (found < 0) {
-        error = "unknown action '" + name + "'";
+        error = "unknown action '" + PrintableWord(name) + "'";
         return false;
     }
     action = static_cast<BindAction>(found);
     const ActionKeys& earlier = sofar.actions[found];
     if (earlier.line != 0) {
-        error = name + " is already bound on line " + std::to_string(earlier.line);
+        error = PrintableWord(name) + " is already bound on line " + std::to_string(earlier.line);
         return false;
     }
     const std::vector<std::string> words = SplitKeys(line.substr(equals + 1));
     if (words.empty()) {
-        error = "no key given for " + name;
+        error = "no key given for " + PrintableWord(name);
         return false;
     }
     if (words.size() > static_cast<size_t>(kMaxKeysPerAction)) {
-        error = "more than " + std::to_string(kMaxKeysPerAction) + " keys for " + name;
+        error =
+            "more than " + std::to_string(kMaxKeysPerAction) + " keys for " + PrintableWord(name);
         return false;
     }
     keys = ActionKeys{};
     for (const std::string& w : words) {
         BoundKey k;
         if (!FindKey(w, k)) {
-            error = "unknown key '" + w + "'";
+            error = "unknown key '" + PrintableWord(w) + "'";
             return false;
         }
         keys.keys[keys.count++] = k;
@@ -203,8 +210,9 @@ const char* KeyName(uint16_t scancode) {
     return nullptr;
 }
 
-void ParseKeyBindings(const std::string& text, KeyBindings& bindings,
+void ParseKeyBindings(const std::string& file, KeyBindings& bindings,
                       std::vector<std::string>& errors) {
+    const std::string text(taruk_platform::WithoutByteOrderMark(file));
     size_t start = 0;
     for (int32_t number = 1; start < text.size(); ++number) {
         size_t end = text.find('\n', start);

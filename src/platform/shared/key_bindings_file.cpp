@@ -1,5 +1,6 @@
 // Reading the user's key-binding file through the platform's file layer, and telling
 // each line it leaves out.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,12 +36,21 @@ KeyBindings ReadKeyBindingsFile(const std::string& path) {
     platform::FileClose(file);
     std::vector<std::string> errors;
     ParseKeyBindings(text, bindings, errors);
-    for (const std::string& e : errors) {
+    // The first few problems say what is wrong; a file of nothing but bad lines must not
+    // bury the terminal (or delay the window) under one message per line.
+    const size_t shown = std::min(errors.size(), taruk_platform::kMaxReportedProblems);
+    for (size_t i = 0; i < shown; ++i) {
         std::string line = path;
         line += ":";
-        line += e;
+        line += errors[i];
         line += "; the line is ignored";
         platform::Report(taruk_platform::Printable(line).c_str());
+    }
+    if (errors.size() > shown) {
+        const std::string line = taruk_platform::Printable(path) + ": ... and " +
+                                 std::to_string(errors.size() - shown) +
+                                 " more bad lines, ignored as well";
+        platform::Report(line.c_str());
     }
     return bindings;
 }

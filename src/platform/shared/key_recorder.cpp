@@ -2,7 +2,9 @@
 // itself is opened by the file layer of the platform (OpenRecordingFile).
 #include "platform/shared/key_recorder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/shared/printable.h"
@@ -17,9 +19,17 @@ static_assert(sizeof kScriptNames / sizeof kScriptNames[0] ==
 
 constexpr uint32_t kEscBit = 1u << static_cast<uint32_t>(platform::Key::Esc);
 
+// Each line is a flush point: written through to the file, which takes its name at the
+// first one that succeeds.
 void Put(KeyRecorder& r, const std::string& text) {
     if (r.file == nullptr) return;
     if (std::fputs(text.c_str(), r.file) < 0 || std::fflush(r.file) != 0) r.writeFailed = true;
+    if (r.writeFailed || r.temporary.empty()) return;
+    if (!RenameRecordingFile(r.temporary, r.target)) {
+        r.writeFailed = true;
+        return;
+    }
+    r.temporary.clear();
 }
 
 void WriteRun(KeyRecorder& r, uint32_t last) {
@@ -49,18 +59,25 @@ std::string ScriptKeys(uint32_t keyMask, bool unfocused) {
 
 bool RecorderOpen(KeyRecorder& r, const char* path, const char* level, std::string& error) {
     r = KeyRecorder{};
-    r.file = OpenRecordingFile(path, error);
+    r.file = OpenRecordingFile(path, r.temporary, error);
+    if (r.file != nullptr) r.target = path;
     if (r.file == nullptr) {
         error = "cannot write the recording '" + taruk_platform::Printable(path) + "': " + error;
         return false;
     }
+    errno = 0;
     Put(r, std::string("# keys of a taruk session on ") +
                (level != nullptr && level[0] != 0 ? level : "the default level") +
                ", one line per run of frames (taruk-replay --input)\n");
     if (r.writeFailed) {
-        error = "cannot write the recording '" + taruk_platform::Printable(path) + "'";
+        const int failure = errno;
+        error = "cannot write the recording '" + taruk_platform::Printable(path) + "'" +
+                (failure != 0 ? std::string(": ") + std::strerror(failure) : std::string());
         std::fclose(r.file);
         r.file = nullptr;
+        // Nothing of it reached the target's name: the file that was there stays.
+        if (!r.temporary.empty()) RemoveRecordingFile(r.temporary);
+        r.temporary.clear();
         return false;
     }
     return true;
@@ -105,5 +122,8 @@ bool RecorderClose(KeyRecorder& r, const char* lastState) {
     }
     const bool closed = std::fclose(r.file) == 0;
     r.file = nullptr;
+    // Only when even the first flush failed, and then RecorderOpen has already said so.
+    if (!r.temporary.empty()) RemoveRecordingFile(r.temporary);
+    r.temporary.clear();
     return closed && !r.writeFailed;
 }

@@ -109,6 +109,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                   options, error, sizeof error),
                               error);
     if (answer >= 0) ExitProcess(static_cast<UINT>(answer));
+    if (!ReportUnusedArguments(options)) ExitProcess(kExitUsage);
 
     TakeFirstArgument(options.level, g_engine.commandArgument);
     const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;
