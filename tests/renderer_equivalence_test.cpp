@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "../bench/render_views.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
 #include "game/level_load.h"
@@ -133,6 +134,41 @@ TEST(RendererEquivalence, WallsFaceOnUpClose) {
     }
 }
 
+TEST(RendererEquivalence, BenchmarkViews) {
+    // The views the renderer is measured on, the two oblique ones among them: there every
+    // column is a tall slice with its own position and step.
+    using views::View;
+    for (const View view : {View::StartPose, View::OpenRoom, View::FacingWall, View::Crowded,
+                            View::CloseOblique, View::MidOblique}) {
+        Pair pair;
+        pair.fast = views::MakeViewEngine(view);
+        pair.Sync();
+        ASSERT_TRUE(pair.Render(pair.fast->world.camera)) << "view " << static_cast<int>(view);
+    }
+}
+
+// A pose close to the west face of a solid cell that has an open cell west of it,
+// turned off the face by up to two thirds of a quarter turn either way; the camera
+// stays where it is when the level has no such face.
+Camera ObliquePose(const Level& level, Camera c, std::mt19937& rng) {
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    const int32_t first = pick(0, kTileCount - 1);
+    for (int32_t k = 0; k < kTileCount; ++k) {
+        const int32_t cell = (first + k) % kTileCount;
+        const int32_t col = cell % kMapSize, row = cell / kMapSize;
+        if (col == 0 || IsSolid(TileAt(level, col, row)) == 0 ||
+            IsSolid(TileAt(level, col - 1, row)) != 0) {
+            continue;
+        }
+        const int32_t turn = pick(4, 85);
+        return Camera{col * kTileUnits - pick(1, 100), row * kTileUnits + pick(0, 63),
+                      pick(0, 1) == 0 ? turn : kAngles - turn};
+    }
+    return c;
+}
+
 TEST(RendererEquivalence, DemoLevels) {
     // TARUK_TEST_DATA is tests/data; the demo levels are in assets/ at the root.
     const fs::path root = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
@@ -228,6 +264,9 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
             }
             ASSERT_TRUE(pair.Render(c)) << "level " << levelIndex << ", " << PoseName(c);
         }
+        // A wall seen at a slant from close by: tall slices, each with its own step.
+        const Camera oblique = ObliquePose(level, Camera{}, rng);
+        ASSERT_TRUE(pair.Render(oblique)) << "level " << levelIndex << ", " << PoseName(oblique);
         // A door opened or closed between frames is seen by the next one.
         const int32_t cell = pick(0, kTileCount - 1);
         level.tiles[cell] = level.tiles[cell] == TileDoorOpen ? TileDoorClosed : TileDoorOpen;

@@ -1,6 +1,5 @@
 // The renderer's own working memory, kept in the Engine so nothing is allocated per
-// frame: the picture drawn at a cache-friendly pitch before it is copied out, the
-// tile map with a solid border in the form the ray walk reads, the slices of the
+// frame: the tile map with a solid border in the form the ray walk reads, the slices of the
 // frame's columns, and the sprites ordered, projected and laid out once per frame.
 #pragma once
 
@@ -10,9 +9,6 @@
 #include "world/texture_bank.h"
 #include "world/world_state.h"
 
-// A row of 1344 bytes is 21 cache lines: a screen column then spreads over every
-// cache set instead of a quarter of them (1280 bytes = 20 lines).
-constexpr int32_t kScratchPitch = 336;
 // The tile map with one ring of solid cells around it.
 constexpr int32_t kPaddedMapSize = kMapSize + 2;
 constexpr int32_t kPaddedTileCount = kPaddedMapSize * kPaddedMapSize;
@@ -75,7 +71,6 @@ struct SpriteRun {
 };
 
 struct RenderScratch {
-    uint32_t pixels[kScratchPitch * kScreenHeight] = {};
     ColumnSlice slices[kScreenWidth] = {};
     SliceRowTable rowTable;
     int32_t glassColumns = 0; // the columns of this frame that show a glass face

@@ -1,6 +1,6 @@
 // The 3D view: one grid-stepping ray per screen column, measured into a slice and
 // the per-column wall depth and nearest-glass record; then ceiling, floor and the
-// textured, shaded slices drawn into the scratch picture and copied out; then the
+// textured, shaded slices drawn into the frame; then the
 // sprite and glass passes in the order that layers them correctly.
 #include "render/wall_caster.h"
 
@@ -23,6 +23,7 @@ constexpr uint32_t kTextureSpan = static_cast<uint32_t>(kTextureSize) << 16;
 constexpr int32_t kTileShift = 6; // world units to tiles
 constexpr int32_t kTexMask = kTextureSize - 1;
 constexpr int32_t kLastRow = kScreenHeight - 1;
+constexpr int32_t kPitch = kScreenWidth; // pixels from one row of the frame to the next
 // Rounding of a perpendicular distance to whole world units.
 constexpr uint32_t kHalfWorldUnit = 128;
 constexpr uint32_t kFarShade = 0x111111u; // ShadeByDistance from depth 700 on
@@ -324,50 +325,49 @@ void BuildSliceRowTable(SliceRowTable& table) {
     table.built = true;
 }
 
-// The row loops of a slice, down one column of a picture of pitch P (the scratch
-// picture's or the frame's). The texture position never passes row 128 (a slice
-// spans at most 128 texels), which the column's extra texel covers.
+// The row loops of a slice, down one column of the frame. The texture position never passes row 128
+// (a slice spans at most 128 texels), which the column's extra texel covers.
 
 // Eight rows per round: the loop's own bookkeeping is then a small part of each pixel.
-template <int32_t P, typename Texel>
+template <typename Texel>
 inline void DrawRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos, uint32_t step,
                      Texel texel) {
-    for (; n >= 8; n -= 8, o += 8 * P) {
+    for (; n >= 8; n -= 8, o += 8 * kPitch) {
         for (int32_t k = 0; k < 8; ++k) {
-            o[k * P] = texel(t[pos >> 16]);
+            o[k * kPitch] = texel(t[pos >> 16]);
             pos += step;
         }
     }
-    for (; n > 0; --n, o += P) {
+    for (; n > 0; --n, o += kPitch) {
         *o = texel(t[pos >> 16]);
         pos += step;
     }
 }
 
 // The same rows with their texels read from a height's row table.
-template <int32_t P, typename Texel>
+template <typename Texel>
 inline void DrawTabledRows(uint32_t* o, int32_t n, const uint32_t* t, const uint8_t* rows,
                            Texel texel) {
     // Sixteen rows per round, then eight if that many are left: the loop's own
     // bookkeeping is then a small part of each pixel.
-    for (; n >= 16; n -= 16, o += 16 * P, rows += 16) {
-        for (int32_t k = 0; k < 16; ++k) o[k * P] = texel(t[rows[k]]);
+    for (; n >= 16; n -= 16, o += 16 * kPitch, rows += 16) {
+        for (int32_t k = 0; k < 16; ++k) o[k * kPitch] = texel(t[rows[k]]);
     }
     if (n >= 8) {
-        for (int32_t k = 0; k < 8; ++k) o[k * P] = texel(t[rows[k]]);
+        for (int32_t k = 0; k < 8; ++k) o[k * kPitch] = texel(t[rows[k]]);
         n -= 8;
-        o += 8 * P;
+        o += 8 * kPitch;
         rows += 8;
     }
     // The last 0-7 rows with one jump: each row's texel comes from the table, so the
     // rows need not be drawn in order.
     switch (n) {
-    case 7: o[6 * P] = texel(t[rows[6]]); [[fallthrough]];
-    case 6: o[5 * P] = texel(t[rows[5]]); [[fallthrough]];
-    case 5: o[4 * P] = texel(t[rows[4]]); [[fallthrough]];
-    case 4: o[3 * P] = texel(t[rows[3]]); [[fallthrough]];
-    case 3: o[2 * P] = texel(t[rows[2]]); [[fallthrough]];
-    case 2: o[1 * P] = texel(t[rows[1]]); [[fallthrough]];
+    case 7: o[6 * kPitch] = texel(t[rows[6]]); [[fallthrough]];
+    case 6: o[5 * kPitch] = texel(t[rows[5]]); [[fallthrough]];
+    case 5: o[4 * kPitch] = texel(t[rows[4]]); [[fallthrough]];
+    case 4: o[3 * kPitch] = texel(t[rows[3]]); [[fallthrough]];
+    case 3: o[2 * kPitch] = texel(t[rows[2]]); [[fallthrough]];
+    case 2: o[1 * kPitch] = texel(t[rows[1]]); [[fallthrough]];
     case 1: o[0] = texel(t[rows[0]]); [[fallthrough]];
     default: break;
     }
@@ -389,7 +389,7 @@ struct RowCursor {
     uint32_t pos;
 };
 
-template <int32_t P, uint32_t Q, typename Texel>
+template <uint32_t Q, typename Texel>
 inline void DrawTexelRuns(RowCursor& c, const uint32_t* t, uint32_t step, uint32_t q, Texel texel) {
     if (Q != 0) q = Q;
     const uint32_t runStep = q * step;
@@ -406,64 +406,65 @@ inline void DrawTexelRuns(RowCursor& c, const uint32_t* t, uint32_t step, uint32
         const uint32_t v = pos >> 16;
         const uint32_t value = texel(t[v]);
         if (Q != 0) {
-            for (uint32_t k = 0; k <= Q; ++k) o[k * P] = value;
+            for (uint32_t k = 0; k <= Q; ++k) o[k * kPitch] = value;
         } else {
-            for (uint32_t k = 0; k <= q; ++k) o[k * P] = value;
+            for (uint32_t k = 0; k <= q; ++k) o[k * kPitch] = value;
         }
         pos += runStep;
         const uint32_t extra = pos < (v + 1) << 16 ? 1u : 0u;
         pos += step & (0u - extra);
         const int32_t rows = runRows + static_cast<int32_t>(extra);
-        o += rows * P;
+        o += rows * kPitch;
         n -= rows;
     }
     c = RowCursor{o, n, pos};
 }
 
-template <int32_t P, typename Texel>
+template <typename Texel>
 inline void DrawMagnifiedRows(uint32_t* o, int32_t n, const uint32_t* t, uint32_t pos,
                               uint32_t step, Texel texel) {
     const uint32_t firstTexel = pos >> 16;
-    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += P, pos += step) *o = texel(t[pos >> 16]);
+    for (; n > 0 && (pos >> 16) == firstTexel; --n, o += kPitch, pos += step)
+        *o = texel(t[pos >> 16]);
     RowCursor c{o, n, pos};
     const uint32_t q = 0x10000u / step;
     switch (q) {
-    case 2: DrawTexelRuns<P, 2>(c, t, step, q, texel); break;
-    case 3: DrawTexelRuns<P, 3>(c, t, step, q, texel); break;
-    case 4: DrawTexelRuns<P, 4>(c, t, step, q, texel); break;
-    case 5: DrawTexelRuns<P, 5>(c, t, step, q, texel); break;
-    case 6: DrawTexelRuns<P, 6>(c, t, step, q, texel); break;
-    case 7: DrawTexelRuns<P, 7>(c, t, step, q, texel); break;
-    case 8: DrawTexelRuns<P, 8>(c, t, step, q, texel); break;
-    default: DrawTexelRuns<P, 0>(c, t, step, q, texel); break;
+    case 2: DrawTexelRuns<2>(c, t, step, q, texel); break;
+    case 3: DrawTexelRuns<3>(c, t, step, q, texel); break;
+    case 4: DrawTexelRuns<4>(c, t, step, q, texel); break;
+    case 5: DrawTexelRuns<5>(c, t, step, q, texel); break;
+    case 6: DrawTexelRuns<6>(c, t, step, q, texel); break;
+    case 7: DrawTexelRuns<7>(c, t, step, q, texel); break;
+    case 8: DrawTexelRuns<8>(c, t, step, q, texel); break;
+    default: DrawTexelRuns<0>(c, t, step, q, texel); break;
     }
-    for (; c.n > 0; --c.n, c.o += P, c.pos += step) *c.o = texel(t[c.pos >> 16]);
+    for (; c.n > 0; --c.n, c.o += kPitch, c.pos += step) *c.o = texel(t[c.pos >> 16]);
 }
 
 // A slice's rows by whichever walk suits its height: the row table below the screen
 // height, texel runs when magnified at least twofold, position steps otherwise.
 constexpr uint32_t kRunStepLimit = 0x8000u; // half a texel per row
-template <int32_t P, typename Texel>
+template <typename Texel>
 inline void DrawSliceRows(uint32_t* o, const ColumnSlice& s, const uint32_t* t,
                           const SliceRowTable& table, Texel texel) {
     const int32_t n = s.bottom - s.top + 1;
     if (s.height < kTabledHeights) {
-        DrawTabledRows<P>(o, n, t, table.texel + table.first[s.height], texel);
+        DrawTabledRows(o, n, t, table.texel + table.first[s.height], texel);
     } else if (s.step <= kRunStepLimit) {
-        DrawMagnifiedRows<P>(o, n, t, s.pos, s.step, texel);
+        DrawMagnifiedRows(o, n, t, s.pos, s.step, texel);
     } else {
-        DrawRows<P>(o, n, t, s.pos, s.step, texel);
+        DrawRows(o, n, t, s.pos, s.step, texel);
     }
 }
 
-template <int32_t P> inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
-    for (; n >= 4; n -= 4, o += 4 * P) {
+inline void DrawFilled(uint32_t* o, int32_t n, uint32_t value) {
+    for (; n >= 4; n -= 4, o += 4 * kPitch) {
         o[0] = value;
-        o[P] = value;
-        o[2 * P] = value;
-        o[3 * P] = value;
+        o[kPitch] = value;
+        o[2 * kPitch] = value;
+        o[3 * kPitch] = value;
     }
-    for (; n > 0; --n, o += P) *o = value;
+    for (; n > 0; --n, o += kPitch) *o = value;
 }
 
 void CastColumns(Engine& e) {
@@ -503,20 +504,20 @@ inline bool SameRowWalk(const ColumnSlice& a, const ColumnSlice& b) {
            a.step == b.step && a.shade == b.shade;
 }
 
-template <int32_t P, typename Texel>
+template <typename Texel>
 void DrawRowGroupRows(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
                       const uint32_t* columns, Texel texel) {
     const ColumnSlice& s = slices[first];
     const size_t bytes = static_cast<size_t>(end - first) * sizeof(uint32_t);
-    uint32_t* row = picture + s.top * P;
+    uint32_t* row = picture + s.top * kPitch;
     uint32_t pos = s.pos;
     uint32_t rowTexel = pos >> 16;
     for (int32_t x = first; x < end; ++x) row[x] = texel(columns[slices[x].texels + rowTexel]);
     for (int32_t y = s.top + 1; y <= s.bottom; ++y) {
-        row += P;
+        row += kPitch;
         pos += s.step;
         if (pos >> 16 == rowTexel) {
-            std::memcpy(row + first, row - P + first, bytes);
+            std::memcpy(row + first, row - kPitch + first, bytes);
             continue;
         }
         rowTexel = pos >> 16;
@@ -524,15 +525,14 @@ void DrawRowGroupRows(uint32_t* picture, const ColumnSlice* slices, int32_t firs
     }
 }
 
-template <int32_t P>
 void DrawRowGroup(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
                   const uint32_t* columns) {
     if (slices[first].shade == SliceShade::Halve) {
-        DrawRowGroupRows<P>(picture, slices, first, end, columns,
-                            [](uint32_t texel) { return fx::HalvePixel(texel); });
+        DrawRowGroupRows(picture, slices, first, end, columns,
+                         [](uint32_t texel) { return fx::HalvePixel(texel); });
     } else {
-        DrawRowGroupRows<P>(picture, slices, first, end, columns,
-                            [](uint32_t texel) { return texel; });
+        DrawRowGroupRows(picture, slices, first, end, columns,
+                         [](uint32_t texel) { return texel; });
     }
 }
 
@@ -572,167 +572,73 @@ inline bool SameFill(const ColumnSlice& a, const ColumnSlice& b) {
            a.bottom == b.bottom;
 }
 
-template <int32_t P, typename Texel>
+template <typename Texel>
 inline void DrawTabledPairRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
                                const uint8_t* rows, Texel texel) {
-    for (; n >= 8; n -= 8, o += 8 * P, rows += 8) {
+    for (; n >= 8; n -= 8, o += 8 * kPitch, rows += 8) {
         for (int32_t k = 0; k < 8; ++k)
-            StorePair(o + k * P, texel(t0[rows[k]]), texel(t1[rows[k]]));
+            StorePair(o + k * kPitch, texel(t0[rows[k]]), texel(t1[rows[k]]));
     }
-    for (int32_t k = 0; k < n; ++k) StorePair(o + k * P, texel(t0[rows[k]]), texel(t1[rows[k]]));
+    for (int32_t k = 0; k < n; ++k)
+        StorePair(o + k * kPitch, texel(t0[rows[k]]), texel(t1[rows[k]]));
 }
 
-template <int32_t P>
 inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
                      const uint32_t* columns, const SliceRowTable& table) {
     const ColumnSlice& a = slices[x];
     const ColumnSlice& b = slices[x + 1];
-    uint32_t* o = picture + a.top * P + x;
+    uint32_t* o = picture + a.top * kPitch + x;
     const int32_t n = a.bottom - a.top + 1;
     if (a.shade == SliceShade::Fill) {
-        for (int32_t k = 0; k < n; ++k) StorePair(o + k * P, a.fill, b.fill);
+        for (int32_t k = 0; k < n; ++k) StorePair(o + k * kPitch, a.fill, b.fill);
         return;
     }
     const uint8_t* rows = table.texel + table.first[a.height];
     if (a.shade == SliceShade::Halve) {
-        DrawTabledPairRows<P>(o, n, columns + a.texels, columns + b.texels, rows,
-                              [](uint32_t texel) { return fx::HalvePixel(texel); });
+        DrawTabledPairRows(o, n, columns + a.texels, columns + b.texels, rows,
+                           [](uint32_t texel) { return fx::HalvePixel(texel); });
     } else {
-        DrawTabledPairRows<P>(o, n, columns + a.texels, columns + b.texels, rows,
-                              [](uint32_t texel) { return texel; });
+        DrawTabledPairRows(o, n, columns + a.texels, columns + b.texels, rows,
+                           [](uint32_t texel) { return texel; });
     }
 }
 
-// Four neighbouring short slices of one height: each row's texel index is read once
-// for all four, and the row is two pair stores.
-template <int32_t P, typename Texel>
-inline void DrawTabledQuadRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
-                               const uint32_t* t2, const uint32_t* t3, const uint8_t* rows,
-                               Texel texel) {
-    // Two rows per round: the loop's own bookkeeping is a fifth of a row's work.
-    int32_t k = 0;
-    for (; k + 2 <= n; k += 2, o += 2 * P) {
-        const uint32_t r = rows[k];
-        const uint32_t q = rows[k + 1];
-        StorePair(o, texel(t0[r]), texel(t1[r]));
-        StorePair(o + 2, texel(t2[r]), texel(t3[r]));
-        StorePair(o + P, texel(t0[q]), texel(t1[q]));
-        StorePair(o + P + 2, texel(t2[q]), texel(t3[q]));
-    }
-    if (k < n) {
-        const uint32_t r = rows[k];
-        StorePair(o, texel(t0[r]), texel(t1[r]));
-        StorePair(o + 2, texel(t2[r]), texel(t3[r]));
-    }
-}
-
-// Calls draw(o, n, rows, texel) for a run of alike short slices starting with slice
-// a in column x: its first pixel, its row count, its heights' texel rows and the rule
-// its shade applies to each texel.
-template <int32_t P, typename Draw>
-inline void DrawAlikeRun(uint32_t* picture, const ColumnSlice& a, int32_t x,
-                         const SliceRowTable& table, Draw draw) {
-    uint32_t* o = picture + a.top * P + x;
-    const int32_t n = a.bottom - a.top + 1;
-    const uint8_t* rows = table.texel + table.first[a.height];
-    if (a.shade == SliceShade::Halve) {
-        draw(o, n, rows, [](uint32_t texel) { return fx::HalvePixel(texel); });
-    } else {
-        draw(o, n, rows, [](uint32_t texel) { return texel; });
-    }
-}
-
-template <int32_t P>
-inline void DrawQuad(uint32_t* picture, const ColumnSlice* slices, int32_t x,
-                     const uint32_t* columns, const SliceRowTable& table) {
-    const uint32_t* t0 = columns + slices[x].texels;
-    const uint32_t* t1 = columns + slices[x + 1].texels;
-    const uint32_t* t2 = columns + slices[x + 2].texels;
-    const uint32_t* t3 = columns + slices[x + 3].texels;
-    DrawAlikeRun<P>(picture, slices[x], x, table,
-                    [&](uint32_t* o, int32_t n, const uint8_t* rows, auto texel) {
-                        DrawTabledQuadRows<P>(o, n, t0, t1, t2, t3, rows, texel);
-                    });
-}
-
-// Three neighbouring short slices of one height: a pair store and a single one per
-// row, with one texel index for all three.
-template <int32_t P, typename Texel>
-inline void DrawTabledTripleRows(uint32_t* o, int32_t n, const uint32_t* t0, const uint32_t* t1,
-                                 const uint32_t* t2, const uint8_t* rows, Texel texel) {
-    for (int32_t k = 0; k < n; ++k, o += P) {
-        const uint32_t r = rows[k];
-        StorePair(o, texel(t0[r]), texel(t1[r]));
-        o[2] = texel(t2[r]);
-    }
-}
-
-template <int32_t P>
-inline void DrawTriple(uint32_t* picture, const ColumnSlice* slices, int32_t x,
-                       const uint32_t* columns, const SliceRowTable& table) {
-    const uint32_t* t0 = columns + slices[x].texels;
-    const uint32_t* t1 = columns + slices[x + 1].texels;
-    const uint32_t* t2 = columns + slices[x + 2].texels;
-    DrawAlikeRun<P>(picture, slices[x], x, table,
-                    [&](uint32_t* o, int32_t n, const uint8_t* rows, auto texel) {
-                        DrawTabledTripleRows<P>(o, n, t0, t1, t2, rows, texel);
-                    });
-}
-
-// Every column's slice into a picture of pitch P: the row groups row by row, runs of
-// two to four alike short slices together, the rest column by column.
-template <int32_t P>
+// Every column's slice into the frame: the row groups row by row, pairs of alike
+// short slices together, the rest column by column.
 void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
                 const uint32_t* columns, const SliceRowTable& table) {
     int32_t g = 0;
     int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         if (x == nextGroup) {
-            DrawRowGroup<P>(picture, slices, x, groups.end[g], columns);
+            DrawRowGroup(picture, slices, x, groups.end[g], columns);
             x = groups.end[g] - 1;
             ++g;
             nextGroup = g < groups.count ? groups.first[g] : kScreenWidth;
             continue;
         }
         const ColumnSlice& s = slices[x];
-        // The run of alike short slices from x, up to four.
-        int32_t run = 1;
-        while (run < 4 && x + run < nextGroup && SameTabledWalk(s, slices[x + run])) ++run;
-        if (run == 4) {
-            DrawQuad<P>(picture, slices, x, columns, table);
-            x += 3;
-            continue;
-        }
-        if (run == 3) {
-            DrawTriple<P>(picture, slices, x, columns, table);
-            x += 2;
-            continue;
-        }
-        if (run == 2 || (x + 1 < nextGroup && SameFill(s, slices[x + 1]))) {
-            DrawPair<P>(picture, slices, x, columns, table);
+        if (x + 1 < nextGroup && (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
+            DrawPair(picture, slices, x, columns, table);
             ++x;
             continue;
         }
-        uint32_t* o = picture + s.top * P + x;
+        uint32_t* o = picture + s.top * kPitch + x;
         const uint32_t* t = columns + s.texels;
         switch (s.shade) {
         case SliceShade::Keep:
-            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return texel; });
+            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return texel; });
             break;
         case SliceShade::Halve:
-            DrawSliceRows<P>(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
+            DrawSliceRows(o, s, t, table, [](uint32_t texel) { return fx::HalvePixel(texel); });
             break;
-        case SliceShade::Fill: DrawFilled<P>(o, s.bottom - s.top + 1, s.fill); break;
+        case SliceShade::Fill: DrawFilled(o, s.bottom - s.top + 1, s.fill); break;
         }
     }
 }
 
-// Finds the row groups and returns the band of rows of the slices left to column walks
-// through walkTop and walkBottom.
-void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTop,
-                   int32_t& walkBottom) {
-    walkTop = kHorizonRow;
-    walkBottom = kHorizonRow;
+// Finds the row groups: runs of at least kRowGroupColumns tall slices of one row walk.
+void FindRowGroups(const ColumnSlice* slices, RowGroups& groups) {
     for (int32_t x = 0; x < kScreenWidth;) {
         const ColumnSlice& s = slices[x];
         int32_t end = x + 1;
@@ -743,13 +649,8 @@ void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTo
             groups.first[groups.count] = x;
             groups.end[groups.count] = end;
             ++groups.count;
-            x = end;
-            continue;
         }
-        for (; x < end; ++x) {
-            walkTop = slices[x].top < walkTop ? slices[x].top : walkTop;
-            walkBottom = slices[x].bottom > walkBottom ? slices[x].bottom : walkBottom;
-        }
+        x = end;
     }
 }
 
@@ -762,9 +663,8 @@ void FindRowGroups(const ColumnSlice* slices, RowGroups& groups, int32_t& walkTo
 constexpr int32_t kFillStripColumns = 16;
 static_assert(kScreenWidth % kFillStripColumns == 0);
 
-TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, int32_t pitch, const ColumnSlice* slices,
-                                      int32_t bandTop, int32_t bandBottom, uint32_t ceiling,
-                                      uint32_t floor) {
+TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, const ColumnSlice* slices, int32_t bandTop,
+                                      int32_t bandBottom, uint32_t ceiling, uint32_t floor) {
     for (int32_t x0 = 0; x0 < kScreenWidth; x0 += kFillStripColumns) {
         int32_t ceilingEnd = bandTop;        // rows bandTop..ceilingEnd - 1 are ceiling
         int32_t floorStart = bandBottom + 1; // rows floorStart..bandBottom are floor
@@ -772,30 +672,20 @@ TARUK_WIDE_STORES void FillBandStrips(uint32_t* picture, int32_t pitch, const Co
             ceilingEnd = slices[x].top > ceilingEnd ? slices[x].top : ceilingEnd;
             floorStart = slices[x].bottom + 1 < floorStart ? slices[x].bottom + 1 : floorStart;
         }
-        uint32_t* row = picture + bandTop * pitch + x0;
-        for (int32_t y = bandTop; y < ceilingEnd; ++y, row += pitch) {
+        uint32_t* row = picture + bandTop * kPitch + x0;
+        for (int32_t y = bandTop; y < ceilingEnd; ++y, row += kPitch) {
             for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = ceiling;
         }
-        row = picture + floorStart * pitch + x0;
-        for (int32_t y = floorStart; y <= bandBottom; ++y, row += pitch) {
+        row = picture + floorStart * kPitch + x0;
+        for (int32_t y = floorStart; y <= bandBottom; ++y, row += kPitch) {
             for (int32_t k = 0; k < kFillStripColumns; ++k) row[k] = floor;
         }
     }
 }
 
-// A column walk on the frame's pitch (1280 bytes, 20 cache lines) reaches only a
-// quarter of the cache sets: 16 of a 32 KB, 8-way L1's 64, 128 lines. A band taller
-// than that misses on nearly every pixel, as the next column finds its lines gone;
-// such bands go through the scratch picture. A band of at most 128 rows stays cached
-// from one column to the next and is drawn in place, without the copy. Row groups
-// write rows in memory order and do not count.
-constexpr int32_t kDirectBandRows = 128;
-
 // Ceiling, floor and slices. Rows above every slice and below every slice are filled
-// in the framebuffer directly; the band between is drawn in place when the column
-// walks in it are short, else in the scratch picture, whose pitch suits column walks,
-// and copied out row by row. In the band, ceiling and floor are filled strip by strip
-// first (FillBandStrips).
+// in one run each; in the band between, ceiling and floor are filled strip by strip
+// (FillBandStrips) and the slices drawn over them.
 void DrawColumns(Engine& e) {
     const Level& level = e.world.level;
     const ColumnSlice* slices = e.render.slices;
@@ -810,34 +700,17 @@ void DrawColumns(Engine& e) {
         tallSlices += slices[x].height >= kTabledHeights ? 1 : 0;
     }
 
-    // The row groups, and the band of the slices drawn column by column; without
-    // enough tall slices for a group, that band is the whole band.
     RowGroups groups;
-    int32_t walkTop = bandTop;
-    int32_t walkBottom = bandBottom;
-    if (tallSlices >= kRowGroupColumns) FindRowGroups(slices, groups, walkTop, walkBottom);
+    if (tallSlices >= kRowGroupColumns) FindRowGroups(slices, groups);
 
     uint32_t* frame = e.frame.pixels;
     FillPixels(frame, bandTop * kScreenWidth, level.ceilingColour);
     FillPixels(frame + (bandBottom + 1) * kScreenWidth, (kLastRow - bandBottom) * kScreenWidth,
                level.floorColour);
-
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
-    if (walkBottom - walkTop < kDirectBandRows) {
-        FillBandStrips(frame, kScreenWidth, slices, bandTop, bandBottom, level.ceilingColour,
-                       level.floorColour);
-        DrawSlices<kScreenWidth>(frame, slices, groups, columns, e.render.rowTable);
-        return;
-    }
-
-    uint32_t* scratch = e.render.pixels;
-    constexpr int32_t P = kScratchPitch;
-    FillBandStrips(scratch, P, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
-    DrawSlices<P>(scratch, slices, groups, columns, e.render.rowTable);
-    for (int32_t y = bandTop; y <= bandBottom; ++y) {
-        std::memcpy(frame + y * kScreenWidth, scratch + y * P, kScreenWidth * sizeof(uint32_t));
-    }
+    FillBandStrips(frame, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
+    DrawSlices(frame, slices, groups, columns, e.render.rowTable);
 }
 
 } // namespace
