@@ -136,14 +136,19 @@ TEST(RendererEquivalence, WallsFaceOnUpClose) {
 
 TEST(RendererEquivalence, BenchmarkViews) {
     // The views the renderer is measured on, the two oblique ones among them: there every
-    // column is a tall slice with its own position and step.
+    // column is a tall slice with its own position and step. Each also by column walks
+    // alone, as a processor without vector gathers draws it.
     using views::View;
     for (const View view : {View::StartPose, View::OpenRoom, View::FacingWall, View::Crowded,
                             View::CloseOblique, View::MidOblique}) {
-        Pair pair;
-        pair.fast = views::MakeViewEngine(view);
-        pair.Sync();
-        ASSERT_TRUE(pair.Render(pair.fast->world.camera)) << "view " << static_cast<int>(view);
+        for (const bool columnWalksOnly : {false, true}) {
+            Pair pair;
+            pair.fast = views::MakeViewEngine(view);
+            pair.fast->render.columnWalksOnly = columnWalksOnly;
+            pair.Sync();
+            ASSERT_TRUE(pair.Render(pair.fast->world.camera))
+                << "view " << static_cast<int>(view) << (columnWalksOnly ? ", column walks" : "");
+        }
     }
 }
 
@@ -194,6 +199,8 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
     for (int32_t levelIndex = 0; levelIndex < kRandomLevels; ++levelIndex) {
         Engine& e = *pair.fast;
         Level& level = e.world.level;
+        // Every other level by column walks alone, as a processor without gathers draws.
+        e.render.columnWalksOnly = levelIndex % 2 == 1;
         // Open levels, crowded ones and everything between; every code appears, the
         // meaningful ones often.
         const int32_t openness = pick(0, 10);

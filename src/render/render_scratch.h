@@ -74,6 +74,9 @@ struct RenderScratch {
     ColumnSlice slices[kScreenWidth] = {};
     SliceRowTable rowTable;
     int32_t glassColumns = 0; // the columns of this frame that show a glass face
+    // Draws every slice by column walks and pairs even where the processor has vector
+    // gathers, so that a test can hold those paths against the reference everywhere.
+    bool columnWalksOnly = false;
     // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
     // `mapTiles`, the copy of the level's tiles they were made from.
     uint8_t tileClass[kPaddedTileCount] = {};

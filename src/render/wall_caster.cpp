@@ -16,6 +16,15 @@
 #include "render/sprites.h"
 #include "render/wide_stores.h"
 
+// Gathered runs read their texels with vector gathers where the compiler can build an AVX2
+// version beside the portable one and the processor says at start whether it has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TARUK_NO_CLONES)
+#include <immintrin.h>
+#define TARUK_GATHERS 1
+#else
+#define TARUK_GATHERS 0
+#endif
+
 namespace {
 
 // 128 texels over the slice height, in 16.16.
@@ -603,10 +612,146 @@ inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
     }
 }
 
-// Every column's slice into the frame: the row groups row by row, pairs of alike
-// short slices together, the rest column by column.
+// Runs of slices that cover the same rows, drawn row by row with vector gathers: the
+// tall slices (every one covers all the rows of the screen), each with its own
+// position and step, as a wall seen at a slant from close by shows them; and the
+// short slices of one height and shade, whose rows are the row table's. A row's
+// pixels are written in memory order, sixteen to a cache line, where a column walk
+// writes one pixel per line and a tall column's lines are gone again by the next
+// column; and a row's texel reads, one per column, are independent of each other and
+// are read eight at a time. A short slice's row r shows texel r * step >> 16 with step
+// 128 texels over its height: stepping a position from 0 gives its rows the texels
+// the row table holds. Where the processor has no gathers the runs are column walks.
+constexpr int32_t kGatheredRunColumns = 8; // fewer gain nothing over column walks
+constexpr int32_t kTallLanes = 8;
+constexpr int32_t kTallPadding = 2 * kTallLanes;
+
+inline bool TallTexels(const ColumnSlice& s) {
+    return s.height >= kTabledHeights && s.shade != SliceShade::Fill;
+}
+
+// The end of the run of slices from column x, before `limit`, that one gathered run
+// draws: tall textured slices of one shade, or short ones of one row walk.
+inline int32_t GatheredRunEnd(const ColumnSlice* slices, int32_t x, int32_t limit) {
+    const ColumnSlice& s = slices[x];
+    int32_t end = x + 1;
+    if (TallTexels(s)) {
+        while (end < limit && TallTexels(slices[end]) && slices[end].shade == s.shade) ++end;
+    } else {
+        while (end < limit && SameTabledWalk(s, slices[end])) ++end;
+    }
+    return end;
+}
+
+// The rows of `count` columns from o on: column k shows texel row pos[k] >> 16 of the
+// texture column at columns + texels[k], and steps pos[k] by step[k] per row. The
+// texel is ANDed with mask and shifted right by shift: all bits and 0 keep it, the
+// halving's mask and 1 halve it. The arrays hold kTallPadding entries past count,
+// with texels, pos and step 0, so that a vector of columns may reach past the run.
+#if TARUK_GATHERS
+// Eight columns' positions, texture columns and steps, and which of them are in the run.
+struct TallLanes {
+    __m256i pos;
+    __m256i texels;
+    __m256i step;
+    __m256i in;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TallLanes
+LoadTallLanes(const int32_t* texels, const uint32_t* pos, const uint32_t* step, int32_t k,
+              int32_t count) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return TallLanes{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + k)),
+                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + k)),
+                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step + k)),
+                     _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), lane)};
+}
+
+// This row's shaded texels of eight columns; their positions step on.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+NextTallTexels(const int* columns, TallLanes& l, __m256i mask, __m128i shift) {
+    const __m256i at = _mm256_add_epi32(_mm256_srli_epi32(l.pos, 16), l.texels);
+    l.pos = _mm256_add_epi32(l.pos, l.step);
+    const __m256i v = _mm256_i32gather_epi32(columns, at, 4);
+    return _mm256_srl_epi32(_mm256_and_si256(v, mask), shift);
+}
+
+// Sixteen columns at a time, a cache line of a row, down the run's rows: their texel
+// reads are two gathers per row, their positions stay in registers, and the stores
+// of a block's last, partial vectors are masked.
+__attribute__((target("avx2"))) void DrawTallRowsAvx2(uint32_t* o, const uint32_t* columns,
+                                                      const int32_t* texels, uint32_t* pos,
+                                                      const uint32_t* step, int32_t count,
+                                                      int32_t rows, uint32_t mask, uint32_t shift) {
+    const __m256i maskV = _mm256_set1_epi32(static_cast<int32_t>(mask));
+    const __m128i shiftV = _mm_cvtsi32_si128(static_cast<int32_t>(shift));
+    const int* base = reinterpret_cast<const int*>(columns);
+    for (int32_t k = 0; k < count; k += 2 * kTallLanes) {
+        TallLanes a = LoadTallLanes(texels, pos, step, k, count);
+        TallLanes b = LoadTallLanes(texels, pos, step, k + kTallLanes, count);
+        uint32_t* row = o + k;
+        if (count - k >= 2 * kTallLanes) {
+            for (int32_t y = 0; y < rows; ++y, row += kPitch) {
+                const __m256i left = NextTallTexels(base, a, maskV, shiftV);
+                const __m256i right = NextTallTexels(base, b, maskV, shiftV);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), left);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + kTallLanes), right);
+            }
+            continue;
+        }
+        for (int32_t y = 0; y < rows; ++y, row += kPitch) {
+            const __m256i left = NextTallTexels(base, a, maskV, shiftV);
+            const __m256i right = NextTallTexels(base, b, maskV, shiftV);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row), a.in, left);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row + kTallLanes), b.in, right);
+        }
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
+// Whether gathered runs are drawn: where the processor has gathers and the frame has
+// not asked for column walks only.
+inline bool GatheredRuns(const RenderScratch& r) {
+#if TARUK_GATHERS
+    return !r.columnWalksOnly && HasAvx2();
+#else
+    (void)r;
+    return false;
+#endif
+}
+
+void DrawGatheredRun(uint32_t* picture, const ColumnSlice* slices, int32_t first, int32_t end,
+                     const uint32_t* columns) {
+#if TARUK_GATHERS
+    int32_t texels[kScreenWidth + kTallPadding] = {};
+    uint32_t pos[kScreenWidth + kTallPadding] = {};
+    uint32_t step[kScreenWidth + kTallPadding] = {};
+    const ColumnSlice& s = slices[first];
+    const bool tall = s.height >= kTabledHeights;
+    const uint32_t shortStep = tall ? 0 : kTextureSpan / static_cast<uint32_t>(s.height);
+    const int32_t count = end - first;
+    for (int32_t k = 0; k < count; ++k) {
+        texels[k] = slices[first + k].texels;
+        pos[k] = tall ? slices[first + k].pos : 0;
+        step[k] = tall ? slices[first + k].step : shortStep;
+    }
+    const bool halve = s.shade == SliceShade::Halve;
+    DrawTallRowsAvx2(picture + s.top * kPitch + first, columns, texels, pos, step, count,
+                     s.bottom - s.top + 1, halve ? 0xFEFEFEu : 0xFFFFFFFFu, halve ? 1u : 0u);
+#else
+    (void)picture, (void)slices, (void)first, (void)end, (void)columns;
+#endif
+}
+
+// Every column's slice into the frame: the row groups row by row, gathered runs row by
+// row, pairs of alike short slices together, the rest column by column.
 void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& groups,
-                const uint32_t* columns, const SliceRowTable& table) {
+                const uint32_t* columns, const SliceRowTable& table, bool gathered) {
     int32_t g = 0;
     int32_t nextGroup = groups.count > 0 ? groups.first[0] : kScreenWidth;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
@@ -618,6 +763,14 @@ void DrawSlices(uint32_t* picture, const ColumnSlice* slices, const RowGroups& g
             continue;
         }
         const ColumnSlice& s = slices[x];
+        if (gathered && s.shade != SliceShade::Fill) {
+            const int32_t end = GatheredRunEnd(slices, x, nextGroup);
+            if (end - x >= kGatheredRunColumns) {
+                DrawGatheredRun(picture, slices, x, end, columns);
+                x = end - 1;
+                continue;
+            }
+        }
         if (x + 1 < nextGroup && (SameTabledWalk(s, slices[x + 1]) || SameFill(s, slices[x + 1]))) {
             DrawPair(picture, slices, x, columns, table);
             ++x;
@@ -710,7 +863,7 @@ void DrawColumns(Engine& e) {
     const uint32_t* columns = &e.textures.columns[0][0][0];
     if (!e.render.rowTable.built) BuildSliceRowTable(e.render.rowTable);
     FillBandStrips(frame, slices, bandTop, bandBottom, level.ceilingColour, level.floorColour);
-    DrawSlices(frame, slices, groups, columns, e.render.rowTable);
+    DrawSlices(frame, slices, groups, columns, e.render.rowTable, GatheredRuns(e.render));
 }
 
 } // namespace
