@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "instruction_counter.h"
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "render_views.h"
 
 namespace {

@@ -97,7 +97,8 @@ std::set<std::string> FilesHere() {
 std::vector<uint32_t> Texels(uint32_t slot) {
     std::vector<uint32_t> texels(kTexelsPerTexture);
     for (uint32_t i = 0; i < texels.size(); ++i) {
-        texels[i] = i < 16 ? TransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
+        texels[i] =
+            i < 16 ? kTransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
     }
     return texels;
 }
@@ -539,7 +540,7 @@ TEST(PackTool, SlotOptionAndSpriteAlpha) {
     std::vector<uint32_t> keyed = PackSlot(pack, 11);
     ASSERT_EQ(keyed.size(), sprite.size());
     for (uint32_t i = 16; i < 64; ++i) {
-        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? TransparentKey : sprite[i] & 0xFFFFFF;
+        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? kTransparentKey : sprite[i] & 0xFFFFFF;
         EXPECT_EQ(keyed[i], expected) << "texel " << i;
     }
     EXPECT_EQ(keyed[2], 0xF808F0u);

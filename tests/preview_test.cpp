@@ -5,11 +5,13 @@
 #include <spawn.h>
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <functional>
 
 #include "built_programs.h"
 #include "preview_support.h"
 #include "reference/reference_renderer.h"
+#include "render/derived_textures.h"
 
 using namespace preview_test;
 
@@ -572,7 +574,7 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
     WriteValidRequest(b);
     std::memcpy(b + kPreviewTexturesOffset, e->textures.slots, kPreviewTexturesBytes);
     auto reference = std::make_unique<Engine>();
-    auto prepared = std::make_unique<TextureBank>();
+    auto prepared = std::make_unique<DerivedTextures>();
     const struct {
         const char* name;
         std::vector<int32_t> slots; // the slots whose texels this request changes
@@ -586,7 +588,7 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
     for (const auto& c : cases) {
         for (int32_t s : c.slots) {
             for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
-                const uint32_t texel = i % 5 == 0 ? TransparentKey : revision * 0x10203u + i;
+                const uint32_t texel = i % 5 == 0 ? kTransparentKey : revision * 0x10203u + i;
                 fx::StoreU32(b + kPreviewTexturesOffset + (s * kTexelsPerTexture + i) * 4, texel);
             }
         }
@@ -595,9 +597,12 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
         EXPECT_EQ(std::memcmp(e->textures.slots, b + kPreviewTexturesOffset, kPreviewTexturesBytes),
                   0)
             << c.name;
-        *prepared = e->textures;
-        UpdateDerivedTextures(*prepared);
-        EXPECT_EQ(std::memcmp(prepared.get(), &e->textures, sizeof *prepared), 0) << c.name;
+        prepared->built = false;
+        RefreshDerivedTextures(e->textures, *prepared);
+        EXPECT_EQ(
+            std::memcmp(prepared.get(), &e->render.textures, offsetof(DerivedTextures, revision)),
+            0)
+            << c.name;
         *reference = *e;
         reference::RenderView(*reference);
         EXPECT_EQ(std::memcmp(reference->frame.pixels, b + kPreviewFrameOffset, kPreviewFrameBytes),

@@ -1,7 +1,7 @@
 // The program's renderer against the reference renderer: on the demo levels, the
 // built-in level and thousands of random levels, textures and poses, the picture,
 // the column depths, the glass record and the sprites' distances must be equal bit
-// for bit.
+// for bit, and the level's records are left as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "engine_fixture.h"
 #include "game/level_load.h"
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 
 namespace {
 
@@ -42,6 +42,8 @@ struct Pair {
     ::testing::AssertionResult Render(const Camera& camera) {
         fast->world.camera = camera;
         reference->world.camera = camera;
+        SpriteRecord sprites[kMaxSprites];
+        std::memcpy(sprites, fast->world.level.sprites, sizeof sprites);
         RenderView(*fast);
         reference::RenderView(*reference);
         const Engine& a = *fast;
@@ -60,9 +62,16 @@ struct Pair {
         if (std::memcmp(&a.glassSpan, &b.glassSpan, sizeof a.glassSpan) != 0) {
             return ::testing::AssertionFailure() << "glass records differ";
         }
-        if (std::memcmp(a.world.level.sprites, b.world.level.sprites,
-                        sizeof a.world.level.sprites) != 0) {
-            return ::testing::AssertionFailure() << "sprite records (distanceSq) differ";
+        // The reference writes each sprite's squared distance into its record; the
+        // renderer keeps them in its scratch, by draw order, and leaves the level alone.
+        for (uint32_t n = 0; n < a.render.spriteCount; ++n) {
+            const SpriteRecord& s = b.world.level.sprites[a.render.spriteOrder[n]];
+            if (a.render.spriteDistance[n] != static_cast<uint32_t>(s.distanceSq)) {
+                return ::testing::AssertionFailure() << "sprite distances differ";
+            }
+        }
+        if (std::memcmp(a.world.level.sprites, sprites, sizeof sprites) != 0) {
+            return ::testing::AssertionFailure() << "the renderer wrote into the sprite records";
         }
         return ::testing::AssertionSuccess();
     }
@@ -232,11 +241,11 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
                         const bool key = kind == 1   ? pick(0, 3) == 0
                                          : kind == 2 ? u < a || u > b || pick(0, 15) == 0
                                                      : false;
-                        e.textures.slots[s][v * kTextureSize + u] = key ? TransparentKey : any();
+                        e.textures.slots[s][v * kTextureSize + u] = key ? kTransparentKey : any();
                     }
                 }
             }
-            UpdateDerivedTextures(e.textures);
+            NoteAllTexelsChanged(e.textures);
         }
 
         level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));
@@ -310,10 +319,10 @@ TEST(RendererEquivalence, SpritesOnTheEdgesOfWallsGlassAndScreen) {
                                 : v < 127 ? u >= 30 && u <= 90 && (u + v) % 7 != 0
                                           : u == 127;
             texels[v * kTextureSize + u] =
-                opaque ? 0x804020u + static_cast<uint32_t>(u) : TransparentKey;
+                opaque ? 0x804020u + static_cast<uint32_t>(u) : kTransparentKey;
         }
     }
-    UpdateDerivedTextures(e.textures);
+    NoteAllTexelsChanged(e.textures);
     const Camera start{2 * kTileUnits + 32, 16 * kTileUnits + 32, 0};
     pair.Sync();
     ASSERT_TRUE(pair.Render(start));

@@ -21,7 +21,7 @@
 #include "preview/preview.h"
 #include "preview/preview_block.h"
 #include "render/angle_tables.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "world/textures.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "render_views.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "preview/preview_block.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "scene/scene_overlay.h"
 
 namespace {
@@ -90,7 +90,7 @@ bool TakePreviewRequest(Engine& e, const uint8_t* block) {
             if (std::memcmp(e.textures.slots[s], texels, sizeof(e.textures.slots[s])) == 0)
                 continue;
             std::memcpy(e.textures.slots[s], texels, sizeof(e.textures.slots[s]));
-            UpdateDerivedTexture(e.textures, s);
+            NoteTexelsChanged(e.textures, s);
         }
     }
     return true;

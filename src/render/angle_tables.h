@@ -7,14 +7,8 @@
 
 #include "engine/fixed.h"
 #include "render/frame.h"
+#include "render/projection.h"
 #include "world/world_state.h"
-
-// The projection walls and sprites share: the focal length in pixels (close to
-// 160 / tan(half the field of view)), one tile's height in pixels at depth 1, and that
-// height over ray distances kept in 1/256 world units (a wall slice is this / perp).
-constexpr int32_t kFocalPixels = 239;
-constexpr uint32_t kTileHeightAtUnitDepth = kFocalPixels * kTileUnits; // 15296
-constexpr uint32_t kWallHeightScale = kTileHeightAtUnitDepth * 256;
 
 struct AngleTables {
     // Stored as one block: the cosine of angle a is entry 512 + a of the block.

@@ -6,13 +6,15 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/shading.h"
+#include "world/world_state.h"
 
 namespace {
 
-constexpr int32_t kGlassSlot = 8;
+// A glass face shows the texture of its tile code, as every wall face does.
+constexpr int32_t kGlassSlot = TileGlass;
+static_assert(kGlassSlot < kTextureSlots);
 constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the face height
 constexpr uint32_t kPaneFirst = 6;          // the frame is 6 texels wide on every edge
 constexpr uint32_t kPaneLast = 121;         // 127 - 6
@@ -26,6 +28,14 @@ constexpr uint64_t kBandBits = 0xFull | (0xFull << 24);
 constexpr uint64_t kRepeat = uint64_t{kTexelSpan};
 constexpr uint64_t kPaneStart = uint64_t{kPaneFirst} << 16;
 constexpr uint64_t kPaneEnd = uint64_t{kPaneLast + 1} << 16;
+
+// What the pass reads and writes: the frame's glass record, the renderer's column copies
+// of the glass texture, and the picture it blends the panes over.
+struct GlassView {
+    const GlassSpan& glass;
+    const DerivedTextures& textures;
+    Framebuffer& frame;
+};
 
 // The band tint: 0x20 red, 0x30 green, 0x40 blue.
 constexpr uint32_t kTint = 0x203040u;
@@ -74,7 +84,7 @@ template <typename T> constexpr T Halve(T p) {
 // channel, and a channel overflows exactly when its top bit and that sum's top bit
 // are both set. A tint of 0 leaves the blend as it is.
 template <typename T> inline T AddTint(T blend, T tint) {
-    constexpr T kLow = T{0x7F7F7Fu} * Lanes<T>::kSpread;
+    constexpr T kLow = (T{0xFEFEFEu} * Lanes<T>::kSpread) >> 1;
     constexpr T kTops = T{0x808080u} * Lanes<T>::kSpread;
     const T low = (blend & kLow) + tint;
     const T overflow = (blend & low & kTops) >> 7; // 1 in each full channel
@@ -220,13 +230,13 @@ struct FaceRun {
 
 // Draws one column or a pair of a run, with texture columns u[0] on.
 template <typename T, Shading S>
-inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
+inline void DrawLanes(const GlassView& v, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
     FaceTexels<T, S> tex{};
     BandPattern bands{};
     for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
         const uint32_t offset = u[lane] * kTextureColumnPitch;
-        tex.texels[lane] = e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
-        tex.halved[lane] = e.textures.columns[ColumnsHalved][kGlassSlot] + offset;
+        tex.texels[lane] = v.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
+        tex.halved[lane] = v.textures.columns[ColumnsHalved][kGlassSlot] + offset;
         bands.bands[lane] = BandsOf(u[lane]);
         bands.anyBand |= bands.bands[lane];
     }
@@ -239,18 +249,18 @@ inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32
 
 // Draws a run two columns at a time where both are frame or both pane, one at a time
 // elsewhere. The texture position and step are the run's.
-template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
-    const GlassSpan& glass = e.glassSpan;
+template <Shading S> void DrawRun(const GlassView& v, const FaceRun& run) {
+    const GlassSpan& glass = v.glass;
     const int32_t rows = run.bottom - run.top + 1;
-    uint32_t* row = e.frame.pixels + run.top * kScreenWidth;
+    uint32_t* row = v.frame.pixels + run.top * kScreenWidth;
     const uint32_t step = kTexelSpan / static_cast<uint32_t>(run.height);
     if (step == 0) {
         // A face over 2^23 rows high: every row reads texel row 0, which is frame.
         for (int32_t x = run.x0; x < run.x1; ++x) {
             const uint32_t u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
             const FaceTexels<uint32_t, S> tex{
-                {e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
-                {e.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
+                {v.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
+                {v.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
                 run.white,
                 0};
             for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0);
@@ -268,10 +278,10 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
                                x + 1 < run.x1 ? static_cast<uint32_t>(glass.texColumn[x + 1]) & 127u
                                               : 0u};
         if (x + 1 < run.x1 && PaneColumn(u[1]) == PaneColumn(u[0])) {
-            DrawLanes<uint64_t, S>(e, r, u, run.white);
+            DrawLanes<uint64_t, S>(v, r, u, run.white);
             x += 2;
         } else {
-            DrawLanes<uint32_t, S>(e, r, u, run.white);
+            DrawLanes<uint32_t, S>(v, r, u, run.white);
             ++x;
         }
     }
@@ -280,13 +290,13 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
 // What the side and distance rules make of a white texel.
 uint32_t ShadedWhite(const GlassSpan& glass, int32_t x) {
     const bool side1 = glass.side[x] == 1;
-    return ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, glass.distance[x]);
+    return ShadeByDistance(side1 ? kWhiteHalved : kWhite, glass.distance[x]);
 }
 
 } // namespace
 
-void DrawGlass(Engine& e) {
-    const GlassSpan& glass = e.glassSpan;
+void DrawGlass(const GlassSpan& glass, const DerivedTextures& textures, Framebuffer& frame) {
+    const GlassView v{glass, textures, frame};
     for (int32_t x = 0; x < kScreenWidth;) {
         if (glass.distance[x] == 0) {
             ++x;
@@ -307,14 +317,14 @@ void DrawGlass(Engine& e) {
         }
         // Side 1 halves the texel before the distance rule; what the two make of white
         // tells which of the four shadings the run gets.
-        if (run.white == 0xFFFFFFu) {
-            DrawRun<Shading::Keep>(e, run);
-        } else if (run.white == 0x7F7F7Fu) {
-            DrawRun<Shading::Halve>(e, run);
-        } else if (run.white == 0x3F3F3Fu) {
-            DrawRun<Shading::Quarter>(e, run);
+        if (run.white == kWhite) {
+            DrawRun<Shading::Keep>(v, run);
+        } else if (run.white == kWhiteHalved) {
+            DrawRun<Shading::Halve>(v, run);
+        } else if (run.white == kWhiteQuartered) {
+            DrawRun<Shading::Quarter>(v, run);
         } else {
-            DrawRun<Shading::Fill>(e, run);
+            DrawRun<Shading::Fill>(v, run);
         }
         x = run.x1;
     }

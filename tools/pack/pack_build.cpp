@@ -92,7 +92,7 @@ uint32_t Distance(uint32_t a, uint32_t b) {
 
 bool NearlyMagenta(uint32_t pixel) {
     const uint32_t colour = pixel & 0xFFFFFF;
-    return colour != TransparentKey && Distance((colour >> 16) & 0xFF, 0xFF) <= kNearMagenta &&
+    return colour != kTransparentKey && Distance((colour >> 16) & 0xFF, 0xFF) <= kNearMagenta &&
            Distance((colour >> 8) & 0xFF, 0) <= kNearMagenta &&
            Distance(colour & 0xFF, 0xFF) <= kNearMagenta;
 }
@@ -103,7 +103,7 @@ uint32_t KeyOutAlpha(Image& image) {
     uint32_t keyed = 0;
     for (uint32_t& pixel : image.pixels) {
         if ((pixel >> 24) < kHalfAlpha) {
-            pixel = TransparentKey;
+            pixel = kTransparentKey;
             ++keyed;
         }
     }
