@@ -17,6 +17,8 @@
 #include "game/level_load.h"
 #include "reference/reference_renderer.h"
 #include "render/render.h"
+#include "world/texture_pack.h"
+#include "world/textures.h"
 
 namespace {
 
@@ -115,6 +117,38 @@ TEST(RendererEquivalence, BuiltInLevel) {
     BuildDefaultLevel(*pair.fast);
     pair.Sync();
     CompareAcrossTheLevel(pair, "built-in level");
+}
+
+TEST(RendererEquivalence, TexelsChangedByTheLoadersReachTheNextFrame) {
+    // A texture pack over the generated textures, then the generated textures again:
+    // each frame after shows the bank's texels, with no call between the change and
+    // the frame. The walls (slot 1), the glass (slot 8) and a sprite (slot 10) are in
+    // view of the crowded fixture.
+    Pair pair;
+    pair.fast = views::MakeViewEngine(views::View::Crowded);
+    pair.Sync();
+    Engine& e = *pair.fast;
+    ASSERT_TRUE(pair.Render(e.world.camera));
+    const auto generated = std::make_unique<Framebuffer>(e.frame);
+
+    auto pack = std::make_unique<uint32_t[][kTexelsPerTexture]>(kTextureSlots);
+    for (int32_t s = 0; s < kTextureSlots; ++s) {
+        for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
+            pack[s][i] = i % 3 == 0 ? kTransparentKey : 0x102030u * static_cast<uint32_t>(s + 1);
+        }
+    }
+    ApplyTexturePack(
+        *reinterpret_cast<const uint32_t(*)[kTextureSlots][kTexelsPerTexture]>(pack.get()),
+        kTextureSlots, e.textures);
+    pair.reference->textures = e.textures;
+    ASSERT_TRUE(pair.Render(e.world.camera)) << "after the texture pack";
+    EXPECT_NE(std::memcmp(generated->pixels, e.frame.pixels, sizeof e.frame.pixels), 0)
+        << "the pack's texels are not in the frame";
+
+    GenerateTextures(e.textures);
+    pair.reference->textures = e.textures;
+    ASSERT_TRUE(pair.Render(e.world.camera)) << "after generating the textures again";
+    EXPECT_EQ(std::memcmp(generated->pixels, e.frame.pixels, sizeof e.frame.pixels), 0);
 }
 
 TEST(RendererEquivalence, WallsFaceOnUpClose) {
