@@ -9,9 +9,9 @@
 #include "engine/engine.h"
 #include "instruction_counter.h"
 #include "render/glass.h"
+#include "render/render.h"
 #include "render/sprites.h"
 #include "render_stages.h"
-#include "render/render.h"
 #include "render_views.h"
 #include "world/textures.h"
 
@@ -69,8 +69,8 @@ void FillStandInTextures(TextureBank& bank) {
 
 void SpriteAndGlassPasses(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
-    e->tables.SineTable[0] = 0;
-    e->tables.CosineTable[0] = 65536;
+    e->tables.sineTable[0] = 0;
+    e->tables.cosineTable[0] = 65536;
     FillStandInTextures(e->textures);
     NoteAllTexelsChanged(e->textures);
     views::BuildCrowdedLevel(*e);

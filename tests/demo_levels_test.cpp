@@ -137,7 +137,7 @@ TEST(DemoLevels, EveryLevelLoads) {
     auto e = MakeEngine();
     for (const auto& [stem, source] : DemoSources()) {
         const std::string name = stem + ".dat";
-        EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), UseStartPose, 0, 0).error)
+        EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), kUseStartPose, 0, 0).error)
             << name;
 #ifndef _WIN32
         const std::string command = "'" + tool + "' check assets/" + name + " > /dev/null";

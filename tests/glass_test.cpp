@@ -249,7 +249,7 @@ TEST(GlassPass, SpritesBehindShowThroughAndSpritesInFrontCover) {
     for (uint32_t& t : e->textures.slots[4]) t = kBlue;
     NoteAllTexelsChanged(e->textures);
     e->world.camera = Camera{1024, 1024, 0};
-    e->tables.CosineTable[0] = 65536;
+    e->tables.cosineTable[0] = 65536;
     for (int32_t& d : e->columnDepth.depth) d = 5000;
     // Glass at depth 200 across the whole view; texture column 64, rows 0..239, so
     // screen row 120 samples texture row 63: pane, no band.

@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kKeepTextures = 0xFFFFFFFFu;
 
 // A block with the header and a pending valid request, its frame marked.
-void PrepareBlock(EditorBlock& block, uint32_t state = PreviewRequest) {
+void PrepareBlock(EditorBlock& block, uint32_t state = kPreviewRequest) {
     ASSERT_TRUE(block.created());
     block.WriteHeader();
     WriteValidRequest(block.data());
@@ -82,14 +82,14 @@ TEST(PreviewLink, BadBlocksEndWithTwoBeforeAnyRequest) {
             WriteValidRequest(block.data());
             block.MarkFrame();
         }
-        block.SetState(PreviewRequest);
+        block.SetState(kPreviewRequest);
         if (c.spoil) c.spoil(block);
 
         Child program;
         program.StartPreview(c.argument.empty() ? "--preview:" + block.name() : c.argument);
         ASSERT_TRUE(program.WaitExit()) << c.name << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << c.name;
-        EXPECT_EQ(block.State(), PreviewRequest) << c.name;
+        EXPECT_EQ(block.State(), kPreviewRequest) << c.name;
         if (whole) {
             EXPECT_TRUE(block.FrameMarked()) << c.name;
         }
@@ -101,7 +101,7 @@ TEST(PreviewLink, AnswersOnlyRequestsAndEndsOnQuit) {
     PrepareBlock(block);
     Child program;
     program.StartPreview("--preview:" + block.name().substr(1)); // the '/' is optional
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     EXPECT_FALSE(block.FrameMarked());
 
     for (uint32_t state : {0u, 2u, 7u, 0xFFFFFFFFu}) {
@@ -113,23 +113,23 @@ TEST(PreviewLink, AnswersOnlyRequestsAndEndsOnQuit) {
         EXPECT_TRUE(block.FrameMarked()) << "state " << state;
     }
 
-    block.SetState(PreviewRequest);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady));
+    block.SetState(kPreviewRequest);
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady));
     EXPECT_FALSE(block.FrameMarked());
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(PreviewLink, QuitBeforeTheFirstRequest) {
     EditorBlock block;
-    PrepareBlock(block, PreviewQuit);
+    PrepareBlock(block, kPreviewQuit);
     Child program;
     program.StartPreviewOn(block);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(block.FrameMarked());
-    EXPECT_EQ(block.State(), PreviewQuit);
+    EXPECT_EQ(block.State(), kPreviewQuit);
 }
 
 TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
@@ -143,7 +143,7 @@ TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
     block.Put(kPreviewEditorPidOffset, static_cast<uint32_t>(editor.pid()));
     Child program;
     program.StartPreviewOn(block);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     block.SetState(0); // idle, no quit
 
     kill(editor.pid(), SIGKILL);
@@ -191,10 +191,10 @@ TEST(PreviewLink, ABlockShrunkMidRunEndsWithTwoNotABusError) {
         Child program;
         program.StartPreviewOn(block);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+            ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
                 << size << ": " << program.Description();
             block.Put(kPreviewTextureRevisionOffset, static_cast<uint32_t>(i)); // texels too
-            block.SetState(PreviewRequest);
+            block.SetState(kPreviewRequest);
         }
         // The third request is on its way: shrink now, wherever the program is.
         const int fd = shm_open(block.name().c_str(), O_RDWR, 0);
@@ -203,7 +203,7 @@ TEST(PreviewLink, ABlockShrunkMidRunEndsWithTwoNotABusError) {
         close(fd);
         // One more request where the state word is still there, in case the program had
         // already answered and sat waiting on page 0.
-        if (size > kPreviewStateOffset + 4) block.SetState(PreviewRequest);
+        if (size > kPreviewStateOffset + 4) block.SetState(kPreviewRequest);
         ASSERT_TRUE(program.WaitExit()) << size << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << size;
     }
@@ -256,15 +256,15 @@ TEST(PreviewLink, OutOfRangeRequestsEndWithTwoAndKeepThePreviousFrame) {
         PrepareBlock(block);
         Child program;
         program.StartPreviewOn(block);
-        ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+        ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
             << c.name << ": " << program.Description();
 
         block.MarkFrame();
         c.spoil(block.data());
-        block.SetState(PreviewRequest);
+        block.SetState(kPreviewRequest);
         ASSERT_TRUE(program.WaitExit()) << c.name << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << c.name;
-        EXPECT_EQ(block.State(), PreviewRequest) << c.name;
+        EXPECT_EQ(block.State(), kPreviewRequest) << c.name;
         EXPECT_TRUE(block.FrameMarked()) << c.name;
     }
 }
@@ -314,18 +314,18 @@ TEST(PreviewLink, ValuesAtTheEdgeOfTheirRangesAreAnswered) {
     PrepareBlock(block);
     Child program;
     program.StartPreviewOn(block);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     for (const Case& c : cases) {
         WriteValidRequest(block.data());
         std::memset(block.data() + kPreviewSpritesOffset, 0, kPreviewSpritesBytes);
         c.set(block.data());
         block.MarkFrame();
-        block.SetState(PreviewRequest);
-        ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+        block.SetState(kPreviewRequest);
+        ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
             << c.name << ": " << program.Description();
         EXPECT_FALSE(block.FrameMarked()) << c.name;
     }
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -339,8 +339,8 @@ TEST(PreviewLink, FramesShowTheGamesRendering) {
     Child program;
     program.StartPreviewOn(block);
     auto answer = [&](const char* what) {
-        block.SetState(PreviewRequest);
-        EXPECT_TRUE(WaitForState(block, PreviewFrameReady))
+        block.SetState(kPreviewRequest);
+        EXPECT_TRUE(WaitForState(block, kPreviewFrameReady))
             << what << ": " << program.Description();
         std::vector<uint32_t> frame(kScreenPixels);
         std::memcpy(frame.data(), block.data() + kPreviewFrameOffset, kPreviewFrameBytes);
@@ -391,7 +391,7 @@ TEST(PreviewLink, FramesShowTheGamesRendering) {
     std::vector<uint32_t> black = answer("fade 16");
     EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint32_t p) { return p == 0; }));
 
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -421,13 +421,13 @@ TEST(PreviewProgram, TarukAnswersLikeTheHandler) {
     bool ended = false, answered = false;
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     while (!ended && Clock::now() < deadline) {
-        if (!answered && block.State() == PreviewFrameReady) {
+        if (!answered && block.State() == kPreviewFrameReady) {
             answered = true;
             EXPECT_EQ(std::memcmp(block.data() + kPreviewFrameOffset,
                                   reference.get() + kPreviewFrameOffset, kPreviewFrameBytes),
                       0)
                 << "the frame differs from the handler's";
-            block.SetState(PreviewQuit);
+            block.SetState(kPreviewQuit);
         }
         ended = waitpid(pid, &status, WNOHANG) == pid;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -459,7 +459,7 @@ TEST(PreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
     fx::StoreU32(b + kPreviewSpriteCountOffset, 3);
     for (int i = 0; i < 3; ++i) PutSprite(b, i, 500 + 100 * i, 300, 10 + i, 0x8000 * i);
     std::memset(b + kPreviewCaptionOffset, 'c', kPreviewCaptionBytes); // not read: no overlay
-    fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
+    fx::StoreU32(b + kPreviewStateOffset, kPreviewRequest);
     std::vector<uint8_t> before(b, b + kPreviewFrameOffset);
 
     ASSERT_EQ(HandlePreviewRequest(*e, b), 1u);
@@ -485,9 +485,9 @@ TEST(PreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
     EXPECT_EQ(e->world.level.messageCount, 0u);
     EXPECT_EQ(e->scene.captionIndex, -1);
 
-    EXPECT_EQ(PreviewLoadState(b), PreviewFrameReady);
+    EXPECT_EQ(PreviewLoadState(b), kPreviewFrameReady);
     EXPECT_EQ(std::memcmp(b + kPreviewFrameOffset, e->frame.pixels, kPreviewFrameBytes), 0);
-    before[kPreviewStateOffset] = PreviewFrameReady;
+    before[kPreviewStateOffset] = kPreviewFrameReady;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), b))
         << "a byte outside state and frame changed";
 }

@@ -224,7 +224,7 @@ TEST(RendererEquivalence, DemoLevels) {
     fs::current_path(root);
     for (const char* name : {"assets\\map.dat", "assets\\gallery.dat"}) {
         Pair pair;
-        ASSERT_EQ(LoadLevel(*pair.fast, name, UseStartPose, 0, 0), 1u) << name;
+        ASSERT_EQ(LoadLevel(*pair.fast, name, kUseStartPose, 0, 0), 1u) << name;
         pair.Sync();
         CompareAcrossTheLevel(pair, name);
         if (HasFatalFailure()) break;

@@ -42,8 +42,8 @@ void FillSlot(Engine& e, int slot, uint32_t texel) {
 std::unique_ptr<Engine> MakeEngine() {
     auto e = std::make_unique<Engine>();
     e->world.camera = Camera{kCamX, kCamY, 0};
-    e->tables.SineTable[0] = 0;
-    e->tables.CosineTable[0] = 65536;
+    e->tables.sineTable[0] = 0;
+    e->tables.cosineTable[0] = 65536;
     for (uint32_t& p : e->frame.pixels) p = kBackground;
     for (int32_t& d : e->columnDepth.depth) d = kFarWall;
     for (uint32_t v = 0; v < 128; ++v) {
@@ -195,8 +195,8 @@ TEST(SpritePass, CameraRotation) {
     for (const Case& c : cases) {
         auto e = MakeEngine();
         e->world.camera.angle = c.angle;
-        e->tables.SineTable[c.tableAngle] = c.sine;
-        e->tables.CosineTable[c.tableAngle] = c.cosine;
+        e->tables.sineTable[c.tableAngle] = c.sine;
+        e->tables.cosineTable[c.tableAngle] = c.cosine;
         AddSprite(*e, c.dx, c.dy, 3);
         DrawPass(*e, 1);
         ExpectBox(*e, true, c.box, c.name);
@@ -353,8 +353,8 @@ void DrawSpritesByDefinition(Engine& e, int32_t pass) {
     if (count == 0) return;
     const Camera& cam = e.world.camera;
     const int32_t a = fx::WrapAngle(512 - cam.angle);
-    const int64_t c = e.tables.CosineTable[a];
-    const int64_t s = e.tables.SineTable[a];
+    const int64_t c = e.tables.cosineTable[a];
+    const int64_t s = e.tables.sineTable[a];
     int32_t* order = e.render.spriteOrder;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t dx = level.sprites[i].x - cam.x, dy = level.sprites[i].y - cam.y;
@@ -425,8 +425,8 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
     for (int scene = 0; scene < 100; ++scene) {
         e->world.camera = Camera{pick(0, 2047), pick(0, 2047), pick(0, 511)};
         const int32_t a = fx::WrapAngle(512 - e->world.camera.angle);
-        e->tables.CosineTable[a] = pick(-65536, 65536);
-        e->tables.SineTable[a] = pick(-65536, 65536);
+        e->tables.cosineTable[a] = pick(-65536, 65536);
+        e->tables.sineTable[a] = pick(-65536, 65536);
         Level& level = e->world.level;
         level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));
         for (uint32_t i = 0; i < level.spriteCount; ++i) {

@@ -56,8 +56,8 @@ void UpdateGame(Engine& e) {
     }
 
     const int32_t speed = in.run ? world.runStep : world.walkStep;
-    const int32_t* cosine = e.tables.CosineTable;
-    const int32_t* sine = e.tables.SineTable;
+    const int32_t* cosine = e.tables.cosineTable;
+    const int32_t* sine = e.tables.sineTable;
     const int32_t a = fx::WrapAngle(camera.angle);
     int32_t dx = 0;
     int32_t dy = 0;

@@ -14,7 +14,7 @@ constexpr int32_t kPreviewExitFailed = 2; // no block, a bad block, or a rejecte
 int32_t RunPreview(Engine& e);
 
 // One request from the block: takes the scene, renders it, writes `frame` and then
-// sets `state` to PreviewFrameReady. Returns 1 for a frame written, 0 for a request
+// sets `state` to kPreviewFrameReady. Returns 1 for a frame written, 0 for a request
 // with a value out of range; a rejected request leaves `state` and `frame` alone.
 uint32_t HandlePreviewRequest(Engine& e, uint8_t* block);
 

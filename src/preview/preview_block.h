@@ -18,9 +18,9 @@
 static_assert(std::endian::native == std::endian::little);
 
 // Values of the handshake word; any other value means nothing to do.
-constexpr uint32_t PreviewRequest = 1;    // written by the editor: render a frame
-constexpr uint32_t PreviewFrameReady = 2; // written by the program: `frame` is complete
-constexpr uint32_t PreviewQuit = 3;       // written by the editor: end with exit code 0
+constexpr uint32_t kPreviewRequest = 1;    // written by the editor: render a frame
+constexpr uint32_t kPreviewFrameReady = 2; // written by the program: `frame` is complete
+constexpr uint32_t kPreviewQuit = 3;       // written by the editor: end with exit code 0
 
 constexpr uint8_t kPreviewMagic[4] = {'T', 'K', 'P', 'V'};
 constexpr uint32_t kPreviewVersion = 1;

@@ -106,8 +106,8 @@ void AnswerPreviewRequest(Engine& e, uint8_t* block) {
     static_assert(sizeof(e.frame.pixels) == kPreviewFrameBytes);
     std::memcpy(block + kPreviewFrameOffset, e.frame.pixels, kPreviewFrameBytes);
     // The exchange orders the frame's bytes before the new state: an editor that reads
-    // PreviewFrameReady with acquire sees the whole picture.
-    PreviewExchangeState(block, PreviewFrameReady);
+    // kPreviewFrameReady with acquire sees the whole picture.
+    PreviewExchangeState(block, kPreviewFrameReady);
     platform::WakeWordWaiters(PreviewStateWord(block));
 }
 

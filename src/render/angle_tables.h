@@ -12,15 +12,15 @@
 
 struct AngleTables {
     // Stored as one block: the cosine of angle a is entry 512 + a of the block.
-    int32_t SineTable[kAngles] = {};
-    int32_t CosineTable[kAngles] = {};
-    int32_t ColumnAngleTable[kScreenWidth] = {};
-    int32_t ColumnCosineTable[kScreenWidth] = {};
+    int32_t sineTable[kAngles] = {};
+    int32_t cosineTable[kAngles] = {};
+    int32_t columnAngleTable[kScreenWidth] = {};
+    int32_t columnCosineTable[kScreenWidth] = {};
     // Ray length per tile crossed along x and along y for a ray at each angle, in
     // 1/256 world units: 2^30 / |cos| and 2^30 / |sin|, or kNeverCrossed when the
     // component is 0. They depend on the angle alone, so the caster divides no more.
-    int32_t RayIncrementX[kAngles] = {};
-    int32_t RayIncrementY[kAngles] = {};
+    int32_t rayIncrementX[kAngles] = {};
+    int32_t rayIncrementY[kAngles] = {};
 };
 
 // Stands in for an infinite increment or side distance along an axis the ray never

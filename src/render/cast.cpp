@@ -124,11 +124,11 @@ int32_t WalkColumns(const CastInput& in, const Cells& start, int32_t startMapX, 
     const AngleTables& tables = in.tables;
     int32_t glassCount = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
-        const int32_t dirX = tables.CosineTable[a];
-        const int32_t dirY = tables.SineTable[a];
-        const int32_t deltaX = tables.RayIncrementX[a];
-        const int32_t deltaY = tables.RayIncrementY[a];
+        const int32_t a = fx::WrapAngle(fx::Add(tables.columnAngleTable[x], camera.angle));
+        const int32_t dirX = tables.cosineTable[a];
+        const int32_t dirY = tables.sineTable[a];
+        const int32_t deltaX = tables.rayIncrementX[a];
+        const int32_t deltaY = tables.rayIncrementY[a];
         int32_t sideDistX = StartSideDistance(dirX, camera.x, startMapX, deltaX);
         int32_t sideDistY = StartSideDistance(dirY, camera.y, startMapY, deltaY);
         Cells at = start;
@@ -176,9 +176,9 @@ void MeasureGlass(const CastInput& in, const GlassHit* glass, int32_t count, Gla
     std::memset(g.distance, 0, sizeof g.distance);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t x = glass[i].x;
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
-        RecordGlass(g, x, glass[i].rayDist, glass[i].side, tables.CosineTable[a],
-                    tables.SineTable[a], tables.ColumnCosineTable[x], camera);
+        const int32_t a = fx::WrapAngle(fx::Add(tables.columnAngleTable[x], camera.angle));
+        RecordGlass(g, x, glass[i].rayDist, glass[i].side, tables.cosineTable[a],
+                    tables.sineTable[a], tables.columnCosineTable[x], camera);
     }
 }
 
@@ -203,10 +203,10 @@ void MeasureColumns(const CastInput& in, const ColumnHit* hits, const CastOutput
     const Camera camera = in.camera;
     const AngleTables& tables = in.tables;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        const int32_t a = fx::WrapAngle(fx::Add(tables.columnAngleTable[x], camera.angle));
         const ColumnHit hit = hits[x];
-        const Slice s = MeasureSlice(hit.rayDist, hit.side, tables.CosineTable[a],
-                                     tables.SineTable[a], tables.ColumnCosineTable[x], camera);
+        const Slice s = MeasureSlice(hit.rayDist, hit.side, tables.cosineTable[a],
+                                     tables.sineTable[a], tables.columnCosineTable[x], camera);
         out.depth.depth[x] = s.depth;
 
         ColumnSlice& slice = out.slices[x];

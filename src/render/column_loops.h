@@ -263,8 +263,8 @@ DrawTallRowsAvx2(uint32_t* o, const uint32_t* columns, const int32_t* texels, ui
 }
 
 inline bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
+    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+    return kHas;
 }
 #endif
 

@@ -216,8 +216,8 @@ void PrepareSprites(const SpriteInput& in, RenderScratch& r) {
     }
 
     const int32_t inverse = fx::WrapAngle(fx::Sub(kAngles, cam.angle));
-    const int32_t c = in.tables.CosineTable[inverse];
-    const int32_t s = in.tables.SineTable[inverse];
+    const int32_t c = in.tables.cosineTable[inverse];
+    const int32_t s = in.tables.sineTable[inverse];
     for (uint32_t n = 0; n < count; ++n) {
         r.sprites[n] = Project(level.sprites[order[n]], cam, c, s);
         LayOutColumns(in, r, n);

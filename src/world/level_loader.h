@@ -7,7 +7,7 @@
 
 #include "world/level_file.h"
 
-constexpr uint32_t UseStartPose = 0xFFFFFFFFu; // destX meaning "use the header's start pose"
+constexpr uint32_t kUseStartPose = 0xFFFFFFFFu; // destX meaning "use the header's start pose"
 
 // The level a missing or empty name stands for.
 constexpr char kDefaultLevel[] = "assets\\map.dat";

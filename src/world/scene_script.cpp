@@ -26,7 +26,7 @@ LevelCheck CheckScene(const SceneEvent* events, const SceneMessage* messages, ui
                       uint32_t portalCount) {
     if (eventCount > kMaxEvents) return Fail(SceneError::TooManyEvents, -1, eventCount);
     if (messageCount > kMaxMessages) return Fail(SceneError::TooManyMessages, -1, messageCount);
-    if ((sceneFlags & ~SceneAutoplay) != 0) return Fail(SceneError::BadFlags, -1, sceneFlags);
+    if ((sceneFlags & ~kSceneAutoplay) != 0) return Fail(SceneError::BadFlags, -1, sceneFlags);
 
     for (uint32_t m = 0; m < messageCount; ++m) {
         const auto* text = reinterpret_cast<const uint8_t*>(messages[m].text);

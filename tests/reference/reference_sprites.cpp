@@ -59,8 +59,8 @@ void DrawSprites(Engine& e, int32_t pass) {
     if (count > static_cast<uint32_t>(kMaxSprites)) count = kMaxSprites; // the table's capacity
     const Camera& cam = e.world.camera;
     const int32_t inverse = fx::WrapAngle(fx::Sub(kAngles, cam.angle));
-    const int32_t c = e.tables.CosineTable[inverse];
-    const int32_t s = e.tables.SineTable[inverse];
+    const int32_t c = e.tables.cosineTable[inverse];
+    const int32_t s = e.tables.sineTable[inverse];
 
     int32_t order[kMaxSprites];
     for (uint32_t i = 0; i < count; ++i) {

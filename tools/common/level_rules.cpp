@@ -150,11 +150,11 @@ struct Checker {
                            StandingTiles().c_str()));
             }
         }
-        if (HasScene(doc.version) && (doc.sceneFlags & ~SceneAutoplay) != 0) {
+        if (HasScene(doc.version) && (doc.sceneFlags & ~kSceneAutoplay) != 0) {
             Add(HeaderLine(&LevelSourceLines::flags), DiagnosticSubject::Header, -1,
                 Format("flags %u: write 0 (the scene starts when asked for) or %u (it starts by "
                        "itself when the level is entered)",
-                       doc.sceneFlags, SceneAutoplay));
+                       doc.sceneFlags, kSceneAutoplay));
         }
     }
 
@@ -499,7 +499,7 @@ std::vector<LevelDiagnostic> CheckLevelRules(const LevelDocument& doc,
     auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
-    const LevelCheck verdict = ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+    const LevelCheck verdict = ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
     if (verdict.error != LevelError::None && CountErrors(c.out) == 0) {
         c.Add(0, DiagnosticSubject::Source, -1,
               "the game rejects this level: " + DescribeLevelCheck(verdict));

@@ -52,7 +52,7 @@ bool FindSceneInsideWall(const std::string& path, SceneWallHit& hit) {
     if (realpath(path.c_str(), absolute) == nullptr) return false;
 #endif
     auto e = std::make_unique<Engine>();
-    if (LoadLevel(*e, absolute, UseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
+    if (LoadLevel(*e, absolute, kUseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
         return false;
     }
     const Level level = e->world.level;

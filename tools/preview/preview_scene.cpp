@@ -72,7 +72,7 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
                     std::to_string(kLoaderPathLimit) + " bytes the level loader takes";
             return false;
         }
-        if (LoadLevel(*e, resolved, UseStartPose, 0, 0) == 0) {
+        if (LoadLevel(*e, resolved, kUseStartPose, 0, 0) == 0) {
             error = path + " is not a valid level (taruk-level check " + path +
                     " names the rule it breaks)";
             return false;

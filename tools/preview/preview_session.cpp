@@ -59,7 +59,7 @@ bool PreviewSession::Start(const std::string& program, std::string& error) {
 }
 
 void PreviewSession::Post(bool wake) {
-    PreviewExchangeState(memory_.base, PreviewRequest);
+    PreviewExchangeState(memory_.base, kPreviewRequest);
     if (wake) platform::WakeWordWaiters(PreviewStateWord(memory_.base));
 }
 
@@ -68,7 +68,7 @@ WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
     uint32_t* word = PreviewStateWord(memory_.base);
     for (;;) {
         uint32_t state = PreviewLoadState(memory_.base);
-        if (state == PreviewFrameReady) return WaitOutcome::Done;
+        if (state == kPreviewFrameReady) return WaitOutcome::Done;
         if (Interrupted()) return WaitOutcome::Interrupted;
         if (CollectChild(child_, false)) return WaitOutcome::Ended;
         if (PastDeadline(deadline)) return WaitOutcome::TimedOut;
@@ -77,7 +77,7 @@ WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
 }
 
 WaitOutcome PreviewSession::Quit(uint32_t timeoutMs) {
-    PreviewExchangeState(memory_.base, PreviewQuit);
+    PreviewExchangeState(memory_.base, kPreviewQuit);
     platform::WakeWordWaiters(PreviewStateWord(memory_.base));
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
