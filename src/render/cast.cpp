@@ -112,6 +112,44 @@ struct GlassHit {
     g.side[x] = side;
 }
 
+// One ray from the camera's cell to the first solid cell: the hit, and the nearest
+// glass face on the way noted in *glass (glassCount counts it).
+template <typename Cells>
+[[gnu::always_inline]] inline ColumnHit
+WalkColumn(Cells at, int32_t x, int32_t sideDistX, int32_t sideDistY, int32_t deltaX,
+           int32_t deltaY, GlassHit* glass, int32_t& glassCount) {
+    bool glassFound = false;
+    int32_t side;
+    for (;;) {
+        uint8_t c;
+        if (sideDistX < sideDistY) {
+            sideDistX = fx::Add(sideDistX, deltaX);
+            at.StepX();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            side = 0;
+        } else {
+            sideDistY = fx::Add(sideDistY, deltaY);
+            at.StepY();
+            c = at.Class();
+            if (c == ClassOpen) continue;
+            side = 1;
+        }
+        if (c == ClassSolid) break;
+        // Only the nearest pane of a column is shown; panes behind it are not.
+        if (!glassFound) {
+            glassFound = true;
+            glass[glassCount].x = x;
+            glass[glassCount].rayDist =
+                side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
+            glass[glassCount].side = side;
+            ++glassCount;
+        }
+    }
+    return ColumnHit{side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY), at.Code(),
+                     side};
+}
+
 // The first pass: walks every column's ray to the first solid cell and records what
 // it hit, and the nearest glass face on the way. It holds only the walk, so the ray
 // stays in registers; the measuring, with its divisions, is a second pass without
@@ -129,41 +167,11 @@ int32_t WalkColumns(const CastInput& in, const Cells& start, int32_t startMapX, 
         const int32_t dirY = tables.sineTable[a];
         const int32_t deltaX = tables.rayIncrementX[a];
         const int32_t deltaY = tables.rayIncrementY[a];
-        int32_t sideDistX = StartSideDistance(dirX, camera.x, startMapX, deltaX);
-        int32_t sideDistY = StartSideDistance(dirY, camera.y, startMapY, deltaY);
         Cells at = start;
         at.SetDirection(dirX < 0 ? -1 : 1, dirY < 0 ? -1 : 1);
-        bool glassFound = false;
-        int32_t side;
-        for (;;) {
-            uint8_t c;
-            if (sideDistX < sideDistY) {
-                sideDistX = fx::Add(sideDistX, deltaX);
-                at.StepX();
-                c = at.Class();
-                if (c == ClassOpen) continue;
-                side = 0;
-            } else {
-                sideDistY = fx::Add(sideDistY, deltaY);
-                at.StepY();
-                c = at.Class();
-                if (c == ClassOpen) continue;
-                side = 1;
-            }
-            if (c == ClassSolid) break;
-            // Only the nearest pane of a column is shown; panes behind it are not.
-            if (!glassFound) {
-                glassFound = true;
-                glass[glassCount].x = x;
-                glass[glassCount].rayDist =
-                    side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
-                glass[glassCount].side = side;
-                ++glassCount;
-            }
-        }
-        hits[x].rayDist = side == 0 ? fx::Sub(sideDistX, deltaX) : fx::Sub(sideDistY, deltaY);
-        hits[x].side = side;
-        hits[x].code = at.Code();
+        hits[x] = WalkColumn(at, x, StartSideDistance(dirX, camera.x, startMapX, deltaX),
+                             StartSideDistance(dirY, camera.y, startMapY, deltaY), deltaX, deltaY,
+                             glass, glassCount);
     }
     return glassCount;
 }
