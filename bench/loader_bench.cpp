@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "render/angle_tables.h"
 #include "world/textures.h"
 

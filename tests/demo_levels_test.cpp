@@ -22,7 +22,7 @@
 #include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "world/level_loader.h"
 #include "world/scene_script.h"
@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// TARUK_TEST_DATA is tests/data; the repository root is two levels up.
-const fs::path kRoot = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
+// The repository's root, where the demo levels are.
+const fs::path kRoot = fs::path(TARUK_SOURCE_DIR);
 const fs::path kAssets = kRoot / "assets";
 const std::string kMissingLevel = "nowhere.dat"; // the portal that shows the load error
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "render/angle_tables.h"
 #include "world/level_loader.h"
 #include "world/textures.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_cases.h"
 #include "level_fixture.h"
 #include "scene/scene_player.h"

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 
 const std::string kTool = TARUK_BUILD_DIR "/taruk-pack";
 // The source tree is two levels above the test data folder (which need not exist).
-const fs::path kExampleDir =
-    fs::path(TARUK_TEST_DATA).parent_path().parent_path() / "examples" / "texture-pack";
+const fs::path kExampleDir = fs::path(TARUK_SOURCE_DIR) / "examples" / "texture-pack";
 constexpr int32_t kExampleSlots = 6;
 
 struct PackRun {

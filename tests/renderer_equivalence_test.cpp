@@ -14,7 +14,7 @@
 #include "../bench/render_views.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "reference/reference_renderer.h"
 #include "render/render.h"
 #include "world/texture_pack.h"
@@ -218,8 +218,8 @@ Camera ObliquePose(const Level& level, Camera c, std::mt19937& rng) {
 }
 
 TEST(RendererEquivalence, DemoLevels) {
-    // TARUK_TEST_DATA is tests/data; the demo levels are in assets/ at the root.
-    const fs::path root = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
+    // The demo levels are in assets/ at the repository's root.
+    const fs::path root = fs::path(TARUK_SOURCE_DIR);
     const fs::path before = fs::current_path();
     fs::current_path(root);
     for (const char* name : {"assets\\map.dat", "assets\\gallery.dat"}) {

@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "overlay/font.h"
 #include "platform/headless/headless.h"

@@ -2,7 +2,6 @@
 // platform::FileOpenRead (regular files only), whole files written through
 // platform::FileReplace (a temporary file moved over the target). A batch holds its files
 // until Commit, writes them one by one and removes the new ones again when one fails.
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -136,5 +135,3 @@ bool FileBatch::Commit(std::string& failedPath, std::string& error) {
     Abandon();
     return true;
 }
-
-#endif // _WIN32

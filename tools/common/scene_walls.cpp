@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "scene/scene_player.h"
 #include "world/level_loader.h"
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/preview_session.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "edit_app.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
-#include "preview_session.h"
 #include "shell/version.h"
 
 namespace {

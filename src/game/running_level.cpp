@@ -1,7 +1,7 @@
 // The loads that replace the running level: a file checked in full before anything
 // changes, then the scene of the old level ended, the world committed and the new
 // level's autoplay request taken over.
-#include "game/level_load.h"
+#include "game/running_level.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Building the request fields of a preview block from a level file, a texture pack and
 // the caption options. The level goes through the engine's own loader, so the tool
 // accepts exactly the levels the game does.
-#include "preview_scene.h"
+#include "common/preview_scene.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@
 #include "common/texture_pack_file.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "preview/preview_block.h"
 #include "world/builtin_level.h"
 #include "world/level_file.h"
