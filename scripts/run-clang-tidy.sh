@@ -34,13 +34,10 @@ for name in sys.stdin.read().split("\0"):
 edit_checks=-readability-function-cognitive-complexity,-readability-function-size,-readability-identifier-naming
 pending_checks=-readability-function-cognitive-complexity,-readability-function-size
 pending=(
-    src/game/movement.cpp                 # UpdateGame
-    src/platform/headless/headless_platform.cpp # BuildSegments
     src/preview/preview_request.cpp       # TakePreviewRequest
     src/shell/program_options.cpp         # ParseProgramOptions
     src/world/scene_script.cpp            # CheckScene
     tools/common/image_io.cpp             # DecodeBmp
-    tools/common/level_rules.cpp          # Checker::Portals
     tools/common/level_text_parse.cpp     # Tokenize, Parser::Header, Parser::Event, Parser::Run
     tools/common/level_text_print.cpp     # PrintLevelText
     tools/common/level_warnings.cpp       # CheckLevelWarnings

@@ -422,56 +422,66 @@ struct Checker {
         }
     }
 
-    void Portals() {
-        int32_t owner[kTileCount];
-        for (int32_t& o : owner) o = -1;
-        for (size_t i = 0; i < doc.portals.size(); ++i) {
-            const PortalRecord& p = doc.portals[i];
-            const int32_t line = LineOf(&LevelSourceLines::portals, i);
-            const auto n = static_cast<int32_t>(i);
-            auto add = [&](const std::string& message) {
-                Add(line, DiagnosticSubject::Portal, n, Format("portal %zu: ", i) + message);
-            };
-            const bool onMap = p.tileX < kMapSize && p.tileY < kMapSize;
-            if (!onMap) {
-                add(Format("its %s is outside the map; write a column and a row 0..%d",
-                           TileAt(p.tileX, p.tileY).c_str(), kMapSize - 1));
-            }
-            if (p.destX >= kMapSize || p.destY >= kMapSize) {
-                add(Format("the arrival %s is outside the map; write a column and a row 0..%d",
-                           TileAt(p.destX, p.destY).c_str(), kMapSize - 1));
-            }
-            if (p.destAngle > kMaxAngle) {
-                add(Format("the arrival angle %u is above %u; angles run 0..%u", p.destAngle,
-                           kMaxAngle, kMaxAngle));
-            }
-            if (p.fade > kMaxPortalFade) {
-                add(Format("fade %u; write 1 (fade out and in) or 0 (change at once)", p.fade));
-            }
-            if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) {
-                add(Format("the destination %s is not a level name: it %s; write a name of "
-                           "%d..%d characters ending in .dat, without a path (it is looked up in "
-                           "assets/)",
-                           QuotedText(p.destName, kLevelNameBytes).c_str(),
-                           NameFault(p.destName, kLevelNameBytes, ".dat").c_str(),
-                           kMinAssetNameChars, kLevelNameBytes - 1));
-            }
-            if (!onMap) continue;
-            const int32_t tile = p.tileY * kMapSize + p.tileX;
-            if (!IsStandingTile(doc.tiles[tile])) {
-                add(Format("it stands on %s, which is %s in the map; a portal stands on %s",
-                           TileAt(p.tileX, p.tileY).c_str(), DescribeTile(doc.tiles[tile]).c_str(),
-                           StandingTiles().c_str()));
-            }
-            if (owner[tile] >= 0) {
-                const int32_t first = LineOf(&LevelSourceLines::portals, owner[tile]);
-                add(Format("%s already has portal %d%s; a tile holds one portal",
-                           TileAt(p.tileX, p.tileY).c_str(), owner[tile],
-                           first > 0 ? Format(" (line %d)", first).c_str() : ""));
-            } else {
-                owner[tile] = n;
-            }
+    // A finding about portal i.
+    void AddPortal(size_t i, const std::string& message) {
+        Add(LineOf(&LevelSourceLines::portals, i), DiagnosticSubject::Portal,
+            static_cast<int32_t>(i), Format("portal %zu: ", i) + message);
+    }
+
+    // The record's own fields: its tile, arrival, fade and destination name. Returns
+    // whether its tile is on the map.
+    bool PortalFields(size_t i) {
+        const PortalRecord& p = doc.portals[i];
+        const bool onMap = p.tileX < kMapSize && p.tileY < kMapSize;
+        if (!onMap) {
+            AddPortal(i, Format("its %s is outside the map; write a column and a row 0..%d",
+                                TileAt(p.tileX, p.tileY).c_str(), kMapSize - 1));
         }
+        if (p.destX >= kMapSize || p.destY >= kMapSize) {
+            AddPortal(i, Format("the arrival %s is outside the map; write a column and a row 0..%d",
+                                TileAt(p.destX, p.destY).c_str(), kMapSize - 1));
+        }
+        if (p.destAngle > kMaxAngle) {
+            AddPortal(i, Format("the arrival angle %u is above %u; angles run 0..%u", p.destAngle,
+                                kMaxAngle, kMaxAngle));
+        }
+        if (p.fade > kMaxPortalFade) {
+            AddPortal(i,
+                      Format("fade %u; write 1 (fade out and in) or 0 (change at once)", p.fade));
+        }
+        if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) {
+            AddPortal(i, Format("the destination %s is not a level name: it %s; write a name of "
+                                "%d..%d characters ending in .dat, without a path (it is looked "
+                                "up in assets/)",
+                                QuotedText(p.destName, kLevelNameBytes).c_str(),
+                                NameFault(p.destName, kLevelNameBytes, ".dat").c_str(),
+                                kMinAssetNameChars, kLevelNameBytes - 1));
+        }
+        return onMap;
+    }
+
+    // The tile portal i stands on: a standing tile, and no other portal's. owner[tile]
+    // is the portal standing there, -1 for none yet.
+    void PortalTile(size_t i, int32_t (&owner)[kTileCount]) {
+        const PortalRecord& p = doc.portals[i];
+        const int32_t tile = p.tileY * kMapSize + p.tileX;
+        if (!IsStandingTile(doc.tiles[tile])) {
+            AddPortal(i, Format("it stands on %s, which is %s in the map; a portal stands on %s",
+                                TileAt(p.tileX, p.tileY).c_str(),
+                                DescribeTile(doc.tiles[tile]).c_str(), StandingTiles().c_str()));
+        }
+        if (owner[tile] >= 0) {
+            const int32_t first = LineOf(&LevelSourceLines::portals, owner[tile]);
+            AddPortal(i, Format("%s already has portal %d%s; a tile holds one portal",
+                                TileAt(p.tileX, p.tileY).c_str(), owner[tile],
+                                first > 0 ? Format(" (line %d)", first).c_str() : ""));
+        } else {
+            owner[tile] = static_cast<int32_t>(i);
+        }
+    }
+
+    // Every portal tile of the map has a record standing on it.
+    void UnlinkedPortalTiles(const int32_t (&owner)[kTileCount]) {
         for (int32_t i = 0; i < kTileCount; ++i) {
             if (doc.tiles[i] != TilePortal || owner[i] >= 0) continue;
             const int32_t column = i % kMapSize;
@@ -482,6 +492,15 @@ struct Checker {
                        TileAt(column, row).c_str(), DescribeTile(TilePortal).c_str(), column, row),
                 TileColumn(column, row));
         }
+    }
+
+    void Portals() {
+        int32_t owner[kTileCount];
+        for (int32_t& o : owner) o = -1;
+        for (size_t i = 0; i < doc.portals.size(); ++i) {
+            if (PortalFields(i)) PortalTile(i, owner);
+        }
+        UnlinkedPortalTiles(owner);
     }
 };
 
