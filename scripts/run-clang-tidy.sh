@@ -36,7 +36,6 @@ pending_checks=-readability-function-cognitive-complexity,-readability-function-
 pending=(
     src/preview/preview_request.cpp       # TakePreviewRequest
     src/shell/program_options.cpp         # ParseProgramOptions
-    src/world/scene_script.cpp            # CheckScene
     tools/common/image_io.cpp             # DecodeBmp
     tools/common/level_text_parse.cpp     # Tokenize, Parser::Header, Parser::Event, Parser::Run
     tools/common/level_text_print.cpp     # PrintLevelText
