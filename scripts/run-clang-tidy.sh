@@ -39,7 +39,6 @@ pending=(
     tools/common/image_io.cpp             # DecodeBmp
     tools/common/level_text_parse.cpp     # Tokenize, Parser::Header, Parser::Event, Parser::Run
     tools/common/level_text_print.cpp     # PrintLevelText
-    tools/common/level_warnings.cpp       # CheckLevelWarnings
     tools/preview/preview_main.cpp        # ParseOptions, Run
     tools/replay/replay_args.cpp          # ParseReplayArguments
 )

@@ -186,52 +186,63 @@ LevelAssets FindLevelAssets(const std::string& levelPath) {
     return assets;
 }
 
-std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
-                                                const LevelSourceLines* lines,
-                                                const LevelAssets& assets) {
-    std::vector<LevelDiagnostic> out;
-    const std::string shownDir =
-        assets.directory.empty() ? "assets/" : fs::path(assets.directory).filename().string() + "/";
-    if (!assets.directory.empty()) {
-        if (HasScene(doc.version)) {
-            std::set<uint32_t> seen;
-            for (size_t i = 0; i < doc.events.size(); ++i) {
-                const SceneEvent& ev = doc.events[i];
-                if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot ||
-                    ev.p1 >= doc.messages.size() || !seen.insert(ev.p1).second) {
-                    continue;
-                }
-                const char* name = doc.messages[ev.p1].text;
-                if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes),
-                                          found)) {
-                    continue;
-                }
-                out.push_back(Warning(
-                    LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
-                    static_cast<int32_t>(i),
-                    Format("event %zu (sound): %ssounds/%s is not there (looked up ignoring "
-                           "letter case), so the scene plays nothing",
-                           i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
-            }
+namespace {
+
+// The folder the assets are looked up in, as the warnings name it.
+std::string ShownDirectory(const LevelAssets& assets) {
+    return assets.directory.empty() ? "assets/"
+                                    : fs::path(assets.directory).filename().string() + "/";
+}
+
+// Each sound file the scene plays, once, that is not in the assets' sounds/ folder.
+void MissingSoundWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                          const LevelAssets& assets, std::vector<LevelDiagnostic>& out) {
+    const std::string shownDir = ShownDirectory(assets);
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < doc.events.size(); ++i) {
+        const SceneEvent& ev = doc.events[i];
+        if (ev.opcode != OpSound || ev.p1 == kStopSoundSlot || ev.p1 >= doc.messages.size() ||
+            !seen.insert(ev.p1).second) {
+            continue;
         }
-        if (HasPortals(doc.version)) {
-            for (size_t i = 0; i < doc.portals.size(); ++i) {
-                const PortalRecord& p = doc.portals[i];
-                if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
-                const std::string name = Text(p.destName, kLevelNameBytes);
-                std::string found;
-                if (FindAssetIgnoringCase(assets.directory, name, found)) continue;
-                out.push_back(Warning(LineOf(lines, &LevelSourceLines::portals, i),
-                                      DiagnosticSubject::Portal, static_cast<int32_t>(i),
-                                      Format("portal %zu: the destination %s%s is not there "
-                                             "(looked up ignoring letter case), so stepping "
-                                             "through shows \"Cannot load destination level\"",
-                                             i, shownDir.c_str(), name.c_str())));
-            }
+        const char* name = doc.messages[ev.p1].text;
+        if (!IsValidAssetName(name, kSoundNameBytes, ".wav")) continue; // an error
+        std::string found;
+        if (FindAssetIgnoringCase(assets.directory, "sounds/" + Text(name, kMessageBytes), found)) {
+            continue;
         }
+        out.push_back(Warning(LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
+                              static_cast<int32_t>(i),
+                              Format("event %zu (sound): %ssounds/%s is not there (looked up "
+                                     "ignoring letter case), so the scene plays nothing",
+                                     i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
     }
+}
+
+// Each portal whose destination level is not in the assets' folder.
+void MissingDestinationWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                                const LevelAssets& assets, std::vector<LevelDiagnostic>& out) {
+    const std::string shownDir = ShownDirectory(assets);
+    for (size_t i = 0; i < doc.portals.size(); ++i) {
+        const PortalRecord& p = doc.portals[i];
+        if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
+        const std::string name = Text(p.destName, kLevelNameBytes);
+        std::string found;
+        if (FindAssetIgnoringCase(assets.directory, name, found)) continue;
+        out.push_back(Warning(LineOf(lines, &LevelSourceLines::portals, i),
+                              DiagnosticSubject::Portal, static_cast<int32_t>(i),
+                              Format("portal %zu: the destination %s%s is not there "
+                                     "(looked up ignoring letter case), so stepping "
+                                     "through shows \"Cannot load destination level\"",
+                                     i, shownDir.c_str(), name.c_str())));
+    }
+}
+
+// The pack walls of the map whose slot no installed texture pack fills, at the first
+// tile of each code.
+void PackWallWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
+                      const LevelAssets& assets, std::vector<LevelDiagnostic>& out) {
+    const std::string shownDir = ShownDirectory(assets);
     for (uint32_t code = kFirstPackWall; code <= kMaxTileCode; ++code) {
         if (assets.packFound && assets.packSlots > code) continue;
         int32_t first = -1;
@@ -259,6 +270,19 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
         }
         out.push_back(d);
     }
+}
+
+} // namespace
+
+std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
+                                                const LevelSourceLines* lines,
+                                                const LevelAssets& assets) {
+    std::vector<LevelDiagnostic> out;
+    if (!assets.directory.empty()) {
+        if (HasScene(doc.version)) MissingSoundWarnings(doc, lines, assets, out);
+        if (HasPortals(doc.version)) MissingDestinationWarnings(doc, lines, assets, out);
+    }
+    PackWallWarnings(doc, lines, assets, out);
     if (HasScene(doc.version)) CaptionWarnings(doc, lines, out);
     SortDiagnostics(out);
     return out;
