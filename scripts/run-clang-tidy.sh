@@ -38,7 +38,6 @@ pending=(
     src/shell/program_options.cpp         # ParseProgramOptions
     tools/common/image_io.cpp             # DecodeBmp
     tools/common/level_text_parse.cpp     # Tokenize, Parser::Header, Parser::Event, Parser::Run
-    tools/common/level_text_print.cpp     # PrintLevelText
     tools/preview/preview_main.cpp        # ParseOptions, Run
     tools/replay/replay_args.cpp          # ParseReplayArguments
 )

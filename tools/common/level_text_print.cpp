@@ -2,6 +2,7 @@
 // parsing it gives back the same document.
 #include "common/level_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/level_text_shared.h"
@@ -67,10 +68,8 @@ std::string Colour(uint32_t v) {
     return (v >> 24) != 0 ? Format("0x%08X", v) : Format("0x%06X", v);
 }
 
-} // namespace
-
-std::string PrintLevelText(const LevelDocument& doc) {
-    std::string s = "# TARUK level source. Build it with: taruk-level build SOURCE -o LEVEL.dat\n";
+// The header's lines, each field only where it differs from what the format implies.
+void PrintHeader(const LevelDocument& doc, std::string& s) {
     s += Format("version %u\n", doc.version);
     if (doc.width != kMapSize) s += Format("width %u\n", doc.width);
     if (doc.height != kMapSize) s += Format("height %u\n", doc.height);
@@ -92,7 +91,10 @@ std::string PrintLevelText(const LevelDocument& doc) {
         s += Format("ignored-message-count %u\n", doc.messageCountField);
     }
     if (doc.reserved != 0) s += "reserved " + Hex(doc.reserved) + "\n";
+}
 
+// The map, a character a tile, then the tiles whose code has no character.
+void PrintMap(const LevelDocument& doc, std::string& s) {
     s += "\nmap\n";
     for (int32_t row = 0; row < kMapSize; ++row) {
         for (int32_t column = 0; column < kMapSize; ++column) {
@@ -105,7 +107,9 @@ std::string PrintLevelText(const LevelDocument& doc) {
             s += Format("tile %d %d %u\n", i % kMapSize, i / kMapSize, doc.tiles[i]);
         }
     }
+}
 
+void PrintSprites(const LevelDocument& doc, std::string& s) {
     if (!doc.sprites.empty()) s += "\n# sprite X Y TEXTURE SCALE\n";
     for (const SpriteRecord& sp : doc.sprites) {
         s += Format("sprite %d %d %u ", sp.x, sp.y, sp.texture);
@@ -114,6 +118,9 @@ std::string PrintLevelText(const LevelDocument& doc) {
         if (sp.reserved != 0) s += " reserved=" + Hex(sp.reserved);
         s += '\n';
     }
+}
+
+void PrintPortals(const LevelDocument& doc, std::string& s) {
     if (!doc.portals.empty())
         s += "\n# portal TILEX TILEY \"DESTINATION\" DESTX DESTY ANGLE FADE\n";
     for (const PortalRecord& p : doc.portals) {
@@ -122,34 +129,53 @@ std::string PrintLevelText(const LevelDocument& doc) {
         if (p.reserved != 0) s += Format(" reserved=%u", p.reserved);
         s += '\n';
     }
-    if (!doc.events.empty()) s += "\n# event TICK OPCODE PARAMETERS\n";
-    for (const SceneEvent& ev : doc.events) {
-        s += Format("event %u ", ev.tick);
-        const uint32_t params[3] = {ev.p1, ev.p2, ev.p3};
-        int positional = 0;
-        bool flagShown = false;
-        if (ev.opcode < kOpCount) {
-            s += kOpNames[ev.opcode];
-            positional = kOpShapes[ev.opcode].positional;
-            if (ev.opcode == OpSound) {
-                s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
-                if (ev.flag == 1) s += " loop";
-                flagShown = ev.flag <= 1;
-            } else {
-                for (int i = 0; i < positional; ++i) s += Format(" %u", params[i]);
-            }
+}
+
+// One event: its name and positional parameters, then the parameters and flag its
+// opcode does not name, as p1=, p2=, p3=, flag=.
+void PrintEvent(const SceneEvent& ev, std::string& s) {
+    s += Format("event %u ", ev.tick);
+    const uint32_t params[3] = {ev.p1, ev.p2, ev.p3};
+    int positional = 0;
+    bool flagShown = false;
+    if (ev.opcode < kOpCount) {
+        s += kOpNames[ev.opcode];
+        // At most the three parameters an event has.
+        positional = std::min(static_cast<int>(kOpShapes[ev.opcode].positional), 3);
+        if (ev.opcode == OpSound) {
+            s += ev.p1 == kStopSoundSlot ? " stop" : Format(" %u", ev.p1);
+            if (ev.flag == 1) s += " loop";
+            flagShown = ev.flag <= 1;
         } else {
-            s += Format("%u", ev.opcode);
+            for (int i = 0; i < positional; ++i) s += Format(" %u", params[i]);
         }
-        for (int i = positional; i < 3; ++i) {
-            if (params[i] != 0) s += Format(" p%d=%u", i + 1, params[i]);
-        }
-        if (!flagShown && ev.flag != 0) s += Format(" flag=%u", ev.flag);
-        s += '\n';
+    } else {
+        s += Format("%u", ev.opcode);
     }
+    for (int i = positional; i < 3; ++i) {
+        if (params[i] != 0) s += Format(" p%d=%u", i + 1, params[i]);
+    }
+    if (!flagShown && ev.flag != 0) s += Format(" flag=%u", ev.flag);
+    s += '\n';
+}
+
+void PrintScene(const LevelDocument& doc, std::string& s) {
+    if (!doc.events.empty()) s += "\n# event TICK OPCODE PARAMETERS\n";
+    for (const SceneEvent& ev : doc.events) PrintEvent(ev, s);
     if (!doc.messages.empty()) s += "\n# message SLOT \"TEXT\"\n";
     for (size_t i = 0; i < doc.messages.size(); ++i) {
         s += Format("message %zu ", i) + Quote(doc.messages[i].text, kMessageBytes) + "\n";
     }
+}
+
+} // namespace
+
+std::string PrintLevelText(const LevelDocument& doc) {
+    std::string s = "# TARUK level source. Build it with: taruk-level build SOURCE -o LEVEL.dat\n";
+    PrintHeader(doc, s);
+    PrintMap(doc, s);
+    PrintSprites(doc, s);
+    PrintPortals(doc, s);
+    PrintScene(doc, s);
     return s;
 }
