@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/fixed.h"
+#include "render/projection.h"
 #include "render/shading.h"
 #include "world/world_state.h"
 
@@ -15,9 +16,8 @@ namespace {
 // A glass face shows the texture of its tile code, as every wall face does.
 constexpr int32_t kGlassSlot = TileGlass;
 static_assert(kGlassSlot < kTextureSlots);
-constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the face height
-constexpr uint32_t kPaneFirst = 6;          // the frame is 6 texels wide on every edge
-constexpr uint32_t kPaneLast = 121;         // 127 - 6
+constexpr uint32_t kPaneFirst = 6;  // the frame is 6 texels wide on every edge
+constexpr uint32_t kPaneLast = 121; // 127 - 6
 // Bit b set when (u + v) mod 64 = b lies on a band: 0..3 and 24..27.
 constexpr uint64_t kBandBits = 0xFull | (0xFull << 24);
 
@@ -25,7 +25,7 @@ constexpr uint64_t kBandBits = 0xFull | (0xFull << 24);
 // texture repeats every 2^23 and the frame and pane rows of one repeat lie between
 // fixed positions in it. Positions are kept in 64 bits: the 32-bit position the rows
 // step wraps at 2^32, a multiple of the repeat, so the texel rows are the same.
-constexpr uint64_t kRepeat = uint64_t{kTexelSpan};
+constexpr uint64_t kRepeat = uint64_t{kTextureSpan};
 constexpr uint64_t kPaneStart = uint64_t{kPaneFirst} << 16;
 constexpr uint64_t kPaneEnd = uint64_t{kPaneLast + 1} << 16;
 
@@ -253,7 +253,7 @@ template <Shading S> void DrawRun(const GlassView& v, const FaceRun& run) {
     const GlassSpan& glass = v.glass;
     const int32_t rows = run.bottom - run.top + 1;
     uint32_t* row = v.frame.pixels + run.top * kScreenWidth;
-    const uint32_t step = kTexelSpan / static_cast<uint32_t>(run.height);
+    const uint32_t step = kTextureSpan / static_cast<uint32_t>(run.height);
     if (step == 0) {
         // A face over 2^23 rows high: every row reads texel row 0, which is frame.
         for (int32_t x = run.x0; x < run.x1; ++x) {

@@ -11,8 +11,10 @@
 // Its pixels, depths and glass record are bit for bit those of the reference renderer
 // in tests/reference (a plain one ray, one column at a time caster), which the
 // equivalence tests hold it to on every benchmark view and thousands of random levels,
-// textures and poses. Its budget: a frame in well under a tenth of the 60 Hz frame
-// time on the benchmark views (scripts/bench-renderer.sh, docs/renderer.md).
+// textures and poses. Its budget, as scripts/bench-renderer.sh measures it on the
+// benchmark views (bench/render_views.h): at most half the reference's instructions a
+// frame on every view, and at most half its time in the same run on the close oblique
+// view, the worst case of the column loops (docs/renderer.md).
 //
 // The frame is a sequence of stages, each in its own file with its inputs and outputs
 // as records: cast (render/cast.h), background, walls, sprites, glass.

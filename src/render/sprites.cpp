@@ -5,15 +5,14 @@
 #include "render/sprites.h"
 
 #include "engine/fixed.h"
+#include "render/projection.h"
 #include "render/shading.h"
 
 namespace {
 
-constexpr int32_t kNearestDepth = 8;        // sprites at or nearer than this are not projected
-constexpr int32_t kUnitScale = 0x10000;     // Fixed16 1.0, used when a sprite's scale is 0
-constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the size
+constexpr int32_t kNearestDepth = 8;    // sprites at or nearer than this are not projected
+constexpr int32_t kUnitScale = 0x10000; // Fixed16 1.0, used when a sprite's scale is 0
 constexpr int32_t kLastColumn = kScreenWidth - 1;
-constexpr int32_t kLastRow = kScreenHeight - 1;
 
 // A sprite row over the screen columns from..to. Where the texture row's opaque span
 // holds no key, every texel is drawn as it comes; elsewhere transparent texels keep
@@ -118,7 +117,7 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     if (p.lastCol > kLastColumn) p.lastCol = kLastColumn;
     p.firstRow = p.top < 0 ? 0 : p.top;
     p.lastRow = bottom > kLastRow ? kLastRow : bottom;
-    p.step = kTexelSpan / static_cast<uint32_t>(spriteSize);
+    p.step = kTextureSpan / static_cast<uint32_t>(spriteSize);
     p.slot = sprite.texture & (kTextureSlots - 1);
     p.drawn = p.firstCol <= p.lastCol && p.firstRow <= p.lastRow;
     return p;
