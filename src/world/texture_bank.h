@@ -9,7 +9,7 @@
 constexpr int32_t kTextureSize = 128;
 constexpr int32_t kTexelsPerTexture = kTextureSize * kTextureSize; // 16384
 constexpr int32_t kTextureSlots = 16;
-constexpr uint32_t kTransparentKey = 0x00FF00FF; // sprites skip texels of exactly this value
+constexpr uint32_t kTransparentKey = 0x00FF00FF;   // sprites skip texels of exactly this value
 constexpr int32_t kPortalRevision = kTextureSlots; // the portal texture's entry in `revision`
 
 struct TextureBank {
