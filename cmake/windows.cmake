@@ -43,6 +43,7 @@ taruk_use_backend(taruk taruk_win32)
 taruk_strict_warnings(taruk)
 
 file(GLOB TARUK_TOOLKIT_SOURCES CONFIGURE_DEPENDS tools/common/*.cpp)
+taruk_platform_sources(TARUK_TOOLKIT_SOURCES)
 add_library(taruk_toolkit STATIC ${TARUK_TOOLKIT_SOURCES})
 target_include_directories(taruk_toolkit PUBLIC src tools)
 target_link_libraries(taruk_toolkit PUBLIC taruk_engine)
@@ -56,6 +57,7 @@ foreach(dir ${TARUK_TOOL_DIRS})
     get_filename_component(tool ${dir} NAME)
     if(IS_DIRECTORY ${dir} AND NOT tool STREQUAL "common" AND NOT tool STREQUAL "edit")
         file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        taruk_platform_sources(tool_sources)
         if(tool_sources)
             add_executable(taruk-${tool} ${tool_sources})
             target_include_directories(taruk-${tool} PRIVATE src tools)
@@ -87,7 +89,7 @@ if(TARUK_TESTS)
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
-        data_directory_test.cpp command_lines_test.cpp file_io_test.cpp tool_edges_test.cpp
+        data_directory_test.cpp program_runs_test.cpp file_io_test.cpp tool_edges_test.cpp
         # The level editor is built for Linux only, and so is its model's test.
         edit_model_test.cpp
         # The editor's stamps, and the destination checks beside the editor's live checks.
@@ -108,7 +110,7 @@ if(TARUK_TESTS)
     # The 8 MiB stack a Linux test gets: some tests keep a whole texture bank on it.
     target_link_options(taruk-tests PRIVATE -Wl,--stack,8388608)
     target_compile_definitions(taruk-tests PRIVATE
-        TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        TARUK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
     # The program's key-binding reader, key recorder and messages need no window.
     target_link_libraries(taruk-tests PRIVATE taruk_platform_shared)

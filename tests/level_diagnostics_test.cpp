@@ -174,7 +174,7 @@ TEST(LevelDiagnostics, BrokenSourcesGetTheirLineTheirWordsAndTheFix) {
 // error of its own (not the loader's fallback words), each accepted file none.
 TEST(LevelDiagnostics, AgreeWithTheLoader) {
     for (const LevelCase& c : kLevelRejectCases) {
-        if (c.edit == nullptr || c.editBytes != nullptr || c.destX != UseStartPose) continue;
+        if (c.edit == nullptr || c.editBytes != nullptr || c.destX != kUseStartPose) continue;
         LevelFixture f;
         c.edit(f);
         const std::vector<uint8_t> bytes = f.Bytes();
@@ -189,7 +189,7 @@ TEST(LevelDiagnostics, AgreeWithTheLoader) {
         }
     }
     for (const LevelCase& c : kLevelAcceptCases) {
-        if (c.destX != UseStartPose) continue;
+        if (c.destX != kUseStartPose) continue;
         LevelFixture f;
         c.edit(f);
         const std::vector<uint8_t> bytes = f.Bytes();

@@ -306,10 +306,8 @@ TEST(LevelGraph, TheCommandPrintsDotWritesSvgAndFailsOnBrokenPortals) {
 #endif
 
 TEST(LevelGraph, TheDemoLeadsNowhereOnceOnPurpose) {
-    // TARUK_TEST_DATA is tests/data; the demo is two levels up.
     const std::string assets =
-        (std::filesystem::path(TARUK_TEST_DATA).parent_path().parent_path() / "assets")
-            .generic_string();
+        (std::filesystem::path(TARUK_SOURCE_DIR) / "assets").generic_string();
     LevelGraph graph;
     std::string error;
     ASSERT_TRUE(BuildLevelGraph(assets, graph, error)) << error;

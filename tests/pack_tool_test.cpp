@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 
 const std::string kTool = TARUK_BUILD_DIR "/taruk-pack";
 // The source tree is two levels above the test data folder (which need not exist).
-const fs::path kExampleDir =
-    fs::path(TARUK_TEST_DATA).parent_path().parent_path() / "examples" / "texture-pack";
+const fs::path kExampleDir = fs::path(TARUK_SOURCE_DIR) / "examples" / "texture-pack";
 constexpr int32_t kExampleSlots = 6;
 
 struct PackRun {
@@ -97,7 +96,8 @@ std::set<std::string> FilesHere() {
 std::vector<uint32_t> Texels(uint32_t slot) {
     std::vector<uint32_t> texels(kTexelsPerTexture);
     for (uint32_t i = 0; i < texels.size(); ++i) {
-        texels[i] = i < 16 ? TransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
+        texels[i] =
+            i < 16 ? kTransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
     }
     return texels;
 }
@@ -556,7 +556,7 @@ TEST(PackTool, SlotOptionAndSpriteAlpha) {
     std::vector<uint32_t> keyed = PackSlot(pack, 11);
     ASSERT_EQ(keyed.size(), sprite.size());
     for (uint32_t i = 16; i < 64; ++i) {
-        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? TransparentKey : sprite[i] & 0xFFFFFF;
+        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? kTransparentKey : sprite[i] & 0xFFFFFF;
         EXPECT_EQ(keyed[i], expected) << "texel " << i;
     }
     EXPECT_EQ(keyed[2], 0xF808F0u);

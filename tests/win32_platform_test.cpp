@@ -21,7 +21,7 @@
 #include "preview/preview.h"
 #include "preview/preview_block.h"
 #include "render/angle_tables.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "world/textures.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(Win32PreviewLink, AttachFailuresEndWithTwo) {
         Block block(c.bytes);
         ASSERT_TRUE(block.created) << c.name;
         block.Header(c.version, c.pid);
-        fx::StoreU32(block.memory.base + kPreviewStateOffset, PreviewQuit);
+        fx::StoreU32(block.memory.base + kPreviewStateOffset, kPreviewQuit);
         EXPECT_EQ(2, RunPreviewOn(block.name)) << c.name;
     }
 }
@@ -106,17 +106,17 @@ TEST(Win32PreviewLink, AnswersARequestAndEndsOnQuit) {
         b[kPreviewTilesOffset + i * kMapSize] = 1;
         b[kPreviewTilesOffset + i * kMapSize + kMapSize - 1] = 1;
     }
-    PreviewExchangeState(b, PreviewRequest);
+    PreviewExchangeState(b, kPreviewRequest);
 
     std::atomic<int32_t> code{-1};
     std::thread program([&] { code = RunPreviewOn(block.name); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (PreviewLoadState(b) != PreviewFrameReady &&
+    while (PreviewLoadState(b) != kPreviewFrameReady &&
            std::chrono::steady_clock::now() < deadline) {
         Sleep(1);
     }
-    const bool answered = PreviewLoadState(b) == PreviewFrameReady;
-    PreviewExchangeState(b, PreviewQuit);
+    const bool answered = PreviewLoadState(b) == kPreviewFrameReady;
+    PreviewExchangeState(b, kPreviewQuit);
     program.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(0, code.load());

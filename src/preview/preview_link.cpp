@@ -28,8 +28,8 @@ int32_t ServeRequests(Engine& e, uint8_t* block) {
     for (;;) {
         if (platform::ProcessHasEnded(e.preview.editor)) return kPreviewExitDone;
         uint32_t state = PreviewLoadState(block);
-        if (state == PreviewQuit) return kPreviewExitDone;
-        if (state != PreviewRequest) {
+        if (state == kPreviewQuit) return kPreviewExitDone;
+        if (state != kPreviewRequest) {
             platform::WaitForWordChange(PreviewStateWord(block), state, kIdleWaitMs);
             continue;
         }

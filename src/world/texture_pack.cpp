@@ -51,5 +51,5 @@ void ApplyTexturePack(const uint32_t (&pack)[kTextureSlots][kTexelsPerTexture], 
                       TextureBank& bank) {
     if (count > static_cast<uint32_t>(kTextureSlots)) count = kTextureSlots;
     std::memcpy(bank.slots, pack, sizeof(bank.slots[0]) * count);
-    UpdateDerivedTextures(bank);
+    NoteAllTexelsChanged(bank);
 }

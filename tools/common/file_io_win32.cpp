@@ -2,7 +2,6 @@
 // platform::FileOpenRead (regular files only), whole files written through
 // platform::FileReplace (a temporary file moved over the target). A batch holds its files
 // until Commit, writes them one by one and removes the new ones again when one fails.
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -152,5 +151,3 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity) {
     identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return true;
 }
-
-#endif // _WIN32

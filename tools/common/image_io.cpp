@@ -47,7 +47,7 @@ void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 uint32_t Crc32(const uint8_t* data, size_t n) {
-    static const auto table = [] {
+    static const auto kTable = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
@@ -57,7 +57,7 @@ uint32_t Crc32(const uint8_t* data, size_t n) {
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    for (size_t i = 0; i < n; ++i) crc = kTable[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -32,7 +32,7 @@ LevelCheck Parse(const std::vector<uint8_t>& bytes, uint32_t column, uint32_t ro
 void Judge(JudgedLevel& level) {
     std::string decodeError;
     level.decoded = DecodeLevel(level.bytes.data(), level.bytes.size(), level.doc, decodeError);
-    const LevelCheck c = Parse(level.bytes, UseStartPose, 0, 0);
+    const LevelCheck c = Parse(level.bytes, kUseStartPose, 0, 0);
     if (c.error == LevelError::None) return;
     level.rejection = DescribeLevelCheck(c);
     if (!level.decoded) return;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "scene/scene_player.h"
 #include "world/level_loader.h"
 
@@ -52,7 +52,7 @@ bool FindSceneInsideWall(const std::string& path, SceneWallHit& hit) {
     if (realpath(path.c_str(), absolute) == nullptr) return false;
 #endif
     auto e = std::make_unique<Engine>();
-    if (LoadLevel(*e, absolute, UseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
+    if (LoadLevel(*e, absolute, kUseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
         return false;
     }
     const Level level = e->world.level;

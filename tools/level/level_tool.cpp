@@ -101,7 +101,7 @@ LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
-    return ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+    return ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
 }
 
 // Prints the list, at most kMaxListedProblems errors, and says how many there were.
@@ -326,7 +326,7 @@ int Check(int argc, char** argv) {
         auto staging = std::make_unique<LoaderStaging>();
         StagedLevel staged;
         errno = 0;
-        const LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
+        const LevelCheck c = CheckLevelFile(path, *staging, kUseStartPose, 0, 0, staged);
         if (c.error == LevelError::OpenFailed) {
             std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
             return 1;

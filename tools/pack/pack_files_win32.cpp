@@ -1,6 +1,5 @@
 // The directory helpers of the texture-pack verbs on Windows, with CreateDirectoryA and
 // RemoveDirectoryA; files come and go through common/file_io.h.
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -35,5 +34,3 @@ void RemoveDirectories(std::vector<std::string>& created) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryA(it->c_str());
     created.clear();
 }
-
-#endif // _WIN32

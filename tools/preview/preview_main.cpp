@@ -15,11 +15,11 @@
 
 #include "common/file_io.h"
 #include "common/image_io.h"
+#include "common/preview_scene.h"
+#include "common/preview_session.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "preview/preview_block.h"
-#include "preview_scene.h"
-#include "preview_session.h"
 #include "render/frame.h"
 #include "shell/version.h"
 

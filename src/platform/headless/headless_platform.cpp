@@ -66,41 +66,57 @@ State& S() {
     return state;
 }
 
+// Where a key range starts (+1) or ends (-1).
+struct RangeChange {
+    uint64_t frame;
+    int32_t step; // +1 starts the range, -1 ends it
+    const InputRange* range;
+};
+
+// The key bits whose count of ranges holding them is above 0.
+uint32_t HeldKeys(const int32_t (&holding)[kMaskBits]) {
+    uint32_t keys = 0;
+    for (int bit = 0; bit < kMaskBits; ++bit) {
+        if (holding[bit] > 0) keys |= 1u << bit;
+    }
+    return keys;
+}
+
+// Applies the changes at changes[i]'s frame to the counts; returns the index after them.
+size_t ApplyChanges(const std::vector<RangeChange>& changes, size_t i,
+                    int32_t (&holding)[kMaskBits], int32_t& unfocusedHolding) {
+    const uint64_t frame = changes[i].frame;
+    for (; i < changes.size() && changes[i].frame == frame; ++i) {
+        const InputRange& r = *changes[i].range;
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if ((r.keyMask >> bit) & 1u) holding[bit] += changes[i].step;
+        }
+        if (r.unfocused) unfocusedHolding += changes[i].step;
+    }
+    return i;
+}
+
 // Each range starts holding its keys at `first` and stops after `last`; a count per key
 // bit tells whether any range still holds it.
 void BuildSegments(State& s) {
-    struct Change {
-        uint64_t frame;
-        int32_t step; // +1 starts the range, -1 ends it
-        const InputRange* range;
-    };
-    std::vector<Change> changes;
+    std::vector<RangeChange> changes;
     changes.reserve(s.input.size() * 2);
     for (const InputRange& r : s.input) {
         changes.push_back({r.first, +1, &r});
         changes.push_back({uint64_t{r.last} + 1, -1, &r});
     }
     std::sort(changes.begin(), changes.end(),
-              [](const Change& a, const Change& b) { return a.frame < b.frame; });
+              [](const RangeChange& a, const RangeChange& b) { return a.frame < b.frame; });
     int32_t holding[kMaskBits] = {};
     int32_t unfocusedHolding = 0;
     s.segments.clear();
     s.segments.push_back({0, 0, false});
     for (size_t i = 0; i < changes.size();) {
         const uint64_t frame = changes[i].frame;
-        for (; i < changes.size() && changes[i].frame == frame; ++i) {
-            const InputRange& r = *changes[i].range;
-            for (int bit = 0; bit < kMaskBits; ++bit) {
-                if ((r.keyMask >> bit) & 1u) holding[bit] += changes[i].step;
-            }
-            if (r.unfocused) unfocusedHolding += changes[i].step;
-        }
+        i = ApplyChanges(changes, i, holding, unfocusedHolding);
         if (frame > UINT32_MAX) break; // past the last frame that can be numbered
-        uint32_t keys = 0;
-        for (int bit = 0; bit < kMaskBits; ++bit) {
-            if (holding[bit] > 0) keys |= 1u << bit;
-        }
-        const InputSegment next{static_cast<uint32_t>(frame), keys, unfocusedHolding > 0};
+        const InputSegment next{static_cast<uint32_t>(frame), HeldKeys(holding),
+                                unfocusedHolding > 0};
         InputSegment& last = s.segments.back();
         if (last.keys == next.keys && last.unfocused == next.unfocused) continue;
         if (last.first == next.first) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/web/web_backend.h"
@@ -308,7 +308,7 @@ EMSCRIPTEN_KEEPALIVE int taruk_share_source() {
     if (!ResolveLevelPath(name, path, length)) return 0;
     static LoaderStaging staging;
     StagedLevel staged;
-    if (CheckLevelFile(path, staging, UseStartPose, 0, 0, staged).error != LevelError::None) {
+    if (CheckLevelFile(path, staging, kUseStartPose, 0, 0, staged).error != LevelError::None) {
         return 0;
     }
     platform::File file;

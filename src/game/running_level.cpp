@@ -1,7 +1,7 @@
 // The loads that replace the running level: a file checked in full before anything
 // changes, then the scene of the old level ended, the world committed and the new
 // level's autoplay request taken over.
-#include "game/level_load.h"
+#include "game/running_level.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,7 +21,7 @@ LevelCheck LoadLevelChecked(Engine& e, const char* name, uint32_t destX, uint32_
     if (c.error != LevelError::None) return c;
     StopScene(e);
     CommitLevel(e.world, e.staging, staged);
-    e.scene.autoplayPending = (staged.sceneFlags & SceneAutoplay) != 0;
+    e.scene.autoplayPending = (staged.sceneFlags & kSceneAutoplay) != 0;
     return c;
 }
 
@@ -63,7 +63,7 @@ uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint3
 
 void LoadStartupLevel(Engine& e) {
     const char* name = e.commandArgument[0] != 0 ? e.commandArgument : kDefaultLevel;
-    if (LoadLevelReporting(e, "level", name, UseStartPose, 0, 0, "; showing the built-in level") ==
+    if (LoadLevelReporting(e, "level", name, kUseStartPose, 0, 0, "; showing the built-in level") ==
         0) {
         BuildDefaultLevel(e);
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "child_process.h"
+#include "common/child_process.h"
 #include "platform/platform.h"
 
 // The names of this tool's blocks: PREFIX<pid>-<n> (shm_open adds the '/').

@@ -1,5 +1,4 @@
 // The child program and the tool's signals on POSIX: posix_spawn, waitpid, SIGKILL.
-#ifndef _WIN32
 
 #include <signal.h>
 #include <spawn.h>
@@ -9,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "child_process.h"
+#include "common/child_process.h"
 
 extern char** environ;
 
@@ -127,5 +126,3 @@ void InstallInterruptHandlers() {
 bool Interrupted() {
     return g_interrupted != 0;
 }
-
-#endif // _WIN32

@@ -1,7 +1,7 @@
 // The preview block and the child program behind taruk-preview. Waits poll the state
 // word (woken by the program's futex wake) and the child's status together, so the
 // tool notices a program that dies, hangs or is interrupted within a millisecond.
-#include "preview_session.h"
+#include "common/preview_session.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,10 +60,10 @@ bool PreviewSession::Start(const std::string& program, std::string& error) {
 
 void PreviewSession::Post(bool wake) {
     uint32_t seen = PreviewLoadState(memory_.base);
-    while (seen != PreviewQuit &&
-           !PreviewCompareExchangeState(memory_.base, seen, PreviewRequest)) {
+    while (seen != kPreviewQuit &&
+           !PreviewCompareExchangeState(memory_.base, seen, kPreviewRequest)) {
     }
-    if (seen == PreviewQuit) return; // the link is ending: no request is posted
+    if (seen == kPreviewQuit) return; // the link is ending: no request is posted
     posted_ = true;
     if (wake) platform::WakeWordWaiters(PreviewStateWord(memory_.base));
 }
@@ -74,7 +74,7 @@ WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
     uint32_t* word = PreviewStateWord(memory_.base);
     for (;;) {
         uint32_t state = PreviewLoadState(memory_.base);
-        if (state == PreviewFrameReady) {
+        if (state == kPreviewFrameReady) {
             posted_ = false;
             return WaitOutcome::Done;
         }
@@ -87,7 +87,7 @@ WaitOutcome PreviewSession::WaitForFrame(uint32_t timeoutMs) {
 
 WaitOutcome PreviewSession::Quit(uint32_t timeoutMs) {
     posted_ = false;
-    PreviewExchangeState(memory_.base, PreviewQuit);
+    PreviewExchangeState(memory_.base, kPreviewQuit);
     platform::WakeWordWaiters(PreviewStateWord(memory_.base));
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

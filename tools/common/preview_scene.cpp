@@ -1,7 +1,7 @@
 // Building the request fields of a preview block from a level file, a texture pack and
 // the caption options. The level goes through the engine's own loader, so the tool
 // accepts exactly the levels the game does.
-#include "preview_scene.h"
+#include "common/preview_scene.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +20,7 @@
 #include "common/texture_pack_file.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "platform/shared/byte_order_mark.h"
 #include "preview/preview_block.h"
 #include "world/builtin_level.h"
@@ -74,7 +74,7 @@ bool LoadSceneLevel(const std::string& path, PreviewScene& scene, std::string& e
                     std::to_string(kLoaderPathLimit) + " bytes the level loader takes";
             return false;
         }
-        if (LoadLevel(*e, resolved, UseStartPose, 0, 0) == 0) {
+        if (LoadLevel(*e, resolved, kUseStartPose, 0, 0) == 0) {
             error = path + " is not a valid level (taruk-level check " + path +
                     " names the rule it breaks)";
             return false;

@@ -1,10 +1,9 @@
 // The child program and Ctrl-C on Windows: CreateProcessA, WaitForSingleObject with
 // GetExitCodeProcess, TerminateProcess, and a console control handler.
-#ifdef _WIN32
 
 #include <windows.h>
 
-#include "child_process.h"
+#include "common/child_process.h"
 
 namespace {
 
@@ -89,5 +88,3 @@ void InstallInterruptHandlers() {
 bool Interrupted() {
     return g_interrupted != 0;
 }
-
-#endif // _WIN32
