@@ -20,6 +20,7 @@
 #include "common/level_warnings.h"
 #include "common/printable.h"
 #include "common/scene_walls.h"
+#include "common/tool_arguments.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -363,6 +364,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-level", Run(argc, argv));
 }

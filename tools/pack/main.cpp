@@ -6,6 +6,7 @@
 
 #include "common/file_io.h"
 #include "common/printable.h"
+#include "common/tool_arguments.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -112,6 +113,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

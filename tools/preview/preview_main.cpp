@@ -19,6 +19,7 @@
 #include "common/image_io.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
+#include "common/tool_arguments.h"
 #include "preview/preview_block.h"
 #include "preview_scene.h"
 #include "preview_session.h"
@@ -400,6 +401,7 @@ int Run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Arguments(argc, argv);
     Options options;
     int code = ParseOptions(argc, argv, options);
     if (code >= 0) return FinishToolOutput("taruk-preview", code);

@@ -17,10 +17,13 @@
 
 #include "common/file_io.h"
 #include "common/printable.h"
+#include "common/tool_arguments.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/win32_text.h"
+#else
 #include "platform/posix/posix_paths.h"
 #endif
 #include "render/screenshot.h"
@@ -109,6 +112,7 @@ struct Run {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8Arguments(argc, argv);
     ReplayOptions options;
     std::string error;
     if (!ParseReplayArguments(argc, argv, options, error)) {
@@ -182,8 +186,10 @@ int main(int argc, char** argv) {
 
     // The same start as the program's: the data found where it would find it, and its
     // messages on standard error (the trace and the frames are not touched). On Windows
-    // the program reads the assets folder beside where it is started, installed or not.
-#ifndef _WIN32
+    // the program reads the assets folder beside the .exe when the working directory has none.
+#ifdef _WIN32
+    taruk_win32::UseDataBesideProgramWhenNeeded();
+#else
     taruk_posix::UseInstalledDataWhenNeeded();
 #endif
     headless::Reset();
