@@ -15,10 +15,10 @@ packages=(
 )
 case "$group" in
 all | viewer) ;;
-windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip) ;;
+windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip nsis git) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
-        imagemagick zip unzip)
+        imagemagick zip unzip nsis icoutils)
     ;;
 *)
     echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests)" >&2

@@ -33,7 +33,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) the TARUK authors, MI
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\taruk.exe"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -50,7 +50,7 @@ Function un.onInit
 FunctionEnd
 
 Section "TARUK"
-    !include "${STAGE}\files.nsh"
+    !include "${STAGE}/files.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; The shortcuts start in the install folder, where the viewer finds the demo.
@@ -76,7 +76,7 @@ SectionEnd
 ; Only what the installer put there is removed: files the user added (screenshots, a
 ; texture pack of their own) stay, and so does their folder.
 Section "Uninstall"
-    !include "${STAGE}\unfiles.nsh"
+    !include "${STAGE}/unfiles.nsh"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\TARUK\TARUK.lnk"
