@@ -140,6 +140,14 @@ scrambled_assets() {
     done
 }
 
+# What each system says of a file that is not there, for comparing messages.
+win_not_found=$( (cd "$work" && wine "$win/taruk-level.exe" check no-such-level.dat || true) |
+    tr -d '\r' | sed -n 's/^file: cannot be opened: //p')
+lin_not_found=$( (cd "$work" && "$lin/taruk-level" check no-such-level.dat || true) |
+    sed -n 's/^file: cannot be opened: //p')
+[ -n "$win_not_found" ] && [ -n "$lin_not_found" ] || fail "no text for a missing file"
+echo "a missing file: '$lin_not_found' on Linux, '$win_not_found' here"
+
 # --- unit tests ---------------------------------------------------------------------
 step "taruk-tests.exe"
 # Wine's exit code does not tell a crash (its debugger takes the process), so the run
@@ -230,10 +238,12 @@ replay() {
     (cd "$dir/win" && wine "$win/taruk-replay.exe" "${args[@]}" >out.txt 2>&1) ||
         fail "taruk-replay.exe $name: $(cat "$dir/win/out.txt")"
     [ -s "$dir/lin/trace.txt" ] || fail "$name: no trace"
-    # Messages on the Windows console end their lines with CR LF.
-    tr -d '\r' <"$dir/win/out.txt" >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
+    # Messages on the Windows console end their lines with CR LF, write paths with
+    # backslashes and give the system's own text for a missing file.
+    tr -d '\r' <"$dir/win/out.txt" | sed -e 's|\\|/|g' -e "s|: $win_not_found|: $lin_not_found|g" \
+        >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
     diff -r "$dir/lin" "$dir/win" >/dev/null || {
-        diff -rq "$dir/lin" "$dir/win" | head -5 >&2
+        diff -rq "$dir/lin" "$dir/win" | head -5 >&2 || true
         diff "$dir/lin/out.txt" "$dir/win/out.txt" | head -5 >&2 || true
         fail "$name: the Windows replay differs from the Linux one"
     }
@@ -579,10 +589,11 @@ diff -r "$inside/слоты" "$oddlin/слоты" >/dev/null || fail "taruk-pack
 cmp -s "$inside/след.txt" "$oddlin/след.txt" || fail "taruk-replay.exe's trace differs"
 diff -r "$inside/кадры" "$oddlin/кадры" >/dev/null || fail "taruk-replay.exe's frames differ"
 # Errors name the path with backslashes and in the system's words, never a bare number.
-err=$( (cd "$inside" && wine ./taruk-level.exe check 'нет\такого.dat' 2>&1) | tr -d '\r' || true)
+err=$( (cd "$inside" && wine ./taruk-level.exe build 'assets\нет такого.txt' -o x.dat 2>&1) | tr -d '\r' ||
+    true)
 case "$err" in
-*'нет\такого.dat'*) ;;
-*) fail "the message does not name 'нет\\такого.dat': $err" ;;
+*"assets\\нет такого.txt"*": $win_not_found"*) ;;
+*) fail "the message does not name 'assets\\нет такого.txt' with the system's text: $err" ;;
 esac
 case "$err" in *"Windows error"* | *'?'*) fail "a message in numbers or '?': $err" ;; esac
 echo "level build and check, preview with a Cyrillic caption, pack and replay under the folder"

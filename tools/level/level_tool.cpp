@@ -21,6 +21,7 @@
 #include "common/printable.h"
 #include "common/scene_walls.h"
 #include "common/tool_arguments.h"
+#include "platform/platform.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -74,7 +75,12 @@ std::string OpenFailure(const char* path, int openErrno) {
         if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
         if (!S_ISREG(st.st_mode)) return "is not a regular file";
     }
+#ifdef _WIN32
+    (void)openErrno;
+    return platform::FileErrorText(); // the system's words for the failed open
+#else
     return std::strerror(openErrno);
+#endif
 }
 
 // A level file, or for check a source: whichever may be larger.

@@ -18,6 +18,7 @@
 #include "common/file_io.h"
 #include "common/printable.h"
 #include "common/tool_arguments.h"
+#include "common/utf8_path.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
@@ -103,7 +104,7 @@ struct Run {
         if (dumpError.empty() && (options->dumpAll || FrameListed(options->dump, number))) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06u.bmp", number);
-            const std::string path = (std::filesystem::path(options->outDir) / name).string();
+            const std::string path = Utf8FromPath(PathFromUtf8(options->outDir) / name);
             if (!WriteBmp(path, frame, dumpError)) headless::RequestClose();
         }
     }
@@ -150,8 +151,8 @@ int main(int argc, char** argv) {
 
     if (options.dumpAll || !options.dump.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(options.outDir, ec);
-        if (!std::filesystem::is_directory(options.outDir)) {
+        std::filesystem::create_directories(PathFromUtf8(options.outDir), ec);
+        if (!std::filesystem::is_directory(PathFromUtf8(options.outDir))) {
             Fail("cannot create the output directory '" + options.outDir + "'" +
                  (ec ? ": " + ec.message() : std::string()));
             return kExitError;
@@ -166,9 +167,16 @@ int main(int argc, char** argv) {
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
     } else if (!options.tracePath.empty()) {
+#ifdef _WIN32
+        // By its UTF-8 name, and the failure in the system's words.
+        trace = _wfopen(taruk_win32::Wide(options.tracePath).c_str(), L"wb");
+        const std::string why = trace == nullptr ? taruk_win32::SystemText(_doserrno) : "";
+#else
         trace = std::fopen(options.tracePath.c_str(), "wb");
+        const std::string why = trace == nullptr ? std::strerror(errno) : "";
+#endif
         if (trace == nullptr) {
-            Fail("cannot write the trace '" + options.tracePath + "': " + std::strerror(errno));
+            Fail("cannot write the trace '" + options.tracePath + "': " + why);
             return kExitError;
         }
     }
