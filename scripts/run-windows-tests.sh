@@ -301,8 +301,9 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" build "$source.txt" -o "$source.dat" >/dev/null)
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" build "$source.txt" -o "$source.dat" \
         >/dev/null) || fail "taruk-level.exe build $source.txt"
-    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' \
-        >"$source.check") || fail "taruk-level.exe check $source.dat"
+    # Its messages write the paths they compose with backslashes.
+    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' |
+        sed 's|\\|/|g' >"$source.check") || fail "taruk-level.exe check $source.dat"
     [ "$(tail -1 "$tools_dir/win/$source.check")" = ok ] || fail "taruk-level.exe check $source.dat"
     (cd "$tools_dir/lin" && "$lin/taruk-level" check "$source.dat" >"$source.check")
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" dump "$source.dat" | tr -d '\r' \
@@ -481,6 +482,7 @@ step "assets\\ beside the .exe when the working directory has none"
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere"
 packaged=$unpacked/taruk-windows-x64
+rm -f "$packaged/screenshot.bmp" # the package step's own
 # taruk.exe from a folder without assets\ shows the demo of its own folder, and F12
 # still writes to the folder it was started in.
 (cd "$elsewhere" && wine "$packaged/taruk.exe" >wine.log 2>&1
@@ -599,6 +601,17 @@ case "$err" in *"Windows error"* | *'?'*) fail "a message in numbers or '?': $er
 echo "level build and check, preview with a Cyrillic caption, pack and replay under the folder"
 echo "give the Linux outputs; $err"
 
+# --- the zip's contents ---------------------------------------------------------------
+step "the zip: licence, documents, texture folder, dates of the last commit"
+for f in LICENSE.txt docs/level-format.md docs/font.md assets/textures/README.txt keys.txt; do
+    [ -s "$packaged/$f" ] || fail "the package lacks $f"
+done
+commit_time=$(TZ=UTC date -d "@$(git log -1 --format=%ct)" +%Y%m%d.%H%M)
+dates=$(TZ=UTC zipinfo -T "$root/dist/taruk-windows-x64.zip" | awk '/^-/ { print substr($7, 1, 13) }' |
+    sort -u)
+[ "$dates" = "$commit_time" ] || fail "the zip's files are dated $dates, not $commit_time"
+echo "all present; every file dated $commit_time (UTC), the last commit"
+
 # --- README.txt's examples ------------------------------------------------------------
 step "README.txt's examples, as written, in the unpacked folder"
 examples=$work/examples
@@ -625,18 +638,21 @@ default_dir=$(winepath -u "$local_appdata\\Programs\\TARUK" 2>/dev/null)
 start_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\TARUK" 2>/dev/null)
 # install_and_remove DIR [/D=WINDIR]: installs silently, checks the files, the Start-menu
 # entries and the "Apps" key, uninstalls silently and checks that nothing is left.
+fresh=$work/fresh
+mkdir -p "$fresh"
+(cd "$fresh" && unzip -q "$root/dist/taruk-windows-x64.zip")
 install_and_remove() {
     local dir=$1
     shift
     wine "$root/dist/taruk-setup.exe" /S "$@" >/dev/null 2>&1 || fail "taruk-setup.exe /S $*"
-    (cd "$packaged" && find . -type f | LC_ALL=C sort) >"$work/packaged.list"
+    (cd "$fresh/taruk-windows-x64" && find . -type f | LC_ALL=C sort) >"$work/packaged.list"
     (cd "$dir" && find . -type f ! -name uninstall.exe | LC_ALL=C sort) >"$work/installed.list"
     cmp -s "$work/packaged.list" "$work/installed.list" || {
         diff "$work/packaged.list" "$work/installed.list" >&2 || true
         fail "the installer put other files into $dir"
     }
     while read -r f; do
-        cmp -s "$packaged/$f" "$dir/$f" || fail "the installed $f differs from the zip's"
+        cmp -s "$fresh/taruk-windows-x64/$f" "$dir/$f" || fail "the installed $f differs from the zip's"
     done <"$work/packaged.list"
     [ -f "$dir/uninstall.exe" ] || fail "no uninstall.exe in $dir"
     [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] ||
@@ -655,7 +671,9 @@ install_and_remove() {
     if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is left"; fi
 }
 install_and_remove "$default_dir"
-custom="$work/Программы ü"
+# /D= takes the rest of the command line unquoted, and Wine quotes an argument with blanks:
+# a folder without them.
+custom="$work/Программы-ü"
 install_and_remove "$custom/TARUK" "/D=$(winepath -w "$custom/TARUK")"
 [ -d "$custom" ] || fail "the uninstaller removed the folder above its own"
 echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
