@@ -606,9 +606,10 @@ step "the zip: licence, documents, texture folder, dates of the last commit"
 for f in LICENSE.txt docs/level-format.md docs/font.md assets/textures/README.txt keys.txt; do
     [ -s "$packaged/$f" ] || fail "the package lacks $f"
 done
-commit_time=$(TZ=UTC date -d "@$(git log -1 --format=%ct)" +%Y%m%d.%H%M)
-dates=$(TZ=UTC zipinfo -T "$root/dist/taruk-windows-x64.zip" | awk '/^-/ { print substr($7, 1, 13) }' |
-    sort -u)
+# A zip keeps times in steps of 2 seconds, an odd second rounded up.
+commit_epoch=$(git log -1 --format=%ct)
+commit_time=$(TZ=UTC date -d "@$((commit_epoch + commit_epoch % 2))" +%Y%m%d.%H%M%S)
+dates=$(TZ=UTC zipinfo -T "$root/dist/taruk-windows-x64.zip" | awk '/^-/ { print $7 }' | sort -u)
 [ "$dates" = "$commit_time" ] || fail "the zip's files are dated $dates, not $commit_time"
 echo "all present; every file dated $commit_time (UTC), the last commit"
 

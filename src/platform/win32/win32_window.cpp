@@ -87,7 +87,7 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.hIcon = LoadIconA(instance, reinterpret_cast<LPCSTR>(ULONG_PTR{1})); // the .exe icon
+    windowClass.hIcon = LoadIconA(instance, reinterpret_cast<LPCSTR>(ULONG_PTR{1})); // icon 1
     windowClass.lpszClassName = className;
     RegisterClassExA(&windowClass);
 
