@@ -565,6 +565,11 @@ cmp -s "$work/odd.a" "$work/odd.b" || {
 (cd "$oddlin" && "$lin/taruk-level" check галерея.txt >"$work/odd-src-linux.check" 2>&1)
 cmp -s "$work/odd-src.check" "$work/odd-src-linux.check" ||
     fail "taruk-level.exe check галерея.txt says other things than Linux's"
+# A folder where a level is expected is told as one, as on Linux.
+mkdir -p "$inside/папка.dat" "$oddlin/папка.dat"
+said=$( (cd "$inside" && wine ./taruk-level.exe check папка.dat || true) | tr -d '\r')
+[ "$said" = "$(cd "$oddlin" && "$lin/taruk-level" check папка.dat || true)" ] ||
+    fail "taruk-level.exe check of a folder says: $said"
 # taruk-preview.exe starts the taruk.exe beside it; a Cyrillic caption is drawn.
 (cd "$inside" && wine ./taruk-preview.exe assets/gallery.dat --camera 160,224,0 --out view.bmp \
     >preview.out 2>&1 && wine ./taruk-preview.exe assets/gallery.dat --caption 'Привет мир' \

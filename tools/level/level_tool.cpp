@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "common/printable.h"
 #include "common/scene_walls.h"
 #include "common/tool_arguments.h"
+#include "common/utf8_path.h"
 #include "platform/platform.h"
 #include "shell/version.h"
 #include "world/level_file.h"
@@ -76,6 +78,9 @@ std::string OpenFailure(const char* path, int openErrno) {
         if (!S_ISREG(st.st_mode)) return "is not a regular file";
     }
 #ifdef _WIN32
+    // stat takes ANSI names: the wide lookup finds a folder of any name.
+    std::error_code ec;
+    if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return "is a directory, not a file";
     (void)openErrno;
     return platform::FileErrorText(); // the system's words for the failed open
 #else
