@@ -68,6 +68,29 @@ for d in user32.dll gdi32.dll winmm.dll kernel32.dll; do
     echo "$taruk_dlls" | grep -qx "$d" || fail "taruk.exe does not import $d"
 done
 
+# --- resources -----------------------------------------------------------------------
+step "icon, version information and manifest in every .exe"
+version=$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for p in "${programs[@]}"; do
+    resources=$(wrestool -l "$win/$p.exe")
+    for kind in 'type=group_icon' 'type=version' '--type=24 '; do
+        printf '%s\n' "$resources" | grep -q -e "$kind" || fail "$p.exe has no $kind resource"
+    done
+    # The icon group's entries: 14 bytes each after a 6-byte header, width first (0 is 256).
+    sizes=$(wrestool -x --raw --type=group_icon "$win/$p.exe" | od -An -v -tu1 | tr -s ' \n' '\n\n' |
+        sed '/^$/d' | awk 'NR > 6 && (NR - 7) % 14 == 0 { print ($1 == 0 ? 256 : $1) }' |
+        sort -n | tr '\n' ' ')
+    [ "$sizes" = "16 24 32 48 64 128 256 " ] || fail "$p.exe's icon has the sizes $sizes"
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$win/$p.exe")
+    for setting in '>UTF-8</activeCodePage>' 'PerMonitorV2' 'Microsoft.Windows.Common-Controls' \
+        '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
+        printf '%s' "$manifest" | grep -qF -e "$setting" || fail "$p.exe's manifest lacks $setting"
+    done
+    wrestool -x --raw --type=version "$win/$p.exe" | strings -el | grep -qx "$version" ||
+        fail "$p.exe's version information does not say $version"
+done
+echo "each .exe: the icon at 16-256 px, version $version, the manifest"
+
 # --- Wine ---------------------------------------------------------------------------
 work=$(mktemp -d /tmp/taruk-windows.XXXXXX)
 xvfb_pid=""
@@ -120,6 +143,14 @@ scrambled_assets() {
         cp "$s" "$to/Assets/Sounds/${name^}.WAV"
     done
 }
+
+# What each system says of a file that is not there, for comparing messages.
+win_not_found=$( (cd "$work" && wine "$win/taruk-level.exe" check no-such-level.dat || true) |
+    tr -d '\r' | sed -n 's/^file: cannot be opened: //p')
+lin_not_found=$( (cd "$work" && "$lin/taruk-level" check no-such-level.dat || true) |
+    sed -n 's/^file: cannot be opened: //p')
+[ -n "$win_not_found" ] && [ -n "$lin_not_found" ] || fail "no text for a missing file"
+echo "a missing file: '$lin_not_found' on Linux, '$win_not_found' here"
 
 # --- unit tests ---------------------------------------------------------------------
 step "taruk-tests.exe"
@@ -211,10 +242,13 @@ replay() {
     (cd "$dir/win" && wine "$win/taruk-replay.exe" "${args[@]}" >out.txt 2>&1) ||
         fail "taruk-replay.exe $name: $(cat "$dir/win/out.txt")"
     [ -s "$dir/lin/trace.txt" ] || fail "$name: no trace"
-    # Messages on the Windows console end their lines with CR LF.
-    tr -d '\r' <"$dir/win/out.txt" >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
+    # Messages on the Windows console end their lines with CR LF, write paths with
+    # backslashes and give the system's own text for a missing file.
+    tr -d '\r' <"$dir/win/out.txt" | sed -e 's|\\|/|g' -e "s|: $win_not_found|: $lin_not_found|g" \
+        >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
     diff -r "$dir/lin" "$dir/win" >/dev/null || {
-        diff -rq "$dir/lin" "$dir/win" | head -5 >&2
+        diff -rq "$dir/lin" "$dir/win" | head -5 >&2 || true
+        diff "$dir/lin/out.txt" "$dir/win/out.txt" | head -5 >&2 || true
         fail "$name: the Windows replay differs from the Linux one"
     }
     replays=$((replays + 1))
@@ -271,8 +305,9 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" build "$source.txt" -o "$source.dat" >/dev/null)
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" build "$source.txt" -o "$source.dat" \
         >/dev/null) || fail "taruk-level.exe build $source.txt"
-    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' \
-        >"$source.check") || fail "taruk-level.exe check $source.dat"
+    # Its messages write the paths they compose with backslashes.
+    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' |
+        sed 's|\\|/|g' >"$source.check") || fail "taruk-level.exe check $source.dat"
     [ "$(tail -1 "$tools_dir/win/$source.check")" = ok ] || fail "taruk-level.exe check $source.dat"
     (cd "$tools_dir/lin" && "$lin/taruk-level" check "$source.dat" >"$source.check")
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" dump "$source.dat" | tr -d '\r' \
@@ -694,5 +729,213 @@ if [ ! -s "$unpacked/taruk-windows-x64/screenshot.bmp" ] || [ "$outside" != 0 ];
     fail "taruk.exe from the package does not show the demo's start"
 fi
 echo "unpacked; taruk.exe starts the demo, F12 and Esc work"
+
+# --- data beside the program ----------------------------------------------------------
+step "assets\\ beside the .exe when the working directory has none"
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere"
+packaged=$unpacked/taruk-windows-x64
+rm -f "$packaged/screenshot.bmp" # the package step's own
+# taruk.exe from a folder without assets\ shows the demo of its own folder, and F12
+# still writes to the folder it was started in.
+(cd "$elsewhere" && wine "$packaged/taruk.exe" >wine.log 2>&1
+    echo $? >exit-code) &
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" 2>/dev/null |
+        head -1) || true
+    if [ -n "$window" ]; then break; fi
+    sleep 0.1
+done
+[ -n "$window" ] || fail "taruk.exe started elsewhere opened no window"
+sleep 2
+press F12
+for _ in $(seq 50); do
+    if [ -s "$elsewhere/screenshot.bmp" ]; then break; fi
+    sleep 0.1
+done
+press Escape
+wait_exit "$elsewhere"
+[ ! -e "$packaged/screenshot.bmp" ] || fail "the screenshot went beside the .exe"
+outside=$({ cmp -l "$shots/lin/screenshot.bmp" "$elsewhere/screenshot.bmp" || true; } | awk '
+    { o = $1 - 1; if (o < 54) { bad++; next }
+      p = int((o - 54) / 4); x = p % 320; y = int(p / 320)
+      if (!(x >= 42 && x < 80 && y >= 24 && y < 34)) bad++ }
+    END { print bad + 0 }')
+if [ ! -s "$elsewhere/screenshot.bmp" ] || [ "$outside" != 0 ]; then
+    fail "taruk.exe started elsewhere does not show the demo of its folder"
+fi
+# taruk-replay.exe likewise: the trace of the demo, as the Linux replay gives it beside assets/.
+printf '0-79 W\n80 E\n81-200 W\n' >"$elsewhere/keys.txt"
+(cd "$elsewhere" && wine "$packaged/taruk-replay.exe" --frames 240 --input keys.txt \
+    --trace trace.txt >/dev/null 2>"$elsewhere/replay.err") || fail "taruk-replay.exe elsewhere"
+[ ! -s "$elsewhere/replay.err" ] || fail "taruk-replay.exe elsewhere: $(cat "$elsewhere/replay.err")"
+"$lin/taruk-replay" --frames 240 --input "$elsewhere/keys.txt" --trace "$work/demo-trace.txt" \
+    >/dev/null
+cmp -s "$elsewhere/trace.txt" "$work/demo-trace.txt" ||
+    fail "taruk-replay.exe started elsewhere did not replay the demo of its folder"
+# A working directory with assets\ of its own still wins.
+mkdir -p "$elsewhere/own/assets"
+cp "$levels_dir/random23.dat" "$elsewhere/own/assets/map.dat"
+(cd "$elsewhere/own" && wine "$packaged/taruk-replay.exe" --frames 30 --trace trace.txt >/dev/null &&
+    mkdir -p lin/assets && cp assets/map.dat lin/assets/ &&
+    cd lin && "$lin/taruk-replay" --frames 30 --trace trace.txt >/dev/null) ||
+    fail "taruk-replay with assets\\ in the working directory"
+cmp -s "$elsewhere/own/trace.txt" "$elsewhere/own/lin/trace.txt" ||
+    fail "taruk-replay.exe did not prefer the working directory's assets\\"
+echo "taruk.exe and taruk-replay.exe started elsewhere read the demo beside them;"
+echo "screenshot.bmp where they were started; a working directory's own assets\\ first"
+
+# --- any folder name ------------------------------------------------------------------
+step "the package under a folder named 'Уровни ü Łódź 関'"
+odd=$work/"Уровни ü Łódź 関"
+mkdir -p "$odd"
+cp -r "$packaged" "$odd/"
+inside=$odd/taruk-windows-x64
+oddlin=$work/odd-linux
+mkdir -p "$oddlin"
+cp -r assets "$oddlin/"
+cp assets/gallery.txt "$inside/галерея.txt"
+cp assets/gallery.txt "$oddlin/галерея.txt"
+winpath() { winepath -w "$1" 2>/dev/null; }
+# taruk-level.exe: build and check by a name and a full path in other scripts.
+(cd "$inside" && wine ./taruk-level.exe build галерея.txt -o галерея.dat >build.out 2>&1) ||
+    fail "taruk-level.exe build галерея.txt: $(cat "$inside/build.out")"
+(cd "$oddlin" && "$lin/taruk-level" build галерея.txt -o галерея.dat >build.out 2>&1)
+cmp -s "$inside/галерея.dat" "$oddlin/галерея.dat" || fail "галерея.dat differs from Linux's"
+full=$(winpath "$inside/галерея.dat")
+(cd "$work" && wine "$inside/taruk-level.exe" check "$full" 2>&1 | tr -d '\r' >"$work/odd.check") ||
+    fail "taruk-level.exe check $full: $(cat "$work/odd.check")"
+(cd "$oddlin" && "$lin/taruk-level" check "$oddlin/галерея.dat" >"$work/odd-linux.check" 2>&1)
+sed -e "s|$(printf '%s' "$full" | sed 's/[\\.]/\\&/g')|FILE|g" "$work/odd.check" >"$work/odd.a"
+sed -e "s|$oddlin/галерея.dat|FILE|g" "$work/odd-linux.check" >"$work/odd.b"
+cmp -s "$work/odd.a" "$work/odd.b" || {
+    diff "$work/odd.a" "$work/odd.b" >&2 || true
+    fail "taruk-level.exe check under the folder says other things than Linux's"
+}
+(cd "$inside" && wine ./taruk-level.exe check галерея.txt 2>&1 | tr -d '\r' >"$work/odd-src.check") ||
+    fail "taruk-level.exe check галерея.txt: $(cat "$work/odd-src.check")"
+(cd "$oddlin" && "$lin/taruk-level" check галерея.txt >"$work/odd-src-linux.check" 2>&1)
+cmp -s "$work/odd-src.check" "$work/odd-src-linux.check" ||
+    fail "taruk-level.exe check галерея.txt says other things than Linux's"
+# A folder where a level is expected is told as one, as on Linux.
+mkdir -p "$inside/папка.dat" "$oddlin/папка.dat"
+said=$( (cd "$inside" && wine ./taruk-level.exe check папка.dat || true) | tr -d '\r')
+[ "$said" = "$(cd "$oddlin" && "$lin/taruk-level" check папка.dat || true)" ] ||
+    fail "taruk-level.exe check of a folder says: $said"
+# taruk-preview.exe starts the taruk.exe beside it; a Cyrillic caption is drawn.
+(cd "$inside" && wine ./taruk-preview.exe assets/gallery.dat --camera 160,224,0 --out view.bmp \
+    >preview.out 2>&1 && wine ./taruk-preview.exe assets/gallery.dat --caption 'Привет мир' \
+    --out caption.bmp >>preview.out 2>&1) || fail "taruk-preview.exe: $(cat "$inside/preview.out")"
+(cd "$oddlin" && "$lin/taruk-preview" assets/gallery.dat --camera 160,224,0 --out view.bmp \
+    --taruk "$lin/taruk" >/dev/null && "$lin/taruk-preview" assets/gallery.dat \
+    --caption 'Привет мир' --out caption.bmp --taruk "$lin/taruk" >/dev/null)
+for f in view.bmp caption.bmp; do
+    cmp -s "$inside/$f" "$oddlin/$f" || fail "taruk-preview.exe's $f differs from Linux's"
+done
+cmp -s "$inside/view.bmp" "$inside/caption.bmp" && fail "the caption was not drawn"
+# taruk-pack.exe: the generated textures and a pack built from them.
+(cd "$inside" && wine ./taruk-pack.exe generated слоты >/dev/null &&
+    wine ./taruk-pack.exe build слоты/пакет.bin слоты/slot-00.bmp слоты/slot-01.bmp >/dev/null) ||
+    fail "taruk-pack.exe under the folder"
+(cd "$oddlin" && "$lin/taruk-pack" generated слоты >/dev/null &&
+    "$lin/taruk-pack" build слоты/пакет.bin слоты/slot-00.bmp слоты/slot-01.bmp >/dev/null)
+diff -r "$inside/слоты" "$oddlin/слоты" >/dev/null || fail "taruk-pack.exe wrote other files"
+# taruk-replay.exe: the same trace and frames.
+(cd "$inside" && wine ./taruk-replay.exe --frames 240 --input keys.txt --dump 239 --out кадры \
+    --trace след.txt >/dev/null) || fail "taruk-replay.exe under the folder"
+(cd "$oddlin" && "$lin/taruk-replay" --frames 240 --input "$inside/keys.txt" --dump 239 \
+    --out кадры --trace след.txt >/dev/null)
+cmp -s "$inside/след.txt" "$oddlin/след.txt" || fail "taruk-replay.exe's trace differs"
+diff -r "$inside/кадры" "$oddlin/кадры" >/dev/null || fail "taruk-replay.exe's frames differ"
+# Errors name the path with backslashes and in the system's words, never a bare number.
+err=$( (cd "$inside" && wine ./taruk-level.exe build 'assets\нет такого.txt' -o x.dat 2>&1) | tr -d '\r' ||
+    true)
+case "$err" in
+*"assets\\нет такого.txt"*": $win_not_found"*) ;;
+*) fail "the message does not name 'assets\\нет такого.txt' with the system's text: $err" ;;
+esac
+case "$err" in *"Windows error"* | *'?'*) fail "a message in numbers or '?': $err" ;; esac
+echo "level build and check, preview with a Cyrillic caption, pack and replay under the folder"
+echo "give the Linux outputs; $err"
+
+# --- the zip's contents ---------------------------------------------------------------
+step "the zip: licence, documents, texture folder, dates of the last commit"
+for f in LICENSE.txt docs/level-format.md docs/font.md assets/textures/README.txt keys.txt; do
+    [ -s "$packaged/$f" ] || fail "the package lacks $f"
+done
+# A zip keeps times in steps of 2 seconds, an odd second rounded up.
+commit_epoch=$(git log -1 --format=%ct)
+commit_time=$(TZ=UTC date -d "@$((commit_epoch + commit_epoch % 2))" +%Y%m%d.%H%M%S)
+dates=$(TZ=UTC zipinfo -T "$root/dist/taruk-windows-x64.zip" | awk '/^-/ { print $7 }' | sort -u)
+[ "$dates" = "$commit_time" ] || fail "the zip's files are dated $dates, not $commit_time"
+echo "all present; every file dated $commit_time (UTC), the last commit"
+
+# --- README.txt's examples ------------------------------------------------------------
+step "README.txt's examples, as written, in the unpacked folder"
+examples=$work/examples
+cp -r "$packaged" "$examples"
+examples_run=0
+while IFS= read -r line; do
+    command=$(printf '%s' "$line" | tr -d '\r' | sed 's/^ *//; s/   .*$//')
+    (cd "$examples" && wine cmd /c "$command" >"$work/example.out" 2>&1) ||
+        fail "README.txt's '$command': $(cat "$work/example.out")"
+    examples_run=$((examples_run + 1))
+done < <(grep -E '^    taruk-[a-z]+\.exe ' "$examples/README.txt")
+[ "$examples_run" -ge 8 ] || fail "only $examples_run examples found in README.txt"
+[ -s "$examples/assets/my-level.dat" ] && [ -s "$examples/assets/textures/texturepack.bin" ] &&
+    [ -s "$examples/view.bmp" ] && [ -s "$examples/shots/frame-000239.bmp" ] ||
+    fail "README.txt's examples did not write their files"
+echo "$examples_run examples ran"
+
+# --- the installer --------------------------------------------------------------------
+step "dist/taruk-setup.exe: silent install and uninstall"
+[ -s "$root/dist/taruk-setup.exe" ] || fail "package-windows.sh wrote no dist/taruk-setup.exe"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TARUK'
+local_appdata=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+default_dir=$(winepath -u "$local_appdata\\Programs\\TARUK" 2>/dev/null)
+start_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\TARUK" 2>/dev/null)
+# install_and_remove DIR [/D=WINDIR]: installs silently, checks the files, the Start-menu
+# entries and the "Apps" key, uninstalls silently and checks that nothing is left.
+fresh=$work/fresh
+mkdir -p "$fresh"
+(cd "$fresh" && unzip -q "$root/dist/taruk-windows-x64.zip")
+install_and_remove() {
+    local dir=$1
+    shift
+    wine "$root/dist/taruk-setup.exe" /S "$@" >/dev/null 2>&1 || fail "taruk-setup.exe /S $*"
+    (cd "$fresh/taruk-windows-x64" && find . -type f | LC_ALL=C sort) >"$work/packaged.list"
+    (cd "$dir" && find . -type f ! -name uninstall.exe | LC_ALL=C sort) >"$work/installed.list"
+    cmp -s "$work/packaged.list" "$work/installed.list" || {
+        diff "$work/packaged.list" "$work/installed.list" >&2 || true
+        fail "the installer put other files into $dir"
+    }
+    while read -r f; do
+        cmp -s "$fresh/taruk-windows-x64/$f" "$dir/$f" || fail "the installed $f differs from the zip's"
+    done <"$work/packaged.list"
+    [ -f "$dir/uninstall.exe" ] || fail "no uninstall.exe in $dir"
+    [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] ||
+        fail "no Start-menu entries in $start_menu"
+    wine reg query "$uninstall_key" /v UninstallString >"$work/key.txt" 2>&1 ||
+        fail "no uninstall key $uninstall_key"
+    grep -q 'uninstall.exe' "$work/key.txt" || fail "the uninstall key has no UninstallString"
+    # The uninstaller copies itself away and returns at once: wait for the folder to go.
+    wine "$dir/uninstall.exe" /S >/dev/null 2>&1 || fail "uninstall.exe /S"
+    for _ in $(seq 100); do
+        if [ ! -e "$dir" ]; then break; fi
+        sleep 0.2
+    done
+    [ ! -e "$dir" ] || fail "the uninstaller left $(find "$dir" | head -5)"
+    [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu folder"
+    if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is left"; fi
+}
+install_and_remove "$default_dir"
+# /D= takes the rest of the command line unquoted, and Wine quotes an argument with blanks:
+# a folder without them.
+custom="$work/Программы-ü"
+install_and_remove "$custom/TARUK" "/D=$(winepath -w "$custom/TARUK")"
+[ -d "$custom" ] || fail "the uninstaller removed the folder above its own"
+echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
+echo "entries and the Apps key; uninstalled silently, nothing left"
 
 step "Windows tests passed"

@@ -38,14 +38,14 @@ uint32_t LoadLevelReporting(Engine& e, const char* what, const char* name, uint3
     if (c.error == LevelError::None) return 1;
     // Read at once: the open is the last call that can have set it.
     const char* openError =
-        c.error == LevelError::OpenFailed && errno != 0 ? std::strerror(errno) : nullptr;
+        c.error == LevelError::OpenFailed && errno != 0 ? platform::FileErrorText() : nullptr;
 
     char path[kResolvedPathBytes] = {};
     uint32_t length = 0;
     ResolveLevelPath(name, path, length);
     const bool nameIsPath = name == nullptr || name[0] == 0 || std::strcmp(name, path) == 0;
     for (char& ch : path) {
-        if (ch == '\\') ch = '/'; // the way the file system spells it
+        if (ch == '\\') ch = platform::kLocalPathSeparator; // the way the system's users spell it
     }
     char reason[160];
     DescribeLevelFailure(c, openError, reason, sizeof reason);

@@ -1,9 +1,10 @@
-// The child program and Ctrl-C on Windows: CreateProcessA, WaitForSingleObject with
-// GetExitCodeProcess, TerminateProcess, and a console control handler.
-
+// The child program and Ctrl-C on Windows: CreateProcessW (the program's UTF-8 path in
+// UTF-16, so any folder name starts it), WaitForSingleObject with GetExitCodeProcess,
+// TerminateProcess, and a console control handler.
 #include <windows.h>
 
 #include "common/child_process.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
@@ -26,14 +27,14 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
                 std::string& error) {
     // The program's own command-line parser takes the first argument after the quoted
     // program name; the block name holds no blanks.
-    std::string commandLine = "\"" + program + "\" " + argument;
-    STARTUPINFOA startup{};
+    const std::wstring path = taruk_win32::Wide(program);
+    std::wstring commandLine = L"\"" + path + L"\" " + taruk_win32::Wide(argument);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info)) {
-        error =
-            "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) + ")";
+        error = "cannot start " + program + ": " + taruk_win32::SystemText(GetLastError());
         return false;
     }
     CloseHandle(info.hThread);
@@ -73,12 +74,8 @@ void SleepMilliseconds(uint32_t ms) {
 }
 
 std::string ProgramBesideTool() {
-    char self[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-    if (n == 0 || n >= sizeof self) return "taruk.exe";
-    std::string path(self, n);
-    const size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "\\taruk.exe";
+    const std::wstring dir = taruk_win32::ProgramDirectory();
+    return dir.empty() ? "taruk.exe" : taruk_win32::Utf8(dir) + "\\taruk.exe";
 }
 
 void InstallInterruptHandlers() {

@@ -12,6 +12,8 @@
 #include "common/portal_destination.h"
 #include "common/text_cp1251.h"
 #include "common/texture_pack_file.h"
+#include "common/utf8_path.h"
+#include "platform/platform.h"
 #include "scene/scene_overlay.h"
 #include "world/level_file.h"
 #include "world/scene_script.h"
@@ -33,6 +35,14 @@ constexpr char kPackPath[] = "textures/texturepack.bin";
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return s;
+}
+
+// A path this file composes, as a message shows it: with the system's separators.
+std::string Shown(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = platform::kLocalPathSeparator;
+    }
+    return path;
 }
 
 std::string Text(const char* field, size_t width) {
@@ -188,9 +198,10 @@ void SoundWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
         }
         out.push_back(Warning(LineOf(lines, &LevelSourceLines::events, i), DiagnosticSubject::Event,
                               static_cast<int32_t>(i),
-                              Format("event %zu (sound): %ssounds/%s is not there (looked up "
+                              Format("event %zu (sound): %s%s%s is not there (looked up "
                                      "ignoring letter case), so the scene plays nothing",
-                                     i, shownDir.c_str(), Text(name, kMessageBytes).c_str())));
+                                     i, shownDir.c_str(), Shown("sounds/").c_str(),
+                                     Text(name, kMessageBytes).c_str())));
     }
 }
 
@@ -211,7 +222,7 @@ void PackWallWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
         } else if (!assets.packProblem.empty()) {
             pack = "the texture pack there is not taken: " + assets.packProblem;
         } else {
-            pack = "no texture pack is installed (" + shownDir + kPackPath + ")";
+            pack = "no texture pack is installed (" + shownDir + Shown(kPackPath) + ")";
         }
         const int32_t row = first / kMapSize;
         LevelDiagnostic d = Warning(
@@ -254,9 +265,9 @@ std::string DescribeCaptionLayout(const std::string& text) {
 
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
                            std::string& found) {
-    fs::path at = directory;
+    fs::path at = PathFromUtf8(directory);
     std::error_code ec;
-    for (const fs::path& part : fs::path(relative)) {
+    for (const fs::path& part : PathFromUtf8(relative)) {
         fs::path exact = at / part;
         if (fs::exists(exact, ec)) {
             at = exact;
@@ -265,31 +276,33 @@ bool FindAssetIgnoringCase(const std::string& directory, const std::string& rela
         // Several matches resolve to the smallest name, as the game's file layer does.
         std::string best;
         for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (Lower(name) == Lower(part.string()) && (best.empty() || name < best)) best = name;
+            const std::string name = Utf8FromPath(it->path().filename());
+            if (Lower(name) == Lower(Utf8FromPath(part)) && (best.empty() || name < best))
+                best = name;
         }
         if (best.empty()) return false;
-        at /= best;
+        at /= PathFromUtf8(best);
     }
-    found = at.string();
+    found = Utf8FromPath(at);
     return fs::is_regular_file(at, ec);
 }
 
 LevelAssets FindLevelAssets(const std::string& levelPath) {
     LevelAssets assets;
     std::error_code ec;
-    fs::path dir = fs::path(levelPath).parent_path();
+    fs::path dir = PathFromUtf8(levelPath).parent_path();
     if (dir.empty()) dir = ".";
     const fs::path absolute = fs::weakly_canonical(dir, ec);
-    if (!ec && Lower(absolute.filename().string()) == "assets") {
-        assets.directory = absolute.string();
-        assets.selfName = fs::path(levelPath).filename().string();
+    if (!ec && Lower(Utf8FromPath(absolute.filename())) == "assets") {
+        assets.directory = Utf8FromPath(absolute);
+        assets.selfName = Utf8FromPath(PathFromUtf8(levelPath).filename());
     } else {
         std::string found;
         for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-            if (Lower(it->path().filename().string()) == "assets" && it->is_directory(ec)) {
-                if (found.empty() || it->path().filename().string() < found) {
-                    found = it->path().filename().string();
+            const std::string name = Utf8FromPath(it->path().filename());
+            if (Lower(name) == "assets" && it->is_directory(ec)) {
+                if (found.empty() || name < found) {
+                    found = name;
                 }
             }
         }
@@ -310,8 +323,9 @@ std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
                                                 const LevelSourceLines* lines,
                                                 const LevelAssets& assets) {
     std::vector<LevelDiagnostic> out;
-    const std::string shownDir =
-        assets.directory.empty() ? "assets/" : fs::path(assets.directory).filename().string() + "/";
+    const std::string shownDir = Shown(
+        assets.directory.empty() ? "assets/"
+                                 : Utf8FromPath(PathFromUtf8(assets.directory).filename()) + "/");
     if (!assets.directory.empty()) {
         if (HasScene(doc.version)) SoundWarnings(doc, lines, assets, shownDir, out);
         if (HasPortals(doc.version)) PortalWarnings(doc, lines, assets, shownDir, out);

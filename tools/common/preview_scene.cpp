@@ -12,6 +12,9 @@
 #include <memory>
 #ifdef _WIN32
 #include <io.h>
+#include <stdlib.h>
+
+#include "platform/win32/win32_text.h"
 #endif
 
 #include "common/file_io.h"
@@ -38,7 +41,16 @@ constexpr uint32_t kKeepTexturesRevision = 0xFFFFFFFFu; // the program's initial
 // The absolute path of an existing file: the loader takes such a path as it is.
 bool AbsolutePath(const char* path, char* out, size_t outSize) {
 #ifdef _WIN32
-    return _fullpath(out, path, outSize) != nullptr && _access(out, 0) == 0;
+    // In UTF-16, so that a folder of any name is found; handed back in UTF-8.
+    wchar_t full[32768];
+    if (_wfullpath(full, taruk_win32::Wide(path).c_str(), 32768) == nullptr ||
+        _waccess(full, 0) != 0) {
+        return false;
+    }
+    const std::string text = taruk_win32::Utf8(full);
+    if (text.size() >= outSize) return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
 #else
     return outSize >= PATH_MAX && realpath(path, out) != nullptr;
 #endif

@@ -23,6 +23,9 @@
 #include "common/level_warnings.h"
 #include "common/printable.h"
 #include "common/scene_walls.h"
+#include "common/tool_arguments.h"
+#include "common/utf8_path.h"
+#include "platform/platform.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -81,7 +84,15 @@ std::string OpenFailure(const char* path, int openErrno) {
         if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
         if (!S_ISREG(st.st_mode)) return "is not a regular file";
     }
+#ifdef _WIN32
+    // stat takes ANSI names: the wide lookup finds a folder of any name.
+    std::error_code ec;
+    if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return "is a directory, not a file";
+    (void)openErrno;
+    return platform::FileErrorText(); // the system's words for the failed open
+#else
     return std::strerror(openErrno);
+#endif
 }
 
 // A level file, or for check a source: whichever may be larger.
@@ -489,6 +500,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     InstallLastResortHandler("taruk-level");
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-level", Run(argc, argv));
 }

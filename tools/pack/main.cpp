@@ -6,6 +6,7 @@
 
 #include "common/file_io.h"
 #include "common/printable.h"
+#include "common/tool_arguments.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -113,6 +114,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     InstallLastResortHandler("taruk-pack");
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

@@ -19,6 +19,7 @@
 #include "common/preview_session.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
+#include "common/tool_arguments.h"
 #include "preview/preview_block.h"
 #include "render/frame.h"
 #include "shell/version.h"
@@ -400,6 +401,7 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
     InstallLastResortHandler("taruk-preview");
+    UseUtf8Arguments(argc, argv);
     Options options;
     int code = ParseOptions(argc, argv, options);
     if (code >= 0) return FinishToolOutput("taruk-preview", code);

@@ -17,10 +17,14 @@
 
 #include "common/file_io.h"
 #include "common/printable.h"
+#include "common/tool_arguments.h"
+#include "common/utf8_path.h"
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "platform/headless/headless.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/win32_text.h"
+#else
 #include "platform/posix/posix_paths.h"
 #endif
 #include "render/screenshot.h"
@@ -101,7 +105,7 @@ struct Run {
         if (dumpError.empty() && (options->dumpAll || FrameListed(options->dump, number))) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06u.bmp", number);
-            const std::string path = (std::filesystem::path(options->outDir) / name).string();
+            const std::string path = Utf8FromPath(PathFromUtf8(options->outDir) / name);
             if (!WriteBmp(path, frame, dumpError)) headless::RequestClose();
         }
     }
@@ -158,9 +162,9 @@ int ReadScript(const ReplayOptions& options, std::vector<ScriptLine>& script) {
 int MakeOutputFolder(const ReplayOptions& options) {
     if (!options.dumpAll && options.dump.empty()) return kGoOn;
     std::error_code ec;
-    std::filesystem::create_directories(options.outDir, ec);
+    std::filesystem::create_directories(PathFromUtf8(options.outDir), ec);
     std::error_code looked; // the non-throwing form: a path too long is an error here
-    if (!std::filesystem::is_directory(options.outDir, looked)) {
+    if (!std::filesystem::is_directory(PathFromUtf8(options.outDir), looked)) {
         if (!ec) ec = looked;
         Fail("cannot create the output directory '" + options.outDir + "'" +
              (ec ? ": " + ec.message() : std::string()));
@@ -178,9 +182,16 @@ int OpenTrace(const ReplayOptions& options, FILE*& trace) {
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
     } else if (!options.tracePath.empty()) {
+#ifdef _WIN32
+        // By its UTF-8 name, and the failure in the system's words.
+        trace = _wfopen(taruk_win32::Wide(options.tracePath).c_str(), L"wb");
+        const std::string why = trace == nullptr ? taruk_win32::SystemText(_doserrno) : "";
+#else
         trace = std::fopen(options.tracePath.c_str(), "wb");
+        const std::string why = trace == nullptr ? std::strerror(errno) : "";
+#endif
         if (trace == nullptr) {
-            Fail("cannot write the trace '" + options.tracePath + "': " + std::strerror(errno));
+            Fail("cannot write the trace '" + options.tracePath + "': " + why);
             return kExitError;
         }
     }
@@ -272,6 +283,7 @@ void PrintTimedemo(const Run& run) {
 
 int main(int argc, char** argv) {
     InstallLastResortHandler("taruk-replay");
+    UseUtf8Arguments(argc, argv);
     ReplayOptions options;
     std::vector<ScriptLine> script;
     FILE* trace = nullptr;

@@ -112,6 +112,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!ReportUnusedArguments(options)) ExitProcess(kExitUsage);
 
     TakeFirstArgument(options.level, g_engine.commandArgument);
+    taruk_win32::UseDataBesideProgramWhenNeeded(); // started from a shortcut or elsewhere
     const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;
     ConfigureWindow(options);
 

@@ -290,6 +290,7 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1)); // the program's icon
     windowClass.lpszClassName = wideClass.c_str();
     RegisterClassExW(&windowClass);
 
