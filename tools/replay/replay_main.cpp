@@ -213,7 +213,11 @@ void SetUpSession(const ReplayOptions& options, const std::vector<ScriptLine>& s
     }
     TakeFirstArgument(options.level.empty() ? nullptr : options.level.c_str(),
                       engine.commandArgument);
-#ifndef _WIN32
+    // The data found where the program would find it: on Windows the assets folder beside
+    // the .exe when the working directory has none.
+#ifdef _WIN32
+    taruk_win32::UseDataBesideProgramWhenNeeded();
+#else
     taruk_posix::UseInstalledDataWhenNeeded();
 #endif
     headless::Reset();
