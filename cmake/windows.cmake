@@ -113,3 +113,13 @@ if(TARUK_TESTS)
     # One ctest entry for the whole suite: each entry would start Wine once more.
     add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+# SDL2 and Dear ImGui built from Debian's sources, where scripts/fetch-windows-sources.sh
+# has fetched them, and the check that they work together.
+include(${CMAKE_CURRENT_LIST_DIR}/windows-deps.cmake)
+if(TARUK_WINDOWS_IMGUI)
+    # A console program, so that what it found shows where it was started; SDL2main
+    # gives its main() the command line in UTF-8.
+    add_executable(taruk-imgui-check tests/windows/imgui_check.cpp)
+    target_link_libraries(taruk-imgui-check PRIVATE SDL2::SDL2main taruk_win_imgui)
+endif()
