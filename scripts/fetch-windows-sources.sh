@@ -106,7 +106,7 @@ fetch() {
     # The uploader's signature is not checked (that needs debian-keyring): the .dsc is
     # trusted through the signed index apt checked it against, and dpkg-source checks the
     # tarballs' sums. Its words about the signature are kept for a failure.
-    dpkg-source -x "$dsc" "$dir.partial" >"$deps/downloads/$package.log" 2>&1 || {
+    dpkg-source --no-copy -x "$dsc" "$dir.partial" >"$deps/downloads/$package.log" 2>&1 || {
         cat "$deps/downloads/$package.log" >&2
         fail "dpkg-source could not unpack $dsc"
     }

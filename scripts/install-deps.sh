@@ -20,7 +20,8 @@ deb-package) packages+=(dpkg-dev binutils python3 lintian desktop-file-utils) ;;
 windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
-        imagemagick zip unzip)
+        imagemagick zip unzip
+        dpkg-dev) # dpkg-source, for scripts/fetch-windows-sources.sh
     ;;
 *)
     echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests," \

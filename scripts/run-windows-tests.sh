@@ -13,7 +13,9 @@
 #      picture on screen (also resized), keys only while it is in front, F12's
 #      screenshot.bmp against the Linux one at the same standing pose (fps digits masked),
 #      sounds started and their files read, Esc ends it with 0;
-#   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
+#   8. where scripts/fetch-windows-sources.sh has fetched SDL2's and Dear ImGui's sources,
+#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers);
+#   9. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
 set -euo pipefail
@@ -412,6 +414,47 @@ done
     fail "the sound files were not read as WAVE files"
 grep -q 'fdwSound=00000000' "$log" || fail "the sound was not stopped at the end"
 echo "sounds: started once and looping, files found and read, stopped at the end"
+
+# --- SDL2 and Dear ImGui from Debian's sources ----------------------------------------
+# Only where scripts/fetch-windows-sources.sh has fetched them (CI does): the check
+# program opens an SDL window, draws an ImGui window with SDL_Renderer and reads it back.
+if [ -f build-win-deps/windows-sources.cmake ]; then
+    step "taruk-imgui-check.exe: SDL2 + Dear ImGui under Xvfb"
+    check=$win/taruk-imgui-check.exe
+    [ -f "$check" ] || fail "the sources are in build-win-deps/ but $check was not built"
+    dlls=$(x86_64-w64-mingw32-objdump -p "$check" | awk '/DLL Name:/ {print tolower($3)}' |
+        sort | tr '\n' ' ')
+    echo "taruk-imgui-check.exe: $dlls"
+    for d in $dlls; do
+        case "$d" in
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | imm32.dll | ole32.dll | \
+            oleaut32.dll | shell32.dll | advapi32.dll | version.dll | setupapi.dll) ;;
+        *) fail "taruk-imgui-check.exe imports $d, which a clean Windows does not have" ;;
+        esac
+    done
+    for driver in "" software; do
+        out=$work/imgui-check${driver:+-$driver}.txt
+        # No driver named: SDL's first choice, Direct3D.
+        (env ${driver:+SDL_RENDER_DRIVER=$driver} wine "$check" --seconds 3 >"$out" 2>&1
+            echo $? >"$out.code") &
+        check_pid=$!
+        shown=""
+        for _ in $(seq 100); do
+            shown=$(xdotool search --name '^taruk-imgui-check$' 2>/dev/null | head -1) || true
+            if [ -n "$shown" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$shown" ] || fail "taruk-imgui-check.exe opened no window"
+        sleep 1
+        import -window root "$win/imgui-check${driver:+-$driver}.png"
+        wait "$check_pid"
+        tr -d '\r' <"$out" >"$out.tmp" && mv "$out.tmp" "$out"
+        [ "$(cat "$out.code")" = 0 ] && [ "$(tail -1 "$out")" = ok ] ||
+            fail "taruk-imgui-check.exe${driver:+ ($driver renderer)}: $(cat "$out")"
+        grep -E '^(renderer|painted):' "$out"
+    done
+    echo "an ImGui window drawn by SDL_Renderer (screenshots in $win/imgui-check*.png)"
+fi
 
 # --- the package ---------------------------------------------------------------------
 step "dist/taruk-windows-x64.zip"
