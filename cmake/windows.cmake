@@ -122,4 +122,20 @@ if(TARUK_WINDOWS_IMGUI)
     # gives its main() the command line in UTF-8.
     add_executable(taruk-imgui-check tests/windows/imgui_check.cpp)
     target_link_libraries(taruk-imgui-check PRIVATE SDL2::SDL2main taruk_win_imgui)
+
+    # taruk-edit.exe: the editor of Linux, its operating-system parts from
+    # tools/edit/platform/edit_platform_win32.cpp and the Windows preview child.
+    file(GLOB TARUK_EDIT_MODEL_SOURCES CONFIGURE_DEPENDS tools/edit/model/*.cpp)
+    add_library(taruk_edit_model STATIC ${TARUK_EDIT_MODEL_SOURCES})
+    target_include_directories(taruk_edit_model PUBLIC src tools)
+    target_link_libraries(taruk_edit_model PUBLIC taruk_toolkit)
+    taruk_strict_warnings(taruk_edit_model)
+    file(GLOB TARUK_EDIT_SOURCES CONFIGURE_DEPENDS tools/edit/*.cpp)
+    add_executable(taruk-edit WIN32 ${TARUK_EDIT_SOURCES}
+        tools/edit/platform/edit_platform_win32.cpp tools/preview/preview_session.cpp
+        tools/preview/preview_scene.cpp tools/preview/child_process_win32.cpp)
+    target_include_directories(taruk-edit PRIVATE src tools tools/preview)
+    target_link_libraries(taruk-edit PRIVATE taruk_edit_model SDL2::SDL2main taruk_win_imgui)
+    taruk_use_backend(taruk-edit taruk_headless)
+    taruk_strict_warnings(taruk-edit)
 endif()
