@@ -114,6 +114,13 @@ if(TARUK_TESTS)
     add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
+# The editor's Windows parts need no SDL: their tests run wherever the tests do.
+if(TARGET taruk-tests)
+    target_sources(taruk-tests PRIVATE tools/edit/platform/edit_platform_win32.cpp
+        tools/preview/child_process_win32.cpp)
+    target_include_directories(taruk-tests PRIVATE tools/preview)
+endif()
+
 # SDL2 and Dear ImGui built from Debian's sources, where scripts/fetch-windows-sources.sh
 # has fetched them, and the check that they work together.
 include(${CMAKE_CURRENT_LIST_DIR}/windows-deps.cmake)

@@ -454,6 +454,108 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
         grep -E '^(renderer|painted):' "$out"
     done
     echo "an ImGui window drawn by SDL_Renderer (screenshots in $win/imgui-check*.png)"
+
+    step "taruk-edit.exe under Xvfb, in a folder with a non-ASCII name"
+    [ -f "$win/taruk-edit.exe" ] || fail "the sources are in build-win-deps/ but taruk-edit.exe was not built"
+    edit_dir="$work/editor/Карта ä"
+    mkdir -p "$edit_dir"
+    cp -r assets "$edit_dir/"
+    original=$root/assets/map.dat
+    # The programs of this run, by their Windows path as Wine shows it.
+    win_path=$(printf 'Z:%s' "$win" | tr / '\\')
+    running() { pgrep -af -- "$1" | grep -F -- "$2" | awk '{print $1}' | head -1 || true; }
+    editor_session() {
+        (cd "$edit_dir" && wine "$win/taruk-edit.exe" assets/map.dat >editor.log 2>&1
+            echo $? >editor.code) &
+        editor_window=""
+        for _ in $(seq 300); do
+            editor_window=$(xdotool search --name '^taruk-edit' 2>/dev/null | head -1) || true
+            if [ -n "$editor_window" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$editor_window" ] || fail "taruk-edit.exe opened no window"
+        preview_child=""
+        for _ in $(seq 300); do
+            preview_child=$(running 'taruk.exe --preview:' "$win_path")
+            if [ -n "$preview_child" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$preview_child" ] || fail "taruk-edit.exe started no taruk.exe --preview:"
+        editor_pid=$(running 'taruk-edit.exe assets/map.dat' "$win/taruk-edit.exe")
+        sleep 2 # the first frames of the live view
+    }
+    gone() {
+        for _ in $(seq 100); do
+            if ! kill -0 "$1" 2>/dev/null; then return 0; fi
+            sleep 0.1
+        done
+        return 1
+    }
+    rm -f "$edit_dir/editor.code"
+    editor_session
+    import -window "$editor_window" "$win/taruk-edit.png"
+    # An empty tile well inside the demo's map, painted with the pencil and wall 1 (the
+    # editor's start), in the 1600x900 window's layout: the map canvas at (258, 52) with
+    # 20-pixel tiles.
+    read -r column row < <(python3 - "$original" <<'PY'
+import sys
+tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
+for r in range(20, 28):
+    for c in range(6, 20):
+        if all(tiles[(r + dr) * 32 + c + dc] == 0 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+            print(c, r)
+            sys.exit(0)
+sys.exit(1)
+PY
+    )
+    eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove $((X + 258 + column * 20 + 10)) $((Y + 52 + row * 20 + 10))
+        sleep 0.2
+        xdotool click 1
+        sleep 0.5
+        xdotool getwindowname "$editor_window" | grep -q ' \*$' && break
+    done
+    for _ in 1 2 3; do
+        xdotool key ctrl+s
+        sleep 1
+        cmp -s "$original" "$edit_dir/assets/map.dat" || break
+    done
+    changes=$(cmp -l "$original" "$edit_dir/assets/map.dat" || true)
+    read -r offset old new <<<"$changes"
+    [ "$(printf '%s\n' "$changes" | grep -c .)" = 1 ] && [ "$offset" = $((38 + row * 32 + column + 1)) ] &&
+        [ "$new" = 1 ] || fail "Ctrl+S did not save exactly the painted tile ($column, $row): $changes"
+    (cd "$edit_dir" && wine "$win/taruk-level.exe" check assets/map.dat | tr -d '\r' >check.txt) ||
+        fail "taruk-level.exe check rejects the saved level: $(cat "$edit_dir/check.txt")"
+    [ "$(tail -1 "$edit_dir/check.txt")" = ok ] || fail "taruk-level.exe check: $(cat "$edit_dir/check.txt")"
+    # F5: the game on a temporary copy, out of the editor's job: it stays when the
+    # editor quits.
+    xdotool key F5
+    play_child=""
+    for _ in $(seq 100); do
+        play_child=$(running 'playtest.dat' "$win_path")
+        if [ -n "$play_child" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$play_child" ] || fail "F5 started no play-test"
+    kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
+    xdotool windowfocus "$editor_window" key ctrl+q
+    gone "$editor_pid" || fail "taruk-edit.exe did not quit on Ctrl+Q"
+    [ "$(cat "$edit_dir/editor.code" 2>/dev/null)" = 0 ] || fail "taruk-edit.exe ended with $(cat "$edit_dir/editor.code")"
+    gone "$preview_child" || fail "the preview program outlived the editor"
+    kill -0 "$play_child" 2>/dev/null || fail "the play-test ended with the editor"
+    kill "$play_child"
+    # Killed, the editor takes its preview program with it (its job), even one that
+    # cannot look whether the editor is still there.
+    editor_session
+    kill -STOP "$preview_child"
+    kill -9 "$editor_pid"
+    gone "$preview_child" || {
+        kill -CONT "$preview_child"
+        fail "the preview program outlived the killed editor"
+    }
+    echo "tile ($column, $row) painted, saved and checked; the play-test started; the preview"
+    echo "program ran and ended with the editor, quit or killed (screenshot: $win/taruk-edit.png)"
 fi
 
 # --- the package ---------------------------------------------------------------------
