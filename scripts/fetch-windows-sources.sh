@@ -12,18 +12,53 @@
 # A second run with the sources unpacked does nothing.
 #
 # usage: fetch-windows-sources.sh [DIR]   (default: build-win-deps/ in the repository)
-# TARUK_SDL2_SOURCE_VERSION and TARUK_IMGUI_SOURCE_VERSION name other versions.
+#        fetch-windows-sources.sh --print-sources   (the deb-src lists it would use)
+# TARUK_SDL2_SOURCE_VERSION and TARUK_IMGUI_SOURCE_VERSION name other versions;
+# TARUK_APT_ETC another directory than /etc/apt to take the package sources from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sdl2_version=${TARUK_SDL2_SOURCE_VERSION:-2.26.5+dfsg-1}
 imgui_version=${TARUK_IMGUI_SOURCE_VERSION:-1.86+ds-1}
 deps=${1:-build-win-deps}
+apt_etc=${TARUK_APT_ETC:-/etc/apt}
 
 fail() {
     echo "fetch-windows-sources.sh: $*" >&2
     exit 1
 }
+# derive_sources LIST PARTS: the machine's package sources with deb-src, one-line entries
+# into the file LIST and deb822 files into the directory PARTS. Entries already of type
+# deb-src are kept, commented ones stay out, and a deb822 stanza's Enabled: no still holds.
+derive_sources() {
+    local list=$1 parts=$2 file
+    for file in "$apt_etc/sources.list" "$apt_etc"/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -nE -e 's/^[[:space:]]*deb-src([[:space:]])/deb-src\1/p' \
+            -e 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$file"
+    done | awk '!seen[$0]++' >"$list"
+    for file in "$apt_etc"/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        sed -E 's/^Types:.*$/Types: deb-src/I' "$file" >"$parts/$(basename "$file")"
+    done
+    if [ ! -s "$list" ] && [ -z "$(ls -A "$parts")" ]; then
+        fail "no package sources in $apt_etc/sources.list or $apt_etc/sources.list.d"
+    fi
+}
+if [ "$deps" = --print-sources ]; then
+    printed=$(mktemp -d)
+    trap 'rm -rf "$printed"' EXIT
+    mkdir "$printed/parts"
+    derive_sources "$printed/sources.list" "$printed/parts"
+    cat "$printed/sources.list"
+    for file in "$printed"/parts/*.sources; do
+        [ -f "$file" ] || continue
+        echo "== $(basename "$file")"
+        cat "$file"
+    done
+    exit 0
+fi
+
 case "$deps" in
 /*) ;;
 *) deps=$PWD/$deps ;;
@@ -56,22 +91,7 @@ mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" \
     "$apt_dir/cache/archives/partial" "$deps/downloads" "$deps/src"
 rm -f "$apt_dir/sources.list.d/"*
 
-# The machine's sources with deb-src: one-line entries and deb822 files alike. Entries
-# already of type deb-src are kept; a deb822 stanza's Enabled: no still holds.
-{
-    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$list" ] || continue
-        sed -nE -e 's/^[[:space:]]*deb-src([[:space:]])/deb-src\1/p' \
-            -e 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$list"
-    done
-} | awk '!seen[$0]++' >"$apt_dir/sources.list"
-for parts in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$parts" ] || continue
-    sed -E 's/^Types:.*$/Types: deb-src/I' "$parts" >"$apt_dir/sources.list.d/$(basename "$parts")"
-done
-if [ ! -s "$apt_dir/sources.list" ] && [ -z "$(ls -A "$apt_dir/sources.list.d")" ]; then
-    fail "no package sources in /etc/apt/sources.list or /etc/apt/sources.list.d"
-fi
+derive_sources "$apt_dir/sources.list" "$apt_dir/sources.list.d"
 
 apt_options=(
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"
