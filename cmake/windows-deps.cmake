@@ -101,6 +101,8 @@ taruk_build_dependency(imgui ${TARUK_WIN_IMGUI_VERSION} ${CMAKE_SOURCE_DIR}/cmak
     -DSDL2_DIR=${sdl2_prefix}/lib/cmake/SDL2)
 
 # The toolchain searches under the mingw-w64 root only; these prefixes are outside it.
+# A prefix found by an earlier configure may be another build's now: it is looked up anew.
+unset(SDL2_DIR CACHE)
 find_package(SDL2 CONFIG REQUIRED PATHS ${sdl2_prefix}/lib/cmake/SDL2 NO_DEFAULT_PATH
     NO_CMAKE_FIND_ROOT_PATH)
 add_library(taruk_win_imgui STATIC IMPORTED)

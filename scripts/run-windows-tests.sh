@@ -421,16 +421,18 @@ echo "sounds: started once and looping, files found and read, stopped at the end
 if [ -f build-win-deps/windows-sources.cmake ]; then
     step "taruk-imgui-check.exe: SDL2 + Dear ImGui under Xvfb"
     check=$win/taruk-imgui-check.exe
-    [ -f "$check" ] || fail "the sources are in build-win-deps/ but $check was not built"
-    dlls=$(x86_64-w64-mingw32-objdump -p "$check" | awk '/DLL Name:/ {print tolower($3)}' |
-        sort | tr '\n' ' ')
-    echo "taruk-imgui-check.exe: $dlls"
-    for d in $dlls; do
-        case "$d" in
-        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | imm32.dll | ole32.dll | \
-            oleaut32.dll | shell32.dll | advapi32.dll | version.dll | setupapi.dll) ;;
-        *) fail "taruk-imgui-check.exe imports $d, which a clean Windows does not have" ;;
-        esac
+    for p in taruk-imgui-check taruk-edit; do
+        [ -f "$win/$p.exe" ] || fail "the sources are in build-win-deps/ but $p.exe was not built"
+        dlls=$(x86_64-w64-mingw32-objdump -p "$win/$p.exe" | awk '/DLL Name:/ {print tolower($3)}' |
+            sort | tr '\n' ' ')
+        echo "$p.exe: $dlls"
+        for d in $dlls; do
+            case "$d" in
+            kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | imm32.dll | ole32.dll | \
+                oleaut32.dll | shell32.dll | advapi32.dll | version.dll | setupapi.dll) ;;
+            *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
+            esac
+        done
     done
     for driver in "" software; do
         out=$work/imgui-check${driver:+-$driver}.txt
@@ -456,7 +458,6 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
     echo "an ImGui window drawn by SDL_Renderer (screenshots in $win/imgui-check*.png)"
 
     step "taruk-edit.exe under Xvfb, in a folder with a non-ASCII name"
-    [ -f "$win/taruk-edit.exe" ] || fail "the sources are in build-win-deps/ but taruk-edit.exe was not built"
     edit_dir="$work/editor/Карта ä"
     mkdir -p "$edit_dir"
     cp -r assets "$edit_dir/"
@@ -539,8 +540,20 @@ PY
     done
     [ -n "$play_child" ] || fail "F5 started no play-test"
     kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
-    xdotool windowfocus "$editor_window" key ctrl+q
-    gone "$editor_pid" || fail "taruk-edit.exe did not quit on Ctrl+Q"
+    # The play-test's window is in front; a click on the editor's status line (left of
+    # the game's window) makes the editor the active window again, as it would for a user.
+    quit=""
+    for _ in 1 2 3; do
+        eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+        xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) click 1
+        sleep 0.5
+        xdotool key ctrl+q
+        if gone "$editor_pid"; then
+            quit=yes
+            break
+        fi
+    done
+    [ -n "$quit" ] || fail "taruk-edit.exe did not quit on Ctrl+Q"
     [ "$(cat "$edit_dir/editor.code" 2>/dev/null)" = 0 ] || fail "taruk-edit.exe ended with $(cat "$edit_dir/editor.code")"
     gone "$preview_child" || fail "the preview program outlived the editor"
     kill -0 "$play_child" 2>/dev/null || fail "the play-test ended with the editor"
