@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "edit_layout.h"
 #include "live_view.h"
 #include "model/level_checks.h"
@@ -177,7 +178,8 @@ public:
     std::string openTarget_;
     std::string lastError_;
 
-    pid_t playTestChild_ = -1;
+    ChildProcess playTest_; // the game of the play-test, while playTestRunning_
+    bool playTestRunning_ = false;
     std::string playTestDir_;
     int redrawFrames_ = 2;
     bool widgetGesture_ = false; // a widget held down collects its edits in one step
