@@ -124,8 +124,10 @@ inline void DrawPair(uint32_t* picture, const ColumnSlice* slices, int32_t x,
 // 128 texels over its height: stepping a position from 0 gives its rows the texels
 // the row table holds. Where the processor has no gathers the runs are column walks.
 constexpr int32_t kGatheredRunColumns = 8; // fewer gain nothing over column walks
+#if TARUK_GATHERS // the gathers' lanes and the padding their last reads run into
 constexpr int32_t kTallLanes = 8;
 constexpr int32_t kTallPadding = 2 * kTallLanes;
+#endif
 
 inline bool TallTexels(const ColumnSlice& s) {
     return s.height >= kTabledHeights && s.shade != SliceShade::Fill;
