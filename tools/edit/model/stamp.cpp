@@ -5,30 +5,15 @@
 #include "stamp.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
+#include "common/level_text_shared.h"
 #include "common/printable.h"
 #include "world/level_file.h"
 #include "world/scene_script.h"
 
 namespace {
 
-// mingw-w64 checks plain `printf` formats against the old msvcrt rules; the Windows
-// build's C99 printf has an archetype of its own.
-#ifdef __MINGW_PRINTF_FORMAT
-std::string Format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
-#else
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-#endif
-std::string Format(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    return text;
-}
+using level_text::Format;
 
 constexpr int32_t kVersion1Shift = 16; // version 1 stores sprite positions as Fixed16
 constexpr char kEmptyChar = '.';
