@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "imgui.h"
@@ -36,10 +37,14 @@ EditApp::EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program
                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     RefreshPictures();
     lastMove_ = Clock::now();
+    if (const char* log = std::getenv("TARUK_EDIT_LATENCY_LOG"); log != nullptr && *log) {
+        latencyLog_ = std::fopen(log, "a");
+    }
 }
 
 EditApp::~EditApp() {
     ReapPlayTest(false);
+    if (latencyLog_) std::fclose(latencyLog_);
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
     for (SDL_Texture* t : pictures_.walls) {
         if (t) SDL_DestroyTexture(t);
@@ -146,6 +151,7 @@ void EditApp::SendRequest() {
         r.y = camera_.y;
         r.angle = camera_.angle;
     }
+    r.tag = edit_.revision();
     live_.Request(r);
     sentRevision_ = edit_.revision();
     requestDirty_ = false;
@@ -166,6 +172,14 @@ void EditApp::HandleEvent(const SDL_Event& event) {
     redrawFrames_ = kSettleFrames;
     if (event.type == SDL_QUIT) AskThen(Pending::Quit);
     if (event.type == SDL_KEYDOWN) HandleShortcuts(event.key);
+    if (event.type == SDL_MOUSEBUTTONDOWN && latencyLog_) {
+        // Timed from when SDL queued the press, which may be a little before now.
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const uint64_t queuedMs = SDL_GetTicks() - event.button.timestamp;
+        pressCounter_ = now - std::min(now, queuedMs * SDL_GetPerformanceFrequency() / 1000);
+        pressRevision_ = edit_.revision();
+        pressPending_ = true;
+    }
     // The mouse as its events last placed it (see Frame).
     if (event.type == SDL_MOUSEMOTION) {
         mouseX_ = static_cast<float>(event.motion.x);
@@ -277,6 +291,16 @@ bool EditApp::Frame() {
         SDL_RenderClear(renderer_);
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(renderer_);
+        NoteShownFrame();
     }
     return !quit_;
+}
+
+void EditApp::NoteShownFrame() {
+    if (!pressPending_ || live_.frameTag() <= pressRevision_) return;
+    pressPending_ = false;
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - pressCounter_) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    std::fprintf(latencyLog_, "%.2f\n", ms);
+    std::fflush(latencyLog_);
 }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -183,4 +184,12 @@ public:
     bool widgetGesture_ = false; // a widget held down collects its edits in one step
     float mouseX_ = 0, mouseY_ = 0;
     bool mouseInside_ = false;
+
+    // With TARUK_EDIT_LATENCY_LOG set, each press that changes the level writes the
+    // milliseconds until a shown 3D frame has the change (scripts/bench-edit-hover.sh).
+    void NoteShownFrame();
+    std::FILE* latencyLog_ = nullptr;
+    bool pressPending_ = false;
+    uint64_t pressCounter_ = 0; // SDL_GetPerformanceCounter() of the press
+    uint64_t pressRevision_ = 0;
 };
