@@ -7,13 +7,14 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit_layout.h"
+#include "frame_damage.h"
 #include "live_view.h"
 #include "model/level_checks.h"
 #include "model/level_edit.h"
@@ -46,7 +47,23 @@ struct TilePictures {
     SDL_Texture* walls[16] = {};   // opaque, as the slot is drawn on walls
     SDL_Texture* sprites[16] = {}; // the transparent key cut out, as sprites are drawn
     SDL_Texture* portal = nullptr;
+    // All of the above and a white cell in one texture, so that the map's 1024 tiles
+    // go to the renderer as one draw rather than one per change of picture.
+    SDL_Texture* atlas = nullptr;
 };
+
+// The cells of TilePictures::atlas: walls 0-15, sprites 16-31, the portal, white.
+constexpr int32_t kAtlasColumns = 8, kAtlasRows = 5;
+constexpr int32_t kAtlasSprites = 16, kAtlasPortal = 32, kAtlasWhite = 33;
+struct AtlasCell {
+    ImVec2 uv0, uv1;
+};
+inline AtlasCell AtlasCellOf(int32_t index) {
+    const float w = 1.0f / kAtlasColumns, h = 1.0f / kAtlasRows;
+    const float u = static_cast<float>(index % kAtlasColumns) * w;
+    const float v = static_cast<float>(index / kAtlasColumns) * h;
+    return {{u, v}, {u + w, v + h}};
+}
 
 // One EditApp lives for the whole program, so its fields stay grouped by what they serve
 // rather than packed by size.
@@ -73,6 +90,8 @@ public:
     void DrawMenuBar();
     void DrawToolsPanel();
     void DrawMap();
+    void Cell(ImDrawList* draw, int32_t cell, ImVec2 a, ImVec2 b,
+              ImU32 colour = IM_COL32_WHITE) const;
     void DrawLiveView();
     void DrawRecords();
     void DrawChecks();
@@ -180,7 +199,18 @@ public:
 
     pid_t playTestChild_ = -1;
     std::string playTestDir_;
+    // The loop builds the interface while redrawFrames_ > 0 and shows what it built only
+    // when it differs from what is on the screen, at most once a display refresh.
+    void PresentIfChanged(std::chrono::steady_clock::time_point now);
+    void PollLiveView(); // a new 3D frame goes into its texture
     int redrawFrames_ = 2;
+    int settleFrames_ = 0;     // builds in a row that changed what they drew
+    bool liveChanged_ = false; // a new 3D frame is in its texture
+    FrameDamage damage_;
+    SDL_Texture* canvas_ = nullptr; // the window's picture, drawn where it changed
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    std::chrono::steady_clock::time_point nextPresent_;
+    std::chrono::steady_clock::duration refreshPeriod_ = std::chrono::microseconds(16667);
     bool widgetGesture_ = false; // a widget held down collects its edits in one step
     float mouseX_ = 0, mouseY_ = 0;
     bool mouseInside_ = false;
