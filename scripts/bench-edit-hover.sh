@@ -87,8 +87,9 @@ for i in $(seq 20); do
     sleep 0.3
 done
 sleep 0.5
+touch latency.log
 latency=$(sort -n latency.log | awk '{ v[NR] = $1 } END {
-    if (NR == 0) { print "none"; exit }
+    if (NR == 0) { print "not measured (a taruk-edit without TARUK_EDIT_LATENCY_LOG)"; exit }
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "median %.1f ms, min %.1f, max %.1f, %d clicks", m, v[1], v[NR], NR }')
 
