@@ -13,6 +13,7 @@
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
+#include "imgui_internal.h"
 #include "render/frame.h"
 #include "world/texture_bank.h"
 #include "world/textures.h"
@@ -39,6 +40,7 @@ EditApp::EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program
     frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     RefreshPictures();
+    RegisterLayoutSettings(&panelSizes_);
     lastMove_ = Clock::now();
     nextPresent_ = lastMove_;
     SDL_DisplayMode mode{};
@@ -327,6 +329,15 @@ bool EditApp::Frame() {
         DrawMap();
         DrawLiveView();
         DrawRecords();
+        const bool held = DrawSplitters(layout_, panelSizes_);
+        if (splitterHeld_ && !held) {
+            // Kept at once: the editor may draw nothing for a long while after.
+            ImGui::MarkIniSettingsDirty();
+            if (ImGui::GetIO().IniFilename != nullptr) {
+                ImGui::SaveIniSettingsToDisk(ImGui::GetIO().IniFilename);
+            }
+        }
+        splitterHeld_ = held;
         DrawModals();
         ImGui::Render();
         // An edit made in this pass goes to the 3D view at once, and its answer (well under

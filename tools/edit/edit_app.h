@@ -176,6 +176,8 @@ public:
     bool scrollToSelection_ = false; // the lists bring the selected entry into view
     int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets
     EditLayout layout_;
+    PanelSizes panelSizes_; // as the splitters left them, kept in edit.ini
+    bool splitterHeld_ = false;
     bool mapHovered_ = false;
     bool liveFocused_ = false;
     int32_t eventCursor_ = -1;

@@ -18,7 +18,7 @@ void EditApp::DrawMenu() {
         widgetGesture_ = false;
     }
     if (edit_.inTextEdit() && !ImGui::IsAnyItemActive()) edit_.EndTextEdit();
-    layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
+    layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight(), panelSizes_);
     if (ImGui::BeginMainMenuBar()) {
         DrawMenuBar();
         ImGui::EndMainMenuBar();

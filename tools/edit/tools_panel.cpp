@@ -13,6 +13,7 @@ using namespace edit_panels;
 namespace {
 
 constexpr float kSwatch = 30.0f;
+constexpr float kNamedPaletteHeight = 800; // the tools panel's height for the named palette
 
 const char* ToolName(Tool t) {
     switch (t) {
@@ -46,7 +47,10 @@ void EditApp::DrawToolsPanel() {
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
     ImGui::Separator();
     ImGui::Text("Palette");
-    if (ImGui::BeginTable("palette", 2)) {
+    // On a low window the palette is pictures only, four a row (names and keys in their
+    // tooltips), so that the checks below keep their rows.
+    const bool compact = layout_.tools.size.y < kNamedPaletteHeight;
+    if (ImGui::BeginTable("palette", compact ? 4 : 2)) {
         for (const PaletteEntry& p : kPalette) {
             ImGui::TableNextColumn();
             ImGui::PushID(p.code);
@@ -65,14 +69,17 @@ void EditApp::DrawToolsPanel() {
                 clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
             }
             if (selected) ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s (key %s)", p.name, p.key);
             if (clicked) {
                 paletteCode_ = p.code;
                 if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill) {
                     tool_ = Tool::Pencil;
                 }
             }
-            ImGui::SameLine();
-            ImGui::Text("%s\n%s", p.name, p.key);
+            if (!compact) {
+                ImGui::SameLine();
+                ImGui::Text("%s\n%s", p.name, p.key);
+            }
             ImGui::PopID();
         }
         ImGui::EndTable();
