@@ -747,6 +747,12 @@ TEST(EditBatch, EachCommandFamilyEditsAndSaves) {
              d.tiles[TileIndex(9, 9)] = TilePortal;
              d.portals.push_back(FixturePortal(9, 9, "gallery.dat", 3, 4, 128, 0));
          }},
+        {"portal arrival 0 5 6 384\nsave",
+         [](LevelDocument& d) {
+             d.portals[0].destX = 5;
+             d.portals[0].destY = 6;
+             d.portals[0].destAngle = 384;
+         }},
         {"start 6 7 256\npaint 1 1 3\nundo\nundo\nredo\nsave",
          [](LevelDocument& d) {
              d.startX = 6;
@@ -805,6 +811,8 @@ TEST(EditBatch, AnErrorNamesTheLineAndSavesNothing) {
         {"sprite delete 2", "room.txt", "s.txt:1: sprite '2' is not a number 0..1"},
         {"portal add 9 9 map.dat\nportal move 1 7 1", "room.txt",
          "s.txt:2: portal 1 cannot stand on (7, 1): another portal or a wall is there"},
+        {"portal arrival 0 5 32 0", "room.txt", "s.txt:1: arrival row '32' is not a number 0..31"},
+        {"portal arrival 0 5 6", "room.txt", "s.txt:1: usage: portal arrival N X Y ANGLE"},
         {"undo", "room.txt", "s.txt:1: nothing to undo"},
         {"paint 1 1 0\nsprite add 100 100 16", "room.txt",
          "s.txt:2: slot '16' is not a number 0..15"},

@@ -276,7 +276,27 @@ bool BatchRun::Portal(const std::vector<std::string>& w, Failure& failure) {
         }
         return true;
     }
-    return Fail(failure, "usage: portal add|move ...");
+    if (verb == "arrival") {
+        // Where the portal puts the player in its destination: the same tile and angle
+        // ranges as `portal add`.
+        int32_t n = 0, x = 0, y = 0, angle = 0;
+        const int32_t count = static_cast<int32_t>(e.doc().portals.size());
+        if (!Need(w, 6, 6, "portal arrival N X Y ANGLE", failure)) return false;
+        if (count == 0) return Fail(failure, "the level has no portals");
+        if (!Number(w[2], "portal", 0, count - 1, n, failure) ||
+            !Number(w[3], "arrival column", 0, kMapSize - 1, x, failure) ||
+            !Number(w[4], "arrival row", 0, kMapSize - 1, y, failure) ||
+            !Number(w[5], "arrival angle", 0, 511, angle, failure)) {
+            return false;
+        }
+        PortalRecord p = e.doc().portals[n];
+        p.destX = static_cast<uint16_t>(x);
+        p.destY = static_cast<uint16_t>(y);
+        p.destAngle = static_cast<uint16_t>(angle);
+        e.SetPortal(n, p);
+        return true;
+    }
+    return Fail(failure, "usage: portal add|move|arrival ...");
 }
 
 bool BatchRun::Run(const std::vector<std::string>& w, Failure& failure) {
