@@ -27,6 +27,7 @@
 #include "edit/model/level_session.h"
 #include "edit/model/recovery_file.h"
 #include "edit/model/scene_playback.h"
+#include "edit/model/sprite_tool.h"
 #include "level_fixture.h"
 #include "platform/shared/write_faults.h"
 #include "world/scene_script.h"
@@ -899,4 +900,45 @@ TEST(EditBatch, PaintingOneTileChangesOneLineAndOneByte) {
     ASSERT_EQ(0, RunBatchScript("s.txt", "save\n", "assets/map.txt", "assets", out, err)) << err;
     EXPECT_EQ(savedText, ReadText("assets/map.txt"));
     EXPECT_EQ(b, Slurp("assets/map.dat"));
+}
+
+TEST(EditModel, TheSpriteToolSnapsFindsAndStopsAtTheLimit) {
+    const struct {
+        float wx, wy;
+        bool free;
+        int32_t x, y;
+    } places[] = {
+        {10, 70, false, 32, 96},      // the centre of tile (0, 1)
+        {127.9f, 64, false, 96, 96},  // the tile's far edge is still that tile
+        {10.7f, 70.2f, true, 10, 70}, // Alt: where the mouse is
+        {-5, 3000, false, 32, 2047},  // off the map: kept on it
+        {2100, -1, true, 2047, 0},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(testing::Message() << p.wx << ", " << p.wy << (p.free ? " free" : ""));
+        const SpritePlace at = SpriteToolPosition(p.wx, p.wy, p.free);
+        EXPECT_EQ(p.x, at.x);
+        EXPECT_EQ(p.y, at.y);
+    }
+
+    LevelEdit edit(RichDocument()); // sprites at (300, 300) and (400, 300)
+    EXPECT_EQ(0, SpriteAt(edit.doc(), 320, 280));
+    EXPECT_EQ(-1, SpriteAt(edit.doc(), 330, 300)); // 0.47 tiles away
+    std::string refusal;
+    const int32_t added = PlaceSprite(edit, {320, 300}, 12, 0x8000, refusal);
+    EXPECT_EQ(2, added);
+    EXPECT_TRUE(refusal.empty());
+    EXPECT_EQ(2, SpriteAt(edit.doc(), 310, 300)); // the top-most of two
+    EXPECT_EQ(12u, edit.doc().sprites[2].texture);
+    EXPECT_EQ(0x8000, edit.doc().sprites[2].scale);
+    edit.Undo();
+    EXPECT_EQ(2u, edit.doc().sprites.size()); // one step
+
+    while (edit.doc().sprites.size() < static_cast<size_t>(kMaxSprites)) {
+        ASSERT_GE(PlaceSprite(edit, {100, 100}, 10, 0, refusal), 0);
+    }
+    const std::vector<uint8_t> full = EncodeLevel(edit.doc());
+    EXPECT_EQ(-1, PlaceSprite(edit, {100, 100}, 10, 0, refusal));
+    EXPECT_EQ("32 of 32 sprites: delete one first", refusal);
+    EXPECT_EQ(full, EncodeLevel(edit.doc()));
 }

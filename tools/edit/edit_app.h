@@ -23,7 +23,7 @@
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
 
-enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Camera, Start };
+enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Sprite, Camera, Start };
 
 // What waits for the answer to "save the changes?".
 enum class Pending : uint8_t { None, Quit, New, Open };
@@ -163,6 +163,11 @@ public:
 
     Tool tool_ = Tool::Pencil;
     uint8_t paletteCode_ = 1;
+    uint32_t spriteSlot_ = 10; // the sprite tool's picture
+    float spriteScale_ = 1.0f; // and its size
+    void DrawSpritePalette();
+    void DrawTilePalette();
+    void SpriteToolInput(bool pressed, bool held, bool released, float wx, float wy);
     bool rectFilled_ = true;
     bool showGrid_ = true;
     float zoom_ = 1.0f;

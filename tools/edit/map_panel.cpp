@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "edit_app.h"
+#include "model/sprite_tool.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -229,8 +230,8 @@ void EditApp::DrawMap() {
         // nothing on the screen and draws nothing. World positions matter to the tools
         // that place things freely, and only they show them.
         const uint8_t code = d.tiles[TileIndex(column, row)];
-        const bool freePlacing =
-            tool_ == Tool::Records || tool_ == Tool::Camera || tool_ == Tool::Start;
+        const bool freePlacing = tool_ == Tool::Records || tool_ == Tool::Sprite ||
+                                 tool_ == Tool::Camera || tool_ == Tool::Start;
         char text[160];
         int n = freePlacing
                     ? std::snprintf(text, sizeof text, "tile (%d, %d): code %u   world (%d, %d)",
@@ -361,6 +362,7 @@ void EditApp::DrawMap() {
             dragSprite_ = -1;
         }
         break;
+    case Tool::Sprite: SpriteToolInput(pressed && onMap, held, released, wx, wy); break;
     case Tool::Camera:
     case Tool::Start:
         if (pressed && onMap) {
@@ -397,4 +399,35 @@ void EditApp::DrawMap() {
     }
     draw->PopClipRect();
     ImGui::End();
+}
+
+// The sprite tool: a press on a sprite takes it for a drag, elsewhere it places the chosen
+// picture; the drag keeps to tile centres unless Alt is held.
+void EditApp::SpriteToolInput(bool pressed, bool held, bool released, float wx, float wy) {
+    const bool free = ImGui::GetIO().KeyAlt;
+    if (pressed) {
+        dragSprite_ = SpriteAt(edit_.doc(), wx, wy);
+        edit_.BeginGesture();
+        if (dragSprite_ < 0) {
+            std::string refusal;
+            dragSprite_ =
+                PlaceSprite(edit_, SpriteToolPosition(wx, wy, free), spriteSlot_,
+                            static_cast<int32_t>(std::lround(spriteScale_ * kOneScale)), refusal);
+            if (!refusal.empty()) SetStatus(refusal);
+        }
+        if (dragSprite_ >= 0) {
+            Select({EditTarget::Sprite, dragSprite_});
+            dragging_ = true;
+        } else {
+            edit_.EndGesture();
+        }
+    } else if (held && dragging_ && dragSprite_ >= 0) {
+        const SpritePlace at = SpriteToolPosition(wx, wy, free);
+        edit_.MoveSprite(dragSprite_, at.x, at.y);
+    }
+    if (released && dragging_) {
+        edit_.EndGesture();
+        dragging_ = false;
+        dragSprite_ = -1;
+    }
 }

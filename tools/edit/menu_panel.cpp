@@ -171,7 +171,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
                  {SDL_SCANCODE_L, Tool::Line},    {SDL_SCANCODE_G, Tool::Fill},
                  {SDL_SCANCODE_K, Tool::Pick},    {SDL_SCANCODE_E, Tool::Erase},
                  {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
-                 {SDL_SCANCODE_T, Tool::Start}};
+                 {SDL_SCANCODE_T, Tool::Start},   {SDL_SCANCODE_I, Tool::Sprite}};
     for (const auto& t : tools) {
         if (k == t.key) tool_ = t.tool;
     }
@@ -184,7 +184,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
             paletteCode_ = static_cast<uint8_t>(digit);
         }
         if (tool_ == Tool::Erase || tool_ == Tool::Pick || tool_ == Tool::Records ||
-            tool_ == Tool::Camera || tool_ == Tool::Start) {
+            tool_ == Tool::Sprite || tool_ == Tool::Camera || tool_ == Tool::Start) {
             tool_ = Tool::Pencil;
         }
     }

@@ -24,6 +24,7 @@ const char* ToolName(Tool t) {
     case Tool::Pick: return "Pick (K)";
     case Tool::Erase: return "Erase (E)";
     case Tool::Records: return "Select and move (V)";
+    case Tool::Sprite: return "Sprite (I)";
     case Tool::Camera: return "Camera (C)";
     case Tool::Start: return "Start pose (T)";
     }
@@ -40,12 +41,29 @@ void EditApp::DrawToolsPanel() {
         return;
     }
     for (Tool t : {Tool::Pencil, Tool::Rect, Tool::Line, Tool::Fill, Tool::Pick, Tool::Erase,
-                   Tool::Records, Tool::Camera, Tool::Start}) {
+                   Tool::Records, Tool::Sprite, Tool::Camera, Tool::Start}) {
         if (ImGui::RadioButton(ToolName(t), tool_ == t)) tool_ = t;
     }
     if (tool_ == Tool::Rect) ImGui::Checkbox("filled", &rectFilled_);
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
     ImGui::Separator();
+    if (tool_ == Tool::Sprite) {
+        DrawSpritePalette();
+    } else {
+        DrawTilePalette();
+    }
+    ImGui::Separator();
+    int errors = 0;
+    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
+    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
+                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
+    ImGui::BeginChild("checks", {0, 0}, true);
+    DrawChecks();
+    ImGui::EndChild();
+    ImGui::End();
+}
+
+void EditApp::DrawTilePalette() {
     ImGui::Text("Palette");
     // On a low window the palette is pictures only, four a row (names and keys in their
     // tooltips), so that the checks below keep their rows.
@@ -84,15 +102,33 @@ void EditApp::DrawToolsPanel() {
         }
         ImGui::EndTable();
     }
-    ImGui::Separator();
-    int errors = 0;
-    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
-    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
-                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
-    ImGui::BeginChild("checks", {0, 0}, true);
-    DrawChecks();
-    ImGui::EndChild();
-    ImGui::End();
+}
+
+// The sprite tool's palette: the sixteen pictures as sprites show them, and the size
+// the next sprite gets.
+void EditApp::DrawSpritePalette() {
+    ImGui::Text("Sprite pictures");
+    if (ImGui::BeginTable("sprite-palette", 4)) {
+        for (uint32_t slot = 0; slot < 16; ++slot) {
+            ImGui::TableNextColumn();
+            ImGui::PushID(static_cast<int>(slot) + 100);
+            const bool selected = spriteSlot_ == slot;
+            if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(230, 190, 0, 255));
+            if (ImGui::ImageButton(pictures_.sprites[slot], {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2,
+                                   {0, 0, 0, 1})) {
+                spriteSlot_ = slot;
+            }
+            if (selected) ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("slot %u", slot);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::SetNextItemWidth(100);
+    ImGui::DragFloat("scale", &spriteScale_, 0.01f, 0.05f, 16.0f, "%.2f");
+    spriteScale_ = std::clamp(spriteScale_, 0.05f, 16.0f);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("The size of the next sprite (1 = a tile)");
+    ImGui::TextDisabled("Click places (Alt: off the tile's centre),\ndrag moves, Delete removes");
 }
 
 void EditApp::DrawChecks() {
