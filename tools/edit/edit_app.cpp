@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/facing_tile.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
@@ -167,10 +168,43 @@ void EditApp::RefreshPictures() {
     SDL_SetTextureBlendMode(pictures_.atlas, SDL_BLENDMODE_BLEND);
 }
 
+void EditApp::UseDoorAhead() {
+    if (!angleTables_) {
+        angleTables_ = std::make_unique<AngleTables>();
+        BuildAngleTables(*angleTables_);
+    }
+    // The viewer's own reach and facing tile, so E acts here as it does in the game.
+    const FacingTile t = FindFacingTile(Camera{camera_.x, camera_.y, camera_.angle}, *angleTables_);
+    if (!InsideMap(t.column, t.row)) return;
+    const int32_t index = TileIndex(t.column, t.row);
+    const uint8_t code = edit_.doc().tiles[index];
+    if (code != TileDoorClosed && code != TileDoorOpen) {
+        SetStatus("E: no door ahead of the 3D camera");
+        return;
+    }
+    viewDoors_[index] = !viewDoors_[index];
+    const bool open = (code == TileDoorClosed) == viewDoors_[index];
+    SetStatus(std::string("The door ahead is ") + (open ? "open" : "closed") +
+              " in the 3D view (the level is unchanged)");
+    requestDirty_ = true;
+}
+
 void EditApp::SendRequest() {
     const LevelDocument& d = edit_.doc();
     LiveRequest r;
     std::memcpy(r.tiles, d.tiles, sizeof r.tiles);
+    if (viewDoorsLevel_ != paths_.dat) {
+        viewDoorsLevel_ = paths_.dat;
+        viewDoors_.fill(false);
+    }
+    for (int32_t i = 0; i < kTileCount; ++i) {
+        if (!viewDoors_[i]) continue;
+        if (r.tiles[i] == TileDoorClosed) {
+            r.tiles[i] = TileDoorOpen;
+        } else if (r.tiles[i] == TileDoorOpen) {
+            r.tiles[i] = TileDoorClosed;
+        }
+    }
     r.ceiling = d.ceilingColour;
     r.floor = d.floorColour;
     if (d.version == 1) {

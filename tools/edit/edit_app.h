@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "model/level_session.h"
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
+#include "render/angle_tables.h"
 
 enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Sprite, Camera, Start };
 
@@ -154,6 +156,12 @@ public:
     SDL_Texture* frameTexture_ = nullptr;
     LiveView::Status shownStatus_ = LiveView::Status::Starting;
     EditCamera camera_;
+    // Doors the 3D view shows opened or closed with E, the level itself unchanged; they
+    // belong to the level they were used in.
+    void UseDoorAhead();
+    std::unique_ptr<AngleTables> angleTables_;
+    std::array<bool, kTileCount> viewDoors_{};
+    std::string viewDoorsLevel_;
     uint64_t sentRevision_ = ~0ull;
     bool requestDirty_ = true;
     bool cameraKeysHeld_ = false;

@@ -86,7 +86,7 @@ void EditApp::DrawLiveView() {
         ImGui::Text("camera %d, %d  angle %d", camera_.x, camera_.y, camera_.angle);
     }
     ImGui::TextDisabled(liveFocused_
-                            ? "W/S or Up/Down walk, A/D strafe, Left/Right turn, Shift runs"
+                            ? "W/S walk, A/D strafe, arrows turn, Shift runs, E uses a door"
                             : "Click the view to move the camera with the keys");
     // Keys move the camera only while this panel has the focus and nothing is typed.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);

@@ -162,6 +162,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
         return;
     }
     if (k == SDL_SCANCODE_F5) PlayTest();
+    if (liveFocused_ && !io.WantTextInput && !playing_ && k == SDL_SCANCODE_E) UseDoorAhead();
     if (io.WantTextInput || liveFocused_) return;
     // Over the map: tools and palette.
     const struct {
