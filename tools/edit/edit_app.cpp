@@ -372,6 +372,7 @@ bool EditApp::Frame() {
             }
         }
         splitterHeld_ = held;
+        DrawHelp();
         DrawModals();
         ImGui::Render();
         // An edit made in this pass goes to the 3D view at once, and its answer (well under

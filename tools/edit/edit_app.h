@@ -100,6 +100,9 @@ public:
     void DrawScene();
     void DrawLevelPanel();
     void DrawModals();
+    void DrawHelp(); // help_panel.cpp
+    bool showShortcuts_ = false;
+    bool showSceneHelp_ = false;
     void DrawQuestions();
     void DrawStatusLine();
     void HandleShortcuts(const SDL_KeyboardEvent& key);

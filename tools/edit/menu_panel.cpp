@@ -85,6 +85,12 @@ void EditApp::DrawMenuBar() {
         }
         ImGui::EndMenu();
     }
+    if (ImGui::BeginMenu("Help")) {
+        closeOnEscape();
+        ImGui::MenuItem("Shortcuts", nullptr, &showShortcuts_);
+        ImGui::MenuItem("How a scene works", nullptr, &showSceneHelp_);
+        ImGui::EndMenu();
+    }
 }
 
 void EditApp::DrawStatusLine() {
