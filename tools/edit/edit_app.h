@@ -62,8 +62,9 @@ struct AtlasCell {
 };
 inline AtlasCell AtlasCellOf(int32_t index) {
     const float w = 1.0f / kAtlasColumns, h = 1.0f / kAtlasRows;
-    const float u = static_cast<float>(index % kAtlasColumns) * w;
-    const float v = static_cast<float>(index / kAtlasColumns) * h;
+    const int32_t column = index % kAtlasColumns, row = index / kAtlasColumns;
+    const float u = static_cast<float>(column) * w;
+    const float v = static_cast<float>(row) * h;
     return {{u, v}, {u + w, v + h}};
 }
 

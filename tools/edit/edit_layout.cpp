@@ -60,8 +60,7 @@ EditLayout ComputeLayout(ImVec2 display, float menuHeight, const PanelSizes& siz
 
 namespace {
 
-// One splitter: a thin window over an edge with a button the width of the edge. The
-// drag moves the edge by the mouse's way since the press.
+// One splitter: a thin window over an edge with a button the width of the edge.
 bool Splitter(const char* name, ImVec2 pos, ImVec2 size, bool vertical, float& value, float current,
               float sign) {
     ImGui::SetNextWindowPos(pos);
@@ -80,10 +79,14 @@ bool Splitter(const char* name, ImVec2 pos, ImVec2 size, bool vertical, float& v
             pos, {pos.x + size.x, pos.y + size.y},
             ImGui::GetColorU32(active ? ImGuiCol_SeparatorActive : ImGuiCol_SeparatorHovered));
     }
-    if (ImGui::IsItemActivated()) value = current;
+    // The size at the press, kept by ImGui for this button: the drag is measured from the
+    // press, so a mouse that moved before the press (between two frames) does not count.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID id = ImGui::GetItemID();
+    if (ImGui::IsItemActivated()) storage->SetFloat(id, current);
     if (active) {
-        const ImVec2 d = ImGui::GetIO().MouseDelta;
-        value += sign * (vertical ? d.x : d.y);
+        const ImVec2 d = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f);
+        value = storage->GetFloat(id, current) + sign * (vertical ? d.x : d.y);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -32,14 +31,24 @@ DamageRect Bounds(const ImDrawVert* v, size_t first, size_t last) {
     return r;
 }
 
+bool Same(const ImVec4& a, const ImVec4& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// Equal down to the bit is what matters (the same picture), so floats compare exactly.
+bool Same(const ImDrawVert& a, const ImDrawVert& b) {
+    return a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.uv.x == b.uv.x && a.uv.y == b.uv.y &&
+           a.col == b.col;
+}
+
 bool SameCommands(const std::vector<ImDrawCmd>& a, const ImVector<ImDrawCmd>& b) {
     if (a.size() != static_cast<size_t>(b.Size)) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const ImDrawCmd& x = a[i];
         const ImDrawCmd& y = b[static_cast<int>(i)];
-        if (std::memcmp(&x.ClipRect, &y.ClipRect, sizeof x.ClipRect) != 0 ||
-            x.TextureId != y.TextureId || x.ElemCount != y.ElemCount ||
-            x.IdxOffset != y.IdxOffset || x.VtxOffset != y.VtxOffset) {
+        if (!Same(x.ClipRect, y.ClipRect) || x.TextureId != y.TextureId ||
+            x.ElemCount != y.ElemCount || x.IdxOffset != y.IdxOffset ||
+            x.VtxOffset != y.VtxOffset) {
             return false;
         }
     }
@@ -99,12 +108,12 @@ DamageRect FrameDamage::Compare(const ImDrawData& data, ImTextureID changed) {
             continue;
         }
         size_t first = 0;
-        while (first < count && std::memcmp(&v[first], &w[first], sizeof(ImDrawVert)) == 0) {
+        while (first < count && Same(v[first], w[first])) {
             ++first;
         }
         if (first == count) continue;
         size_t last = count;
-        while (last > first && std::memcmp(&v[last - 1], &w[last - 1], sizeof(ImDrawVert)) == 0) {
+        while (last > first && Same(v[last - 1], w[last - 1])) {
             --last;
         }
         Grow(damage, Bounds(v, first, last));

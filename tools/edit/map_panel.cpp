@@ -138,7 +138,7 @@ void EditApp::DrawMap() {
         const float half = std::max(3.0f, tile * kSpriteTileShare * scale / 2);
         const ImVec2 centre = worldToScreen(static_cast<float>(sp.x), static_cast<float>(sp.y));
         const ImVec2 a = {centre.x - half, centre.y - half}, b = {centre.x + half, centre.y + half};
-        if (sp.texture < 16) Cell(draw, kAtlasSprites + sp.texture, a, b);
+        if (sp.texture < 16) Cell(draw, kAtlasSprites + static_cast<int32_t>(sp.texture), a, b);
         const bool selected = selection_ == EditTarget{EditTarget::Sprite, static_cast<int32_t>(s)};
         draw->AddRect(a, b, selected ? kSelectColour : IM_COL32(120, 200, 255, 160), 0, 0,
                       selected ? 3.0f : 1.0f);

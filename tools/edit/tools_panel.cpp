@@ -31,6 +31,26 @@ const char* ToolName(Tool t) {
     return "";
 }
 
+// What each tool does, for its tooltip.
+const char* ToolHint(Tool t) {
+    switch (t) {
+    case Tool::Pencil: return "Paints the chosen tile kind; a drag is one undo step";
+    case Tool::Rect: return "Drag a rectangle of the chosen kind, filled or as an outline";
+    case Tool::Line: return "Drag a straight line of the chosen kind";
+    case Tool::Fill: return "Fills the area of one tile kind that the click is in";
+    case Tool::Pick: return "Takes the tile kind under the mouse as the chosen one";
+    case Tool::Erase: return "Paints empty floor";
+    case Tool::Records:
+        return "Selects sprites, portals, the start or a tile; drags sprites; Ctrl+click adds one";
+    case Tool::Sprite:
+        return "Places the chosen sprite picture at the tile's centre (Alt: where the mouse "
+               "is); drag moves, Delete removes";
+    case Tool::Camera: return "Click places the 3D view's camera; a drag turns it";
+    case Tool::Start: return "Click places the level's start; a drag turns it";
+    }
+    return "";
+}
+
 // The files in a directory whose names end in `extension`, sorted.
 
 } // namespace
@@ -43,6 +63,7 @@ void EditApp::DrawToolsPanel() {
     for (Tool t : {Tool::Pencil, Tool::Rect, Tool::Line, Tool::Fill, Tool::Pick, Tool::Erase,
                    Tool::Records, Tool::Sprite, Tool::Camera, Tool::Start}) {
         if (ImGui::RadioButton(ToolName(t), tool_ == t)) tool_ = t;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ToolHint(t));
     }
     if (tool_ == Tool::Rect) ImGui::Checkbox("filled", &rectFilled_);
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
