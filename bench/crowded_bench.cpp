@@ -9,8 +9,9 @@
 #include "engine/engine.h"
 #include "instruction_counter.h"
 #include "render/glass.h"
+#include "render/render.h"
 #include "render/sprites.h"
-#include "render/wall_caster.h"
+#include "render_stages.h"
 #include "render_views.h"
 #include "world/textures.h"
 
@@ -53,10 +54,10 @@ void FillStandInTextures(TextureBank& bank) {
         for (int32_t c = 0; c < kTextureSize; ++c) {
             const int32_t i = r * kTextureSize + c;
             const int32_t dc = c - 64, dr = r - 70;
-            bank.slots[10][i] = (c >= 48 && c < 80 && r >= 16) ? 0xFFC030 : TransparentKey;
+            bank.slots[10][i] = (c >= 48 && c < 80 && r >= 16) ? 0xFFC030 : kTransparentKey;
             bank.slots[11][i] =
-                dc * dc * 2704 + dr * dr * 1156 <= 3125824 ? 0x6A401E : TransparentKey;
-            bank.slots[12][i] = (c >= 54 && c < 74 && r >= 28) ? 0x8A8A8A : TransparentKey;
+                dc * dc * 2704 + dr * dr * 1156 <= 3125824 ? 0x6A401E : kTransparentKey;
+            bank.slots[12][i] = (c >= 54 && c < 74 && r >= 28) ? 0x8A8A8A : kTransparentKey;
             const int32_t b = (c + r) & 63;
             const bool frame = c < 6 || c >= 122 || r < 6 || r >= 122;
             bank.slots[8][i] = frame                              ? 0x606060
@@ -68,10 +69,10 @@ void FillStandInTextures(TextureBank& bank) {
 
 void SpriteAndGlassPasses(benchmark::State& state) {
     auto e = std::make_unique<Engine>();
-    e->tables.SineTable[0] = 0;
-    e->tables.CosineTable[0] = 65536;
+    e->tables.sineTable[0] = 0;
+    e->tables.cosineTable[0] = 65536;
     FillStandInTextures(e->textures);
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     views::BuildCrowdedLevel(*e);
     FillViewRecords(*e);
     for (uint32_t& p : e->frame.pixels) p = 0x383838;

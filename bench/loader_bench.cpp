@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -16,7 +16,7 @@ static void BM_LoadLevelFullFromFile(benchmark::State& state) {
     WriteLevelFixture(FullLevelFixture(), "full.dat");
     auto e = std::make_unique<Engine>();
     for (auto _ : state) {
-        uint32_t ok = LoadLevel(*e, "full.dat", UseStartPose, 0, 0);
+        uint32_t ok = LoadLevel(*e, "full.dat", kUseStartPose, 0, 0);
         if (ok != 1) state.SkipWithError("the full level did not load");
         benchmark::DoNotOptimize(ok);
     }
@@ -29,7 +29,7 @@ static void BM_ParseLevelFullFromMemory(benchmark::State& state) {
     for (auto _ : state) {
         ByteSource source = MemorySource(bytes.data(), bytes.size());
         StagedLevel staged;
-        LevelCheck c = ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+        LevelCheck c = ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
         benchmark::DoNotOptimize(c);
     }
 }

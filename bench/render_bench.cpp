@@ -1,7 +1,7 @@
-// Cost of one RenderView, and of the reference renderer beside it, on the four views
+// Cost of one RenderView, and of the reference renderer beside it, on the six views
 // the renderer is measured on (start pose, open room, a wall filling the view, the
-// crowded fixture) and down the built-in level's longest corridor. Instructions per
-// frame where the machine has counters; scripts/bench-renderer.sh counts them with
+// crowded fixture, close and mid oblique walls) and down the built-in level's longest corridor.
+// Instructions per frame where the machine has counters; scripts/bench-renderer.sh counts them with
 // callgrind anywhere.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "instruction_counter.h"
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "render_views.h"
 
 namespace {
@@ -55,6 +55,10 @@ TARUK_VIEW_BENCHMARKS(OpenRoom, View::OpenRoom);
 TARUK_VIEW_BENCHMARKS(FacingWall, View::FacingWall);
 // 32 sprites at every distance and three glass panes (bench/render_views.h).
 TARUK_VIEW_BENCHMARKS(Crowded, View::Crowded);
+// The open room's east wall seen 24 units away, turned 40 steps off it.
+TARUK_VIEW_BENCHMARKS(CloseOblique, View::CloseOblique);
+// The same wall from 90 units, turned 70 steps.
+TARUK_VIEW_BENCHMARKS(MidOblique, View::MidOblique);
 
 // From the west end of the built-in level's row 27 along +x: about 29 open tiles to
 // the far wall, so rays take their longest walks.

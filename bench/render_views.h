@@ -1,6 +1,8 @@
-// The four views the renderer is measured on, shared by the benchmarks and the
-// callgrind counter: the built-in level's start pose, an open room, a wall filling
-// the view, and a crowded fixture level with 32 sprites and three glass panes.
+// The six views the renderer is measured on, shared by the benchmarks, the callgrind
+// counter and the equivalence tests: the built-in level's start pose, an open room, a
+// wall filling the view, a crowded fixture level with 32 sprites and three glass
+// panes, and two oblique looks at the open room's east wall (close and mid distance),
+// the worst case for the column loops since every column's texture walk differs.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +10,13 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "render/angle_tables.h"
 #include "world/textures.h"
 
 namespace views {
 
-enum class View { StartPose, OpenRoom, FacingWall, Crowded };
+enum class View { StartPose, OpenRoom, FacingWall, Crowded, CloseOblique, MidOblique };
 
 constexpr int32_t kCrowdedCameraX = 2 * 64 + 32; // centre of tile (2, 16), looking along +x
 constexpr int32_t kCrowdedCameraY = 16 * 64 + 32;
@@ -79,6 +81,15 @@ inline std::unique_ptr<Engine> MakeViewEngine(View view) {
         e->world.camera = Camera{80, 160, 256};
         break;
     case View::Crowded: BuildCrowdedLevel(*e); break;
+    case View::CloseOblique:
+        // 24 units from the east wall's face, turned 40 steps off it.
+        BuildOpenRoom(e->world.level);
+        e->world.camera = Camera{31 * 64 - 24, 16 * 64 + 32, 40};
+        break;
+    case View::MidOblique:
+        BuildOpenRoom(e->world.level);
+        e->world.camera = Camera{31 * 64 - 90, 16 * 64 + 32, 70};
+        break;
     }
     return e;
 }

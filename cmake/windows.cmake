@@ -17,17 +17,21 @@ set(TARUK_WIN32_DIR ${CMAKE_SOURCE_DIR}/src/platform/win32)
 add_library(taruk_win32_files STATIC
     ${TARUK_WIN32_DIR}/files.cpp ${TARUK_WIN32_DIR}/file_replace.cpp
     ${TARUK_WIN32_DIR}/shared_memory.cpp ${TARUK_WIN32_DIR}/process_watch.cpp)
+# UTF-8 and UTF-16, the wide command line, the recording's file.
+target_sources(taruk_win32_files PRIVATE ${TARUK_WIN32_DIR}/win32_text.cpp
+    ${TARUK_WIN32_DIR}/recording_file.cpp)
 target_include_directories(taruk_win32_files PUBLIC src)
-target_link_libraries(taruk_win32_files PUBLIC kernel32)
+target_link_libraries(taruk_win32_files PUBLIC kernel32 shell32)
 taruk_strict_warnings(taruk_win32_files)
 
-# The program's window, keyboard, clock and sound.
+# The program's window, keyboard, clock, sound and messages.
 add_library(taruk_win32 STATIC
     ${TARUK_WIN32_DIR}/win32_window.cpp ${TARUK_WIN32_DIR}/win32_keys.cpp
     ${TARUK_WIN32_DIR}/win32_clock.cpp ${TARUK_WIN32_DIR}/win32_sound.cpp
     ${TARUK_WIN32_DIR}/win32_report.cpp)
 target_include_directories(taruk_win32 PUBLIC src)
-target_link_libraries(taruk_win32 PUBLIC user32 gdi32 winmm kernel32)
+target_link_libraries(taruk_win32 PUBLIC taruk_platform_shared taruk_win32_files user32 gdi32 winmm
+    kernel32)
 taruk_strict_warnings(taruk_win32)
 
 # The headless backend and taruk_use_backend come from the top level, as on Linux: the
@@ -39,6 +43,7 @@ taruk_use_backend(taruk taruk_win32)
 taruk_strict_warnings(taruk)
 
 file(GLOB TARUK_TOOLKIT_SOURCES CONFIGURE_DEPENDS tools/common/*.cpp)
+taruk_platform_sources(TARUK_TOOLKIT_SOURCES)
 add_library(taruk_toolkit STATIC ${TARUK_TOOLKIT_SOURCES})
 target_include_directories(taruk_toolkit PUBLIC src tools)
 target_link_libraries(taruk_toolkit PUBLIC taruk_engine)
@@ -52,6 +57,7 @@ foreach(dir ${TARUK_TOOL_DIRS})
     get_filename_component(tool ${dir} NAME)
     if(IS_DIRECTORY ${dir} AND NOT tool STREQUAL "common" AND NOT tool STREQUAL "edit")
         file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+        taruk_platform_sources(tool_sources)
         if(tool_sources)
             add_executable(taruk-${tool} ${tool_sources})
             target_include_directories(taruk-${tool} PRIVATE src tools)
@@ -61,6 +67,37 @@ foreach(dir ${TARUK_TOOL_DIRS})
             list(APPEND TARUK_TOOLS taruk-${tool})
         endif()
     endif()
+endforeach()
+
+# Every program carries its icon, version information and manifest (data/windows),
+# compiled by windres.
+enable_language(RC)
+set(TARUK_ICON ${CMAKE_SOURCE_DIR}/data/taruk.ico)
+set(TARUK_MANIFEST ${CMAKE_SOURCE_DIR}/data/windows/taruk.manifest)
+set(TARUK_VERSION_PATCH ${PROJECT_VERSION_PATCH})
+if(TARUK_VERSION_PATCH STREQUAL "")
+    set(TARUK_VERSION_PATCH 0)
+endif()
+set(TARUK_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${TARUK_VERSION_PATCH},0")
+set(TARUK_DESCRIPTION_taruk "TARUK level viewer")
+set(TARUK_DESCRIPTION_taruk-replay "TARUK replay: the viewer on scripted keys")
+set(TARUK_DESCRIPTION_taruk-level "TARUK level files: build, check, print")
+set(TARUK_DESCRIPTION_taruk-pack "TARUK texture packs and fonts")
+set(TARUK_DESCRIPTION_taruk-preview "TARUK preview: a level shown in a running viewer")
+set(TARUK_DESCRIPTION_taruk-tests "TARUK test suite")
+function(taruk_windows_resources target)
+    set(TARUK_EXE ${target})
+    set(TARUK_DESCRIPTION "${TARUK_DESCRIPTION_${target}}")
+    if(NOT TARUK_DESCRIPTION)
+        set(TARUK_DESCRIPTION "TARUK ${target}")
+    endif()
+    set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/data/windows/resources.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${TARUK_ICON};${TARUK_MANIFEST}")
+endfunction()
+foreach(program taruk ${TARUK_TOOLS})
+    taruk_windows_resources(${program})
 endforeach()
 
 if(TARUK_TESTS)
@@ -83,9 +120,11 @@ if(TARUK_TESTS)
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
-        data_directory_test.cpp command_lines_test.cpp file_io_test.cpp tool_edges_test.cpp
+        data_directory_test.cpp program_runs_test.cpp file_io_test.cpp tool_edges_test.cpp
         # The level editor is built for Linux only, and so is its model's test.
-        edit_model_test.cpp)
+        edit_model_test.cpp
+        # The editor's stamps, and the destination checks beside the editor's live checks.
+        edit_stamp_test.cpp level_graph_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
@@ -96,17 +135,19 @@ if(TARUK_TESTS)
     target_include_directories(taruk_reference PUBLIC src tests)
 
     add_executable(taruk-tests ${TARUK_TEST_SOURCES})
+    taruk_windows_resources(taruk-tests)
     target_include_directories(taruk-tests PRIVATE src tests tools)
     target_link_libraries(taruk-tests PRIVATE taruk_reference taruk_toolkit gtest gtest_main)
     taruk_use_backend(taruk-tests taruk_headless)
     # The 8 MiB stack a Linux test gets: some tests keep a whole texture bank on it.
     target_link_options(taruk-tests PRIVATE -Wl,--stack,8388608)
     target_compile_definitions(taruk-tests PRIVATE
-        TARUK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        TARUK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TARUK_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    # The Linux program's key-binding reader needs no SDL; its tests run here too. (Its
-    # key recorder opens files the POSIX way, and is tested on Linux only.)
-    target_sources(taruk-tests PRIVATE src/platform/sdl/key_bindings.cpp)
+    # The program's key-binding reader, key recorder and messages need no window.
+    target_link_libraries(taruk-tests PRIVATE taruk_platform_shared)
+    # The browser backend's pure decisions are tested on every platform.
+    target_sources(taruk-tests PRIVATE src/platform/web/web_logic.cpp)
     foreach(program taruk ${TARUK_TOOLS})
         add_dependencies(taruk-tests ${program})
     endforeach()

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto* staging = new LoaderStaging;
     // Odd first bytes take an explicit arrival pose from bytes 4..6 (inside the header,
     // so the file itself is unchanged); even ones the header's start pose.
-    uint32_t destX = UseStartPose;
+    uint32_t destX = kUseStartPose;
     uint32_t destY = 0;
     uint32_t destAngle = 0;
     if (size > 6 && (data[0] & 1) != 0) {

@@ -29,7 +29,7 @@ void ExpectRoundTrip(const uint8_t* data, size_t size) {
     ByteSource source = MemorySource(data, size);
     StagedLevel staged;
     const bool accepted =
-        ParseLevel(source, staging, UseStartPose, 0, 0, staged).error == LevelError::None;
+        ParseLevel(source, staging, kUseStartPose, 0, 0, staged).error == LevelError::None;
     if (accepted != (CountErrors(CheckLevelRules(doc, nullptr)) == 0)) std::abort();
     CheckLevelWarnings(doc, nullptr, LevelAssets{});
 }

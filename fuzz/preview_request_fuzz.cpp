@@ -1,6 +1,6 @@
 // libFuzzer target: random request blocks through the preview request handler, in
 // process. Every input is checked without a crash; a handled one either renders (state
-// PreviewFrameReady, the engine's frame in `frame`) or is rejected (state and frame
+// kPreviewFrameReady, the engine's frame in `frame`) or is rejected (state and frame
 // untouched), and no other byte of the block ever changes.
 #include <algorithm>
 #include <cstddef>
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!render || kRequestStart + length <= kPreviewTexturesOffset) {
         fx::StoreU32(b + kPreviewTextureRevisionOffset, e.preview.lastTextureRevision);
     }
-    fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
+    fx::StoreU32(b + kPreviewStateOffset, kPreviewRequest);
 
     if (!render) {
         TakePreviewRequest(e, b);
@@ -120,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint32_t state = PreviewLoadState(b);
     if (result == 1) {
-        if (state != PreviewFrameReady) __builtin_trap();
+        if (state != kPreviewFrameReady) __builtin_trap();
         if (std::memcmp(b + kPreviewFrameOffset, e.frame.pixels, kPreviewFrameBytes) != 0) {
             __builtin_trap();
         }
     } else {
-        if (result != 0 || state != PreviewRequest || !FrameMarked(b)) __builtin_trap();
+        if (result != 0 || state != kPreviewRequest || !FrameMarked(b)) __builtin_trap();
     }
     fx::StoreU32(f.before.data() + kPreviewStateOffset, state);
     if (std::memcmp(f.before.data(), b, kPreviewFrameOffset) != 0) __builtin_trap();

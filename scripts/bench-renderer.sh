@@ -1,5 +1,5 @@
 #!/bin/sh
-# Instructions per frame of the renderer and of the reference renderer on the four
+# Instructions per frame of the renderer and of the reference renderer on the six
 # benchmark views, counted by callgrind (stable on a busy machine, unlike time).
 #
 #     scripts/bench-renderer.sh [BUILD_DIR] [FRAMES]
@@ -39,7 +39,7 @@ count() {
 }
 
 printf '%-10s %14s %14s %7s\n' view renderer reference ratio
-for view in start room wall crowded; do
+for view in start room wall crowded close mid; do
     fast=$(count "$view" fast)
     ref=$(count "$view" reference)
     ratio=$(awk -v f="$fast" -v r="$ref" 'BEGIN { printf "%.2f", f / r }')
@@ -61,7 +61,7 @@ if [ -x "$replay" ]; then
 fi
 
 printf '\n%-10s %14s %14s %7s\n' view 'renderer us' 'reference us' ratio
-for view in start room wall crowded; do
+for view in start room wall crowded close mid; do
     set -- $("$counter" "$view" time 300)
     printf '%-10s %14s %14s %7s\n' "$view" "$1" "$2" "$3"
 done

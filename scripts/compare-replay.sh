@@ -32,7 +32,7 @@ gen="$root/scripts/random_session.py"
 levels=(map.dat gallery.dat no-such-level.dat)
 for seed in 1 2 3; do
     python3 "$gen" level "$seed" > "$work/random$seed.txt"
-    "$before/taruk-level" build "$work/random$seed.txt" -o "$work/run/assets/random$seed.dat" > /dev/null
+    "$before/taruk-level" build --no-check "$work/random$seed.txt" -o "$work/run/assets/random$seed.dat" > /dev/null
     levels+=("random$seed.dat")
 done
 

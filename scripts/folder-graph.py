@@ -76,6 +76,18 @@ def engine_members(src, files):
     return members
 
 
+def aggregate_edges(src):
+    """The folders whose record headers the aggregate includes."""
+    files = dict(source_files(src))
+    path = os.path.join(src, AGGREGATE)
+    if not os.path.exists(path):
+        return []
+    text = strip_comments(open(path, encoding='utf-8', errors='replace').read())
+    here = folder_of(AGGREGATE)
+    return sorted({folder_of(rel) for rel in re.findall(r'#\s*include\s*"([^"]+)"', text)
+                   if rel in files and folder_of(rel) != here})
+
+
 def collect_edges(src):
     files = dict(source_files(src))
     members = engine_members(src, files)
@@ -227,7 +239,13 @@ def main(argv):
     print('layers, bottom first (each uses only the layers before it):')
     for level, group in enumerate(layers(nodes, ordered)):
         print(f'  {level}: {" ".join(group)}')
-    print('no cycle between folders')
+    # The one exception to the graph: the aggregate gathers the records of the folders
+    # above it, an include of plain records that no code of theirs follows.
+    gathered = aggregate_edges(src)
+    print(f'the Engine aggregate ({AGGREGATE}) gathers the records of: '
+          f'{", ".join(gathered) if gathered else "(none)"}')
+    print(f'no cycle between folders, not counting those record includes of {AGGREGATE}'
+          + (f' and the {len(upward)} records read from above' if upward else ''))
     return 0
 
 

@@ -4,9 +4,10 @@
 # group: "viewer" is what building and running the viewer needs (the compiler, CMake,
 # SDL2 and SDL2_mixer); "windows-package" what cross-compiling and zipping the Windows
 # programs needs; "windows-tests" what testing them under Wine needs besides the rest;
-# "deb-package" everything besides what building and checking the Debian package needs.
+# "deb-package" everything besides what building and checking the Debian package needs;
+# "web" what building the browser version and testing it in chromium needs.
 # Does nothing when every package is present.
-# usage: install-deps.sh [viewer | windows-package | windows-tests | deb-package]
+# usage: install-deps.sh [viewer | windows-package | windows-tests | deb-package | web]
 set -euo pipefail
 
 group=${1:-all}
@@ -17,14 +18,19 @@ packages=(
 case "$group" in
 all | viewer) ;;
 deb-package) packages+=(dpkg-dev binutils python3 lintian desktop-file-utils) ;;
-windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip) ;;
+windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip nsis git) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
-        imagemagick zip unzip)
+        imagemagick zip unzip nsis icoutils)
+    ;;
+web)
+    packages+=(git emscripten node-acorn nodejs chromium python3)
+    # A nodejs from elsewhere brings its own npm, which Debian's npm cannot sit beside.
+    if ! command -v npm >/dev/null; then packages+=(npm); fi
     ;;
 *)
     echo "install-deps.sh: unknown group '$group' (viewer, windows-package, windows-tests," \
-        "deb-package)" >&2
+        "deb-package, web)" >&2
     exit 2
     ;;
 esac
@@ -35,8 +41,10 @@ if [ "$group" = all ] || [ "$group" = deb-package ]; then
         libpng-dev
         clang libclang-rt-dev clang-format clang-tidy lld
         xvfb xdotool imagemagick
+        xfonts-base # the fonts of SDL's message box (taruk --notify) on a bare X server
         libimgui-dev libstb-dev fonts-dejavu-core
         valgrind
+        graphviz
     )
 fi
 

@@ -58,7 +58,7 @@ for p in "${programs[@]}"; do
     echo "$p.exe: $dlls"
     for d in $dlls; do
         case "$d" in
-        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll) ;;
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | shell32.dll) ;;
         *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
         esac
     done
@@ -68,11 +68,38 @@ for d in user32.dll gdi32.dll winmm.dll kernel32.dll; do
     echo "$taruk_dlls" | grep -qx "$d" || fail "taruk.exe does not import $d"
 done
 
+# --- resources -----------------------------------------------------------------------
+step "icon, version information and manifest in every .exe"
+version=$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for p in "${programs[@]}"; do
+    resources=$(wrestool -l "$win/$p.exe")
+    for kind in 'type=group_icon' 'type=version' '--type=24 '; do
+        printf '%s\n' "$resources" | grep -q -e "$kind" || fail "$p.exe has no $kind resource"
+    done
+    # The icon group's entries: 14 bytes each after a 6-byte header, width first (0 is 256).
+    sizes=$(wrestool -x --raw --type=group_icon "$win/$p.exe" | od -An -v -tu1 | tr -s ' \n' '\n\n' |
+        sed '/^$/d' | awk 'NR > 6 && (NR - 7) % 14 == 0 { print ($1 == 0 ? 256 : $1) }' |
+        sort -n | tr '\n' ' ')
+    [ "$sizes" = "16 24 32 48 64 128 256 " ] || fail "$p.exe's icon has the sizes $sizes"
+    manifest=$(wrestool -x --raw --type=24 --name=1 "$win/$p.exe")
+    for setting in '>UTF-8</activeCodePage>' 'PerMonitorV2' 'Microsoft.Windows.Common-Controls' \
+        '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
+        printf '%s' "$manifest" | grep -qF -e "$setting" || fail "$p.exe's manifest lacks $setting"
+    done
+    wrestool -x --raw --type=version "$win/$p.exe" | strings -el | grep -qx "$version" ||
+        fail "$p.exe's version information does not say $version"
+done
+echo "each .exe: the icon at 16-256 px, version $version, the manifest"
+
 # --- Wine ---------------------------------------------------------------------------
 work=$(mktemp -d /tmp/taruk-windows.XXXXXX)
 xvfb_pid=""
+small_xvfb_pid=""
+small_prefix=""
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$small_xvfb_pid" ]; then kill "$small_xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$small_prefix" ]; then WINEPREFIX=$small_prefix wineserver -k 2>/dev/null || true; fi
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -116,6 +143,14 @@ scrambled_assets() {
         cp "$s" "$to/Assets/Sounds/${name^}.WAV"
     done
 }
+
+# What each system says of a file that is not there, for comparing messages.
+win_not_found=$( (cd "$work" && wine "$win/taruk-level.exe" check no-such-level.dat || true) |
+    tr -d '\r' | sed -n 's/^file: cannot be opened: //p')
+lin_not_found=$( (cd "$work" && "$lin/taruk-level" check no-such-level.dat || true) |
+    sed -n 's/^file: cannot be opened: //p')
+[ -n "$win_not_found" ] && [ -n "$lin_not_found" ] || fail "no text for a missing file"
+echo "a missing file: '$lin_not_found' on Linux, '$win_not_found' here"
 
 # --- unit tests ---------------------------------------------------------------------
 step "taruk-tests.exe"
@@ -207,10 +242,13 @@ replay() {
     (cd "$dir/win" && wine "$win/taruk-replay.exe" "${args[@]}" >out.txt 2>&1) ||
         fail "taruk-replay.exe $name: $(cat "$dir/win/out.txt")"
     [ -s "$dir/lin/trace.txt" ] || fail "$name: no trace"
-    # Messages on the Windows console end their lines with CR LF.
-    tr -d '\r' <"$dir/win/out.txt" >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
+    # Messages on the Windows console end their lines with CR LF, write paths with
+    # backslashes and give the system's own text for a missing file.
+    tr -d '\r' <"$dir/win/out.txt" | sed -e 's|\\|/|g' -e "s|: $win_not_found|: $lin_not_found|g" \
+        >"$dir/win/out.tmp" && mv "$dir/win/out.tmp" "$dir/win/out.txt"
     diff -r "$dir/lin" "$dir/win" >/dev/null || {
-        diff -rq "$dir/lin" "$dir/win" | head -5 >&2
+        diff -rq "$dir/lin" "$dir/win" | head -5 >&2 || true
+        diff "$dir/lin/out.txt" "$dir/win/out.txt" | head -5 >&2 || true
         fail "$name: the Windows replay differs from the Linux one"
     }
     replays=$((replays + 1))
@@ -267,8 +305,9 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" build "$source.txt" -o "$source.dat" >/dev/null)
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" build "$source.txt" -o "$source.dat" \
         >/dev/null) || fail "taruk-level.exe build $source.txt"
-    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' \
-        >"$source.check") || fail "taruk-level.exe check $source.dat"
+    # Its messages write the paths they compose with backslashes.
+    (cd "$tools_dir/win" && wine "$win/taruk-level.exe" check "$source.dat" | tr -d '\r' |
+        sed 's|\\|/|g' >"$source.check") || fail "taruk-level.exe check $source.dat"
     [ "$(tail -1 "$tools_dir/win/$source.check")" = ok ] || fail "taruk-level.exe check $source.dat"
     (cd "$tools_dir/lin" && "$lin/taruk-level" check "$source.dat" >"$source.check")
     (cd "$tools_dir/win" && wine "$win/taruk-level.exe" dump "$source.dat" | tr -d '\r' \
@@ -276,6 +315,10 @@ for source in map gallery random11; do
     (cd "$tools_dir/lin" && "$lin/taruk-level" dump "$source.dat" >"$source.dump")
 done
 cmp -s "$tools_dir/win/map.dat" assets/map.dat || fail "taruk-level.exe builds another map.dat"
+# The demo's portal graph (one portal leads nowhere, so both exit 1).
+"$lin/taruk-level" graph assets >"$tools_dir/lin/graph.dot" 2>/dev/null && fail "taruk-level graph"
+(wine "$win/taruk-level.exe" graph assets 2>/dev/null || [ $? -eq 1 ]) | tr -d '\r' \
+    >"$tools_dir/win/graph.dot" || fail "taruk-level.exe graph"
 pack_images=("$root"/examples/texture-pack/images/*.bmp)
 (cd "$tools_dir/lin" && "$lin/taruk-pack" build pack.bin "${pack_images[@]}" >/dev/null &&
     "$lin/taruk-pack" extract pack.bin slots >/dev/null)
@@ -360,7 +403,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$shots/win/screenshot.bmp" ] || fail "F12 wrote no screenshot.bmp"
-# Resized wider, the picture keeps 4:3 in the middle with black bars beside it.
+# Resized wider, the picture keeps 4:3 in the middle with black bars beside it. (Moved to
+# the corner first: the window opens centred, and 1600 wide from there it would leave the
+# screen, where nothing is drawn.)
+xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1600 960
 sleep 1
 import -window "$window" "$work/resized.png"
@@ -413,6 +459,248 @@ done
 grep -q 'fdwSound=00000000' "$log" || fail "the sound was not stopped at the end"
 echo "sounds: started once and looping, files found and read, stopped at the end"
 
+# --- taruk.exe as the Linux viewer ---------------------------------------------------
+step "taruk.exe's options, placement, fullscreen, recording, key bindings and messages"
+# The option table against the Linux viewer: the same exit code and the same first line
+# on standard output and on standard error.
+viewer=$work/viewer
+mkdir -p "$viewer/lin" "$viewer/win"
+option_cases=("--help" "--version" "--bogus" "--scale 9" "--scale 0" "--scale" "--scale=2"
+    "--mouse-sensitivity 33" "--record" "--help --bogus" "-h --version" "--version --notify")
+for args in "${option_cases[@]}"; do
+    read -r -a words <<<"$args"
+    (cd "$viewer/lin" && env -u DISPLAY "$lin/taruk" "${words[@]}" >out.txt 2>err.txt
+        echo $? >code.txt) || true
+    (cd "$viewer/win" && wine "$win/taruk.exe" "${words[@]}" >out.txt 2>err.txt
+        echo $? >code.txt) || true
+    for side in lin win; do
+        for f in out err code; do
+            tr -d '\r' <"$viewer/$side/$f.txt" | head -1 >"$viewer/$side/$f.first"
+        done
+    done
+    for f in out err code; do
+        cmp -s "$viewer/lin/$f.first" "$viewer/win/$f.first" ||
+            fail "taruk.exe $args: $f '$(cat "$viewer/win/$f.first")', Linux '$(cat "$viewer/lin/$f.first")'"
+    done
+done
+echo "${#option_cases[@]} command lines: the Linux exit codes and first lines"
+
+# The rest on a screen too small for 1280x960: a private display of 1366x768 and a Wine
+# prefix of its own (Wine's desktop stays on the display it started on).
+small_prefix=$work/prefix-small
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/small-display" >/dev/null 2>&1 &
+small_xvfb_pid=$!
+for _ in $(seq 100); do
+    if [ -s "$work/small-display" ]; then break; fi
+    sleep 0.1
+done
+[ -s "$work/small-display" ] || fail "the 1366x768 Xvfb did not start"
+(
+    export DISPLAY=":$(tr -d '\n' <"$work/small-display")" WINEPREFIX=$small_prefix
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -p 60 2>/dev/null || true
+    run=$viewer/small
+    mkdir -p "$run"
+    scrambled_assets "$run"
+    # xwininfo's "WxH+X+Y" of the viewer's window (the client area: Wine leaves the frame
+    # to the window manager, and a bare Xvfb has none).
+    placement() {
+        xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+    }
+    settle() { # waits for the placement to become $1
+        for _ in $(seq 30); do
+            [ "$(placement)" = "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+
+    # Placement: the largest whole multiple that fits the work area with the frame,
+    # centred in it; Alt+Enter and F11 cover the screen and come back.
+    window_session "$run"
+    at=$(placement)
+    read -r w h x y <<<"$(echo "$at" | tr 'x+' '  ')"
+    [ "${w}x$h" = 960x720 ] || fail "on 1366x768 the client area is ${w}x$h, not 960x720"
+    [ "$x" = $(((1366 - w) / 2)) ] || fail "the window is not centred across: $at"
+    bottom=$((768 - y - h))
+    # The caption is above the client area: the window, frame included, is centred.
+    [ "$y" -ge "$bottom" ] && [ $((y - bottom)) -le 60 ] || fail "the window is not centred: $at"
+    xdotool windowfocus "$window"
+    sleep 0.3
+    for toggle in alt+Return F11; do
+        xdotool key "$toggle"
+        settle 1366x768+0+0 || fail "$toggle: $(placement), not the whole screen"
+        xdotool key "$toggle"
+        settle "$at" || fail "$toggle again: $(placement), not back at $at"
+    done
+    press Escape
+    wait_exit "$run"
+    echo "1366x768: a 960x720 window centred at $at; Alt+Enter and F11 cover the screen and back"
+
+    # Started fullscreen, with whole multiples and vsync: the screen covered, the picture
+    # 3x in the middle with black bars; Alt+Enter gives the centred window.
+    window_session "$run" --fullscreen --integer-scale --vsync
+    settle 1366x768+0+0 || fail "--fullscreen: $(placement), not the whole screen"
+    import -window "$window" "$work/full.png"
+    for bar in 203x768+0+0 203x768+1163+0 960x24+203+0 960x24+203+744; do
+        bright=$(convert "$work/full.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        [ "$bright" = 0 ] || fail "--integer-scale: the bar $bar around the 3x picture is not black"
+    done
+    bright=$(convert "$work/full.png" -crop 960x720+203+24 +repage -format '%[fx:maxima]' info:)
+    [ "$bright" != 0 ] || fail "--fullscreen: no picture"
+    xdotool windowfocus "$window"
+    sleep 0.3
+    xdotool key alt+Return
+    settle "$at" || fail "Alt+Enter after --fullscreen: $(placement), not $at"
+    press Escape
+    wait_exit "$run"
+    echo "--fullscreen --integer-scale --vsync: the 3x picture with black bars; Alt+Enter: $at"
+
+    # --mouse: raw mouse motion turns, recorded as the turning keys it holds.
+    rm -f "$run/mouse.keys"
+    window_session "$run" --mouse --record mouse.keys
+    xdotool windowfocus "$window"
+    sleep 0.3
+    for dx in 40 -40; do
+        for _ in $(seq 10); do
+            xdotool mousemove_relative -- "$dx" 0
+            sleep 0.03
+        done
+        sleep 0.3
+    done
+    press Escape
+    wait_exit "$run"
+    grep -q '^[0-9-]* RIGHT$' "$run/mouse.keys" && grep -q '^[0-9-]* LEFT$' "$run/mouse.keys" ||
+        fail "--mouse: moving right and left recorded no turns: $(cat "$run/mouse.keys")"
+    echo "--mouse: the motion turns right and left"
+
+    # The key-binding file in %APPDATA%, and a session recorded with instant taps of the key
+    # it binds to the minimap: every tap is a pressed frame in the recording, which the
+    # Linux taruk-replay plays to the recorded last state.
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
+    appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+    mkdir -p "$appdata/taruk"
+    printf 'minimap = N\nfly = Space\n' >"$appdata/taruk/keys.conf"
+    rm -f "$run/session.keys"
+    window_session "$run" --record session.keys
+    xdotool windowfocus "$window"
+    sleep 0.3
+    hold() {
+        xdotool keydown "$1"
+        sleep "$2"
+        xdotool keyup "$1"
+        sleep 0.1
+    }
+    hold w 0.7
+    hold Right 0.4
+    taps=10
+    for _ in $(seq "$taps"); do
+        # Down and up at once: no frame's sample (every 16 ms) finds it held, and without
+        # the tap latch about half of these are lost under Wine.
+        xdotool key n
+        sleep 0.1
+    done
+    hold shift+w 0.4
+    hold Left 0.3
+    press Escape
+    wait_exit "$run"
+    expected_report="taruk: $appdata_win\\taruk\\keys.conf:2: unknown action 'fly'; the line is ignored"
+    grep -qxF "$expected_report" <(tr -d '\r' <"$run/wine.log") ||
+        fail "no '$expected_report' on standard error"
+    pressed=$(grep -c '^[0-9-]* M$' "$run/session.keys" || true)
+    [ "$pressed" = "$taps" ] || fail "$taps taps of N (bound to the minimap): $pressed M frames recorded"
+    rm -f "$appdata/taruk/keys.conf"
+    frames=$(sed -n 's/^# \([0-9]*\) frames; .*/\1/p' "$run/session.keys")
+    recorded=$(sed -n 's/^# last frame: //p' "$run/session.keys" | sed 's/ fps=[0-9]*//')
+    [ -n "$frames" ] && [ -n "$recorded" ] || fail "the recording has no closing lines"
+    (cd "$run" && "$lin/taruk-replay" --input session.keys --frames $((frames + 100)) \
+        --trace trace.txt >/dev/null 2>&1) || fail "taruk-replay of the recording"
+    replayed=$(tail -1 "$run/trace.txt" | sed 's/ fps=[0-9]*//')
+    [ "$(wc -l <"$run/trace.txt")" = "$frames" ] || fail "the replay did not end with the session"
+    [ "$replayed" = "$recorded" ] || fail "the replay ends at '$replayed', the session at '$recorded'"
+    echo "keys.conf read from %APPDATA%; $taps taps all recorded; the recording of $frames frames"
+    echo "replays with the Linux taruk-replay to the session's last state"
+
+    # --version without standard output or a console to attach to: a message box.
+    (cd "$run" && WINEDEBUG=trace+win wine start /wait "$(winepath -w "$win/taruk.exe")" --version \
+        >/dev/null 2>version.log
+        echo $? >version-code) &
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^TARUK$' 2>/dev/null | head -1) || true
+        if [ -n "$box" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "--version without standard output: no message box"
+    sleep 0.5
+    version_text=$("$lin/taruk" --version)
+    grep -qF "set_window_text L\"$version_text\\n\"" "$run/version.log" ||
+        fail "the --version box does not say '$version_text'"
+    xdotool windowfocus "$box"
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq 50); do
+        if [ -s "$run/version-code" ]; then break; fi
+        sleep 0.1
+    done
+    [ "$(cat "$run/version-code" 2>/dev/null)" = 0 ] || fail "--version in a box: exit code not 0"
+    echo "--version without standard output: '$version_text' in a message box, exit code 0"
+
+    # Started without standard error (as from Explorer; `start` does that): what the
+    # start reports (the level, a rejected texture pack) in one message box once the
+    # window is open, the same text standard error gets otherwise; a later message (a
+    # screenshot that cannot be written) in the title for 5 seconds.
+    mkdir -p "$run/Assets/Textures"
+    printf 'not a pack' >"$run/Assets/Textures/TexturePack.bin"
+    window_session "$run" nosuch.dat
+    press Escape
+    wait_exit "$run"
+    # As Wine's trace writes the text: backslashes doubled, line breaks as \n.
+    startup=$(tr -d '\r' <"$run/wine.log" | sed -n 's/^taruk: //p' | sed 's/\\/\\\\/g' |
+        awk '{printf "%s%s", sep, $0; sep="\\n"}')
+    mkdir "$run/screenshot.bmp"
+    [ -n "$startup" ] || fail "taruk.exe nosuch.dat with a bad pack reported nothing"
+    rm -f "$run/exit-code"
+    (cd "$run" && WINEDEBUG=trace+win wine start /wait "$(winepath -w "$win/taruk.exe")" nosuch.dat \
+        >/dev/null 2>box.log
+        echo $? >exit-code) &
+    box=""
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^TARUK$' 2>/dev/null | head -1) || true
+        if [ -n "$box" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "started without standard error: no message box"
+    sleep 0.5
+    grep -qF "set_window_text L\"$startup\"" "$run/box.log" ||
+        fail "the message box does not say '$startup'"
+    xdotool windowfocus "$box"
+    sleep 0.3
+    xdotool key Return
+    sleep 1 # the box gone, its owner back in front
+    window=$(xdotool search --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" | head -1)
+    xdotool windowfocus "$window"
+    sleep 0.5
+    press F12
+    shown=$title
+    for _ in $(seq 20); do
+        shown=$(xdotool getwindowname "$window")
+        [ "$shown" = "$title" ] || break
+        sleep 0.1
+    done
+    case "$shown" in
+    *?" - $title") ;;
+    *) fail "after F12 into a folder the title is '$shown'" ;;
+    esac
+    sleep 5.5
+    [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the title's message stayed"
+    press Escape
+    wait_exit "$run"
+    echo "without standard error: '$startup' in one box, '${shown% - "$title"}' in the title for 5 s"
+    wineserver -k 2>/dev/null || true
+)
+
 # --- the package ---------------------------------------------------------------------
 step "dist/taruk-windows-x64.zip"
 bash scripts/package-windows.sh >/dev/null
@@ -441,5 +729,213 @@ if [ ! -s "$unpacked/taruk-windows-x64/screenshot.bmp" ] || [ "$outside" != 0 ];
     fail "taruk.exe from the package does not show the demo's start"
 fi
 echo "unpacked; taruk.exe starts the demo, F12 and Esc work"
+
+# --- data beside the program ----------------------------------------------------------
+step "assets\\ beside the .exe when the working directory has none"
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere"
+packaged=$unpacked/taruk-windows-x64
+rm -f "$packaged/screenshot.bmp" # the package step's own
+# taruk.exe from a folder without assets\ shows the demo of its own folder, and F12
+# still writes to the folder it was started in.
+(cd "$elsewhere" && wine "$packaged/taruk.exe" >wine.log 2>&1
+    echo $? >exit-code) &
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" 2>/dev/null |
+        head -1) || true
+    if [ -n "$window" ]; then break; fi
+    sleep 0.1
+done
+[ -n "$window" ] || fail "taruk.exe started elsewhere opened no window"
+sleep 2
+press F12
+for _ in $(seq 50); do
+    if [ -s "$elsewhere/screenshot.bmp" ]; then break; fi
+    sleep 0.1
+done
+press Escape
+wait_exit "$elsewhere"
+[ ! -e "$packaged/screenshot.bmp" ] || fail "the screenshot went beside the .exe"
+outside=$({ cmp -l "$shots/lin/screenshot.bmp" "$elsewhere/screenshot.bmp" || true; } | awk '
+    { o = $1 - 1; if (o < 54) { bad++; next }
+      p = int((o - 54) / 4); x = p % 320; y = int(p / 320)
+      if (!(x >= 42 && x < 80 && y >= 24 && y < 34)) bad++ }
+    END { print bad + 0 }')
+if [ ! -s "$elsewhere/screenshot.bmp" ] || [ "$outside" != 0 ]; then
+    fail "taruk.exe started elsewhere does not show the demo of its folder"
+fi
+# taruk-replay.exe likewise: the trace of the demo, as the Linux replay gives it beside assets/.
+printf '0-79 W\n80 E\n81-200 W\n' >"$elsewhere/keys.txt"
+(cd "$elsewhere" && wine "$packaged/taruk-replay.exe" --frames 240 --input keys.txt \
+    --trace trace.txt >/dev/null 2>"$elsewhere/replay.err") || fail "taruk-replay.exe elsewhere"
+[ ! -s "$elsewhere/replay.err" ] || fail "taruk-replay.exe elsewhere: $(cat "$elsewhere/replay.err")"
+"$lin/taruk-replay" --frames 240 --input "$elsewhere/keys.txt" --trace "$work/demo-trace.txt" \
+    >/dev/null
+cmp -s "$elsewhere/trace.txt" "$work/demo-trace.txt" ||
+    fail "taruk-replay.exe started elsewhere did not replay the demo of its folder"
+# A working directory with assets\ of its own still wins.
+mkdir -p "$elsewhere/own/assets"
+cp "$levels_dir/random23.dat" "$elsewhere/own/assets/map.dat"
+(cd "$elsewhere/own" && wine "$packaged/taruk-replay.exe" --frames 30 --trace trace.txt >/dev/null &&
+    mkdir -p lin/assets && cp assets/map.dat lin/assets/ &&
+    cd lin && "$lin/taruk-replay" --frames 30 --trace trace.txt >/dev/null) ||
+    fail "taruk-replay with assets\\ in the working directory"
+cmp -s "$elsewhere/own/trace.txt" "$elsewhere/own/lin/trace.txt" ||
+    fail "taruk-replay.exe did not prefer the working directory's assets\\"
+echo "taruk.exe and taruk-replay.exe started elsewhere read the demo beside them;"
+echo "screenshot.bmp where they were started; a working directory's own assets\\ first"
+
+# --- any folder name ------------------------------------------------------------------
+step "the package under a folder named 'Уровни ü Łódź 関'"
+odd=$work/"Уровни ü Łódź 関"
+mkdir -p "$odd"
+cp -r "$packaged" "$odd/"
+inside=$odd/taruk-windows-x64
+oddlin=$work/odd-linux
+mkdir -p "$oddlin"
+cp -r assets "$oddlin/"
+cp assets/gallery.txt "$inside/галерея.txt"
+cp assets/gallery.txt "$oddlin/галерея.txt"
+winpath() { winepath -w "$1" 2>/dev/null; }
+# taruk-level.exe: build and check by a name and a full path in other scripts.
+(cd "$inside" && wine ./taruk-level.exe build галерея.txt -o галерея.dat >build.out 2>&1) ||
+    fail "taruk-level.exe build галерея.txt: $(cat "$inside/build.out")"
+(cd "$oddlin" && "$lin/taruk-level" build галерея.txt -o галерея.dat >build.out 2>&1)
+cmp -s "$inside/галерея.dat" "$oddlin/галерея.dat" || fail "галерея.dat differs from Linux's"
+full=$(winpath "$inside/галерея.dat")
+(cd "$work" && wine "$inside/taruk-level.exe" check "$full" 2>&1 | tr -d '\r' >"$work/odd.check") ||
+    fail "taruk-level.exe check $full: $(cat "$work/odd.check")"
+(cd "$oddlin" && "$lin/taruk-level" check "$oddlin/галерея.dat" >"$work/odd-linux.check" 2>&1)
+sed -e "s|$(printf '%s' "$full" | sed 's/[\\.]/\\&/g')|FILE|g" "$work/odd.check" >"$work/odd.a"
+sed -e "s|$oddlin/галерея.dat|FILE|g" "$work/odd-linux.check" >"$work/odd.b"
+cmp -s "$work/odd.a" "$work/odd.b" || {
+    diff "$work/odd.a" "$work/odd.b" >&2 || true
+    fail "taruk-level.exe check under the folder says other things than Linux's"
+}
+(cd "$inside" && wine ./taruk-level.exe check галерея.txt 2>&1 | tr -d '\r' >"$work/odd-src.check") ||
+    fail "taruk-level.exe check галерея.txt: $(cat "$work/odd-src.check")"
+(cd "$oddlin" && "$lin/taruk-level" check галерея.txt >"$work/odd-src-linux.check" 2>&1)
+cmp -s "$work/odd-src.check" "$work/odd-src-linux.check" ||
+    fail "taruk-level.exe check галерея.txt says other things than Linux's"
+# A folder where a level is expected is told as one, as on Linux.
+mkdir -p "$inside/папка.dat" "$oddlin/папка.dat"
+said=$( (cd "$inside" && wine ./taruk-level.exe check папка.dat || true) | tr -d '\r')
+[ "$said" = "$(cd "$oddlin" && "$lin/taruk-level" check папка.dat || true)" ] ||
+    fail "taruk-level.exe check of a folder says: $said"
+# taruk-preview.exe starts the taruk.exe beside it; a Cyrillic caption is drawn.
+(cd "$inside" && wine ./taruk-preview.exe assets/gallery.dat --camera 160,224,0 --out view.bmp \
+    >preview.out 2>&1 && wine ./taruk-preview.exe assets/gallery.dat --caption 'Привет мир' \
+    --out caption.bmp >>preview.out 2>&1) || fail "taruk-preview.exe: $(cat "$inside/preview.out")"
+(cd "$oddlin" && "$lin/taruk-preview" assets/gallery.dat --camera 160,224,0 --out view.bmp \
+    --taruk "$lin/taruk" >/dev/null && "$lin/taruk-preview" assets/gallery.dat \
+    --caption 'Привет мир' --out caption.bmp --taruk "$lin/taruk" >/dev/null)
+for f in view.bmp caption.bmp; do
+    cmp -s "$inside/$f" "$oddlin/$f" || fail "taruk-preview.exe's $f differs from Linux's"
+done
+cmp -s "$inside/view.bmp" "$inside/caption.bmp" && fail "the caption was not drawn"
+# taruk-pack.exe: the generated textures and a pack built from them.
+(cd "$inside" && wine ./taruk-pack.exe generated слоты >/dev/null &&
+    wine ./taruk-pack.exe build слоты/пакет.bin слоты/slot-00.bmp слоты/slot-01.bmp >/dev/null) ||
+    fail "taruk-pack.exe under the folder"
+(cd "$oddlin" && "$lin/taruk-pack" generated слоты >/dev/null &&
+    "$lin/taruk-pack" build слоты/пакет.bin слоты/slot-00.bmp слоты/slot-01.bmp >/dev/null)
+diff -r "$inside/слоты" "$oddlin/слоты" >/dev/null || fail "taruk-pack.exe wrote other files"
+# taruk-replay.exe: the same trace and frames.
+(cd "$inside" && wine ./taruk-replay.exe --frames 240 --input keys.txt --dump 239 --out кадры \
+    --trace след.txt >/dev/null) || fail "taruk-replay.exe under the folder"
+(cd "$oddlin" && "$lin/taruk-replay" --frames 240 --input "$inside/keys.txt" --dump 239 \
+    --out кадры --trace след.txt >/dev/null)
+cmp -s "$inside/след.txt" "$oddlin/след.txt" || fail "taruk-replay.exe's trace differs"
+diff -r "$inside/кадры" "$oddlin/кадры" >/dev/null || fail "taruk-replay.exe's frames differ"
+# Errors name the path with backslashes and in the system's words, never a bare number.
+err=$( (cd "$inside" && wine ./taruk-level.exe build 'assets\нет такого.txt' -o x.dat 2>&1) | tr -d '\r' ||
+    true)
+case "$err" in
+*"assets\\нет такого.txt"*": $win_not_found"*) ;;
+*) fail "the message does not name 'assets\\нет такого.txt' with the system's text: $err" ;;
+esac
+case "$err" in *"Windows error"* | *'?'*) fail "a message in numbers or '?': $err" ;; esac
+echo "level build and check, preview with a Cyrillic caption, pack and replay under the folder"
+echo "give the Linux outputs; $err"
+
+# --- the zip's contents ---------------------------------------------------------------
+step "the zip: licence, documents, texture folder, dates of the last commit"
+for f in LICENSE.txt docs/level-format.md docs/font.md assets/textures/README.txt keys.txt; do
+    [ -s "$packaged/$f" ] || fail "the package lacks $f"
+done
+# A zip keeps times in steps of 2 seconds, an odd second rounded up.
+commit_epoch=$(git log -1 --format=%ct)
+commit_time=$(TZ=UTC date -d "@$((commit_epoch + commit_epoch % 2))" +%Y%m%d.%H%M%S)
+dates=$(TZ=UTC zipinfo -T "$root/dist/taruk-windows-x64.zip" | awk '/^-/ { print $7 }' | sort -u)
+[ "$dates" = "$commit_time" ] || fail "the zip's files are dated $dates, not $commit_time"
+echo "all present; every file dated $commit_time (UTC), the last commit"
+
+# --- README.txt's examples ------------------------------------------------------------
+step "README.txt's examples, as written, in the unpacked folder"
+examples=$work/examples
+cp -r "$packaged" "$examples"
+examples_run=0
+while IFS= read -r line; do
+    command=$(printf '%s' "$line" | tr -d '\r' | sed 's/^ *//; s/   .*$//')
+    (cd "$examples" && wine cmd /c "$command" >"$work/example.out" 2>&1) ||
+        fail "README.txt's '$command': $(cat "$work/example.out")"
+    examples_run=$((examples_run + 1))
+done < <(grep -E '^    taruk-[a-z]+\.exe ' "$examples/README.txt")
+[ "$examples_run" -ge 8 ] || fail "only $examples_run examples found in README.txt"
+[ -s "$examples/assets/my-level.dat" ] && [ -s "$examples/assets/textures/texturepack.bin" ] &&
+    [ -s "$examples/view.bmp" ] && [ -s "$examples/shots/frame-000239.bmp" ] ||
+    fail "README.txt's examples did not write their files"
+echo "$examples_run examples ran"
+
+# --- the installer --------------------------------------------------------------------
+step "dist/taruk-setup.exe: silent install and uninstall"
+[ -s "$root/dist/taruk-setup.exe" ] || fail "package-windows.sh wrote no dist/taruk-setup.exe"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TARUK'
+local_appdata=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+default_dir=$(winepath -u "$local_appdata\\Programs\\TARUK" 2>/dev/null)
+start_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\TARUK" 2>/dev/null)
+# install_and_remove DIR [/D=WINDIR]: installs silently, checks the files, the Start-menu
+# entries and the "Apps" key, uninstalls silently and checks that nothing is left.
+fresh=$work/fresh
+mkdir -p "$fresh"
+(cd "$fresh" && unzip -q "$root/dist/taruk-windows-x64.zip")
+install_and_remove() {
+    local dir=$1
+    shift
+    wine "$root/dist/taruk-setup.exe" /S "$@" >/dev/null 2>&1 || fail "taruk-setup.exe /S $*"
+    (cd "$fresh/taruk-windows-x64" && find . -type f | LC_ALL=C sort) >"$work/packaged.list"
+    (cd "$dir" && find . -type f ! -name uninstall.exe | LC_ALL=C sort) >"$work/installed.list"
+    cmp -s "$work/packaged.list" "$work/installed.list" || {
+        diff "$work/packaged.list" "$work/installed.list" >&2 || true
+        fail "the installer put other files into $dir"
+    }
+    while read -r f; do
+        cmp -s "$fresh/taruk-windows-x64/$f" "$dir/$f" || fail "the installed $f differs from the zip's"
+    done <"$work/packaged.list"
+    [ -f "$dir/uninstall.exe" ] || fail "no uninstall.exe in $dir"
+    [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] ||
+        fail "no Start-menu entries in $start_menu"
+    wine reg query "$uninstall_key" /v UninstallString >"$work/key.txt" 2>&1 ||
+        fail "no uninstall key $uninstall_key"
+    grep -q 'uninstall.exe' "$work/key.txt" || fail "the uninstall key has no UninstallString"
+    # The uninstaller copies itself away and returns at once: wait for the folder to go.
+    wine "$dir/uninstall.exe" /S >/dev/null 2>&1 || fail "uninstall.exe /S"
+    for _ in $(seq 100); do
+        if [ ! -e "$dir" ]; then break; fi
+        sleep 0.2
+    done
+    [ ! -e "$dir" ] || fail "the uninstaller left $(find "$dir" | head -5)"
+    [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu folder"
+    if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is left"; fi
+}
+install_and_remove "$default_dir"
+# /D= takes the rest of the command line unquoted, and Wine quotes an argument with blanks:
+# a folder without them.
+custom="$work/Программы-ü"
+install_and_remove "$custom/TARUK" "/D=$(winepath -w "$custom/TARUK")"
+[ -d "$custom" ] || fail "the uninstaller removed the folder above its own"
+echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
+echo "entries and the Apps key; uninstalled silently, nothing left"
 
 step "Windows tests passed"

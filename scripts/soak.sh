@@ -36,7 +36,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 levels=(map.dat gallery.dat no-such-level.dat)
 for seed in 11 12 13; do
     python3 "$gen" level "$seed" > "$work/random$seed.txt"
-    "$build/taruk-level" build "$work/random$seed.txt" -o "$work/run/assets/random$seed.dat" \
+    "$build/taruk-level" build --no-check "$work/random$seed.txt" -o "$work/run/assets/random$seed.dat" \
         > /dev/null 2>&1
     levels+=("random$seed.dat")
 done

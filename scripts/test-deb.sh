@@ -120,7 +120,7 @@ cmp -s "$work/expected.bmp" "$work/packaged.bmp" || fail "the packaged preview's
 
 # The desktop entry starts the packaged viewer.
 desktop=$root/usr/share/applications/taruk.desktop
-grep -qx 'Exec=/usr/games/taruk %f' "$desktop" || fail "the desktop entry's Exec: $(grep ^Exec "$desktop")"
+grep -qx 'Exec=/usr/games/taruk --notify %f' "$desktop" || fail "the desktop entry's Exec: $(grep ^Exec "$desktop")"
 if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
     [ -z "$out" ] || fail "desktop-file-validate: $out"

@@ -22,7 +22,7 @@
 #include "common/level_text.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "world/level_loader.h"
 #include "world/scene_script.h"
@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// TARUK_TEST_DATA is tests/data; the repository root is two levels up.
-const fs::path kRoot = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
+// The repository's root, where the demo levels are.
+const fs::path kRoot = fs::path(TARUK_SOURCE_DIR);
 const fs::path kAssets = kRoot / "assets";
 const std::string kMissingLevel = "nowhere.dat"; // the portal that shows the load error
 
@@ -137,7 +137,7 @@ TEST(DemoLevels, EveryLevelLoads) {
     auto e = MakeEngine();
     for (const auto& [stem, source] : DemoSources()) {
         const std::string name = stem + ".dat";
-        EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), UseStartPose, 0, 0).error)
+        EXPECT_EQ(LevelError::None, LoadLevelChecked(*e, name.c_str(), kUseStartPose, 0, 0).error)
             << name;
 #ifndef _WIN32
         const std::string command = "'" + tool + "' check assets/" + name + " > /dev/null";

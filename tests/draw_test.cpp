@@ -36,7 +36,7 @@ struct Canvas {
 uint32_t ExpectedGlyphPixel(uint32_t code, int32_t c, int32_t r) {
     const auto ink = [code](int32_t cc, int32_t rr) {
         return cc >= 0 && cc < 8 && rr >= 0 && rr < 8 &&
-               (BitmapFont[code * 8 + rr] & (0x80u >> cc)) != 0;
+               (kBitmapFont[code * 8 + rr] & (0x80u >> cc)) != 0;
     };
     if (ink(c, r)) return kInk;
     if (ink(c - 1, r - 1)) return 0x000000;

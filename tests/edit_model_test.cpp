@@ -179,7 +179,7 @@ TEST(EditModel, ToolShapes) {
 
 TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
     ScopedTempDir dir;
-    WriteFileBytes("assets/map.dat", {1});
+    WriteFileBytes("assets/map.dat", LevelFixture().Bytes()); // a level the portals may enter
     WriteFileBytes("assets/sounds/door.wav", {1});
     struct Case {
         const char* name;
@@ -377,6 +377,22 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     ASSERT_EQ(OpenedLevel::Opened, back.kind) << back.message;
     EXPECT_EQ("room.txt", back.openedPath);
     EXPECT_TRUE(SameDocument(broken, back.doc));
+
+    // A portal that arrives in a wall of its destination is an error of the checks, but
+    // the game still takes this level: both files are written.
+    std::filesystem::create_directory("assets");
+    LevelDocument destination = NewLevelDocument();
+    destination.startX = 4; // its own start off the wall the portal arrives in
+    destination.tiles[TileIndex(2, 2)] = 1;
+    WriteFileBytes("assets/map.dat", EncodeLevel(destination));
+    const std::vector<LevelProblem> problems = CheckLevelDocument(d, CheckContext{});
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                            [](const LevelProblem& p) { return p.error && p.destination; }));
+    EXPECT_FALSE(HasErrors(problems));
+    saved = SaveLevelPair(paths, d, back.sourceText, true, true);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(saved.levelWritten) << saved.rejection;
+    EXPECT_EQ(EncodeLevel(d), Slurp("room.dat"));
 
     // A directory in the way: the write fails, and says which one.
     std::filesystem::create_directory("dir.dat");

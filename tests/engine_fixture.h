@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "render/angle_tables.h"
 #include "world/level_loader.h"
 #include "world/textures.h"
@@ -25,7 +25,7 @@ inline std::unique_ptr<Engine> MakeEngine() {
 // its start pose.
 inline std::unique_ptr<Engine> StartEngine(const char* level) {
     auto e = MakeEngine();
-    EXPECT_EQ(LoadLevel(*e, level, UseStartPose, 0, 0), 1u) << level;
+    EXPECT_EQ(LoadLevel(*e, level, kUseStartPose, 0, 0), 1u) << level;
     return e;
 }
 

@@ -1,10 +1,12 @@
 // The tools' file layer: what it refuses to read (directories, FIFOs, files above the
 // cap) without blocking or reading them, and the whole-file writer: a link at the target
 // or at an old temporary name is never written through, special files are never
-// replaced, and a failed write leaves neither a partial file nor a temporary one.
+// replaced, and a failed write leaves neither a partial file nor a temporary one; the
+// check that an output is not one of the inputs, and the clean-up of killed writers' files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -138,4 +140,77 @@ TEST(FileIo, FailedWriteKeepsTheOldFileAndLeavesNothing) {
     ASSERT_TRUE(WriteWholeFile(longName, std::vector<uint8_t>{'x'}, error)) << error;
     EXPECT_EQ(ReadAll(longName), "x");
     EXPECT_EQ(Entries().size(), before.size() + 1);
+}
+
+// Whether writing one path would replace the file another path names: the same file
+// under other spellings and through links counts, a name not there yet only as itself.
+TEST(FileIo, AnOutputIsTheSameFileAsAnInputOnlyWhenItWouldReplaceIt) {
+    ScopedTempDir dir;
+    WriteFileBytes("level.txt", {'a'});
+    WriteFileBytes("other.txt", {'b'});
+    fs::create_directory("sub");
+    fs::create_symlink("level.txt", "link.txt");
+    fs::create_hard_link("level.txt", "hard.txt");
+    const std::string here = fs::current_path().string();
+    struct Case {
+        const char* output;
+        std::string input;
+        bool same;
+    } cases[] = {
+        {"level.txt", "level.txt", true},
+        {"./sub/../level.txt", "level.txt", true},
+        {"level.txt", here + "/level.txt", true},
+        {"link.txt", "level.txt", true}, // the output's name reaches the input
+        {"hard.txt", "level.txt", true},
+        {"other.txt", "level.txt", false},
+        {"new.dat", "new.dat", true}, // neither there yet: the same name
+        {"sub/../new.dat", "new.dat", true},
+        {"new.dat", "level.txt", false},
+        {"sub/level.txt", "level.txt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSameFile(c.output, c.input), c.same) << c.output << " / " << c.input;
+    }
+    std::string error;
+    EXPECT_TRUE(OutputSparesInputs("out.dat", {"", "level.txt", "other.txt"}, error));
+    EXPECT_FALSE(OutputSparesInputs("link.txt", {"other.txt", "level.txt"}, error));
+    EXPECT_EQ(error, "the output 'link.txt' is the input 'level.txt'");
+}
+
+// Temporary files of writers that were killed part-way are removed beside the file
+// written next; those of a live process, of other names, or that are no regular file
+// stay.
+TEST(FileIo, AWriteRemovesTheTemporaryFilesOfKilledWriters) {
+    ScopedTempDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0); // its pid now names no process
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"out.bin." + dead + ".0.tmp", true},   {"out.bin." + dead + ".17.tmp", true},
+        {".taruk-" + dead + ".3.tmp", true}, // the short name of a long target
+        {"out.bin." + live + ".0.tmp", false},  {"other.bin." + dead + ".0.tmp", false},
+        {"out.bin.x" + dead + ".0.tmp", false}, {"out.bin." + dead + ".tmp", false},
+    };
+    for (const Case& c : cases) WriteFileBytes(c.name, std::vector<uint8_t>(1000, 7));
+    fs::create_directory("out.bin." + dead + ".9.tmp");
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile("out.bin", std::vector<uint8_t>{1}, error)) << error;
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory("out.bin." + dead + ".9.tmp"));
+
+    // A batch cleans up beside each of its files the same way.
+    fs::create_directory("pictures");
+    const std::string left = "pictures/slot-00.bmp." + dead + ".0.tmp";
+    WriteFileBytes(left, {1});
+    FileBatch batch;
+    std::string failed;
+    ASSERT_TRUE(batch.Add("pictures/slot-00.bmp", {2}, error)) << error;
+    ASSERT_TRUE(batch.Commit(failed, error)) << error;
+    EXPECT_FALSE(fs::exists(left));
 }

@@ -15,7 +15,7 @@ namespace {
 using CodeSet = std::set<uint32_t>;
 
 const uint8_t* Glyph(uint32_t code) {
-    return BitmapFont + code * 8;
+    return kBitmapFont + code * 8;
 }
 
 bool HasInk(uint32_t code) {
@@ -102,7 +102,7 @@ const CodeSet kColumn0 =
 
 } // namespace
 
-TEST(BitmapFont, SampleGlyphsHaveTheirExactBytes) {
+TEST(kBitmapFont, SampleGlyphsHaveTheirExactBytes) {
     struct Sample {
         uint32_t code;
         uint8_t rows[8];
@@ -124,7 +124,7 @@ TEST(BitmapFont, SampleGlyphsHaveTheirExactBytes) {
     }
 }
 
-TEST(BitmapFont, CoverageEmptyGlyphsAndQuestionMarkCopies) {
+TEST(kBitmapFont, CoverageEmptyGlyphsAndQuestionMarkCopies) {
     EXPECT_EQ(Names(CodesWhere([](uint32_t c) { return !HasInk(c); })), Names({0x00, 0x20, 0xA0}))
         << "the codes without ink";
     const auto isQuestionMark = [](uint32_t c) {
@@ -134,7 +134,7 @@ TEST(BitmapFont, CoverageEmptyGlyphsAndQuestionMarkCopies) {
         << "the codes that repeat the question mark";
 }
 
-TEST(BitmapFont, CyrillicLookAlikesAreTheLatinGlyphs) {
+TEST(kBitmapFont, CyrillicLookAlikesAreTheLatinGlyphs) {
     // А В Е К М Н О Р С Т Х and а е о р с у х.
     const struct {
         uint32_t cyrillic;
@@ -161,7 +161,7 @@ TEST(BitmapFont, CyrillicLookAlikesAreTheLatinGlyphs) {
     EXPECT_EQ(Names(duplicates), Names({})) << "glyphs equal to an earlier one";
 }
 
-TEST(BitmapFont, Metrics) {
+TEST(kBitmapFont, Metrics) {
     const auto inkIn = [](uint32_t code, uint8_t columnMask, int firstRow, int lastRow) {
         for (int r = firstRow; r <= lastRow; ++r) {
             if (Glyph(code)[r] & columnMask) return true;

@@ -13,8 +13,10 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "render/glass.h"
+#include "render/render.h"
+#include "render/shading.h"
 #include "render/sprites.h"
-#include "render/wall_caster.h"
+#include "render_stages.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ std::unique_ptr<Engine> MakeEngine() {
     for (uint32_t v = 0; v < 128; ++v) {
         for (uint32_t u = 0; u < 128; ++u) e->textures.slots[8][v * 128 + u] = PatternTexel(v, u);
     }
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     return e;
 }
 
@@ -155,7 +157,7 @@ TEST(GlassPass, BrightTintHoldsEachChannelAt255) {
         auto e = MakeEngine();
         for (uint32_t& p : e->frame.pixels) p = c.background;
         e->textures.slots[8][v * 128 + u] = c.texel;
-        UpdateDerivedTextures(e->textures);
+        NoteAllTexelsChanged(e->textures);
         SetFace(*e, kColumn, u);
         DrawGlass(*e);
         EXPECT_EQ(Pixel(*e, kColumn, kFaceTop + v), c.want) << c.name;
@@ -180,7 +182,7 @@ TEST(GlassPass, GeneratedGlassTintIsThePlainSum) {
                 e->textures.slots[8][r * 128 + c] = t;
             }
         }
-        UpdateDerivedTextures(e->textures);
+        NoteAllTexelsChanged(e->textures);
         for (int32_t x = 0; x < 128; ++x) SetFace(*e, x, x, 100, static_cast<int32_t>(side));
         DrawGlass(*e);
         for (uint32_t v = 0; v < 128; ++v) {
@@ -245,9 +247,9 @@ TEST(GlassPass, SpritesBehindShowThroughAndSpritesInFrontCover) {
     for (uint32_t& t : e->textures.slots[8]) t = kGlass;
     for (uint32_t& t : e->textures.slots[3]) t = kRed;
     for (uint32_t& t : e->textures.slots[4]) t = kBlue;
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     e->world.camera = Camera{1024, 1024, 0};
-    e->tables.CosineTable[0] = 65536;
+    e->tables.cosineTable[0] = 65536;
     for (int32_t& d : e->columnDepth.depth) d = 5000;
     // Glass at depth 200 across the whole view; texture column 64, rows 0..239, so
     // screen row 120 samples texture row 63: pane, no band.
@@ -313,7 +315,7 @@ TEST(GlassPass, RandomSpansMatchTheDefinition) {
     auto model = std::make_unique<Engine>();
     // A loaded texture of any brightness, top bytes included.
     for (uint32_t& t : e->textures.slots[8]) t = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     // Scenes of three kinds, 100 of each: records as the caster makes them, column by
     // column; the same, in runs of neighbours that share their rows and shading (a face

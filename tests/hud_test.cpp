@@ -28,8 +28,8 @@ void FillAngles(AngleTables& t) {
     } entries[] = {{0, 0, 65536},    {64, 46341, 46341}, {128, 65536, 0},      {192, 46341, -46341},
                    {256, 0, -65536}, {384, -65536, 0},   {320, -46341, -46341}};
     for (const auto& e : entries) {
-        t.SineTable[e.angle] = e.sine;
-        t.CosineTable[e.angle] = e.cosine;
+        t.sineTable[e.angle] = e.sine;
+        t.cosineTable[e.angle] = e.cosine;
     }
 }
 

@@ -3,6 +3,13 @@
 // mouse motion becomes turning, and how frames become key-script lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,9 +19,9 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/sdl/key_bindings.h"
+#include "platform/shared/key_bindings.h"
 #ifndef _WIN32
-#include "platform/sdl/key_recorder.h"
+#include "platform/shared/key_recorder.h"
 #endif
 #include "platform/sdl/sdl_window.h"
 
@@ -196,6 +203,36 @@ TEST(KeyRecorder, FramesBecomeRunsEndingWithEscInTheLastFrame) {
     std::remove(victim.c_str());
     std::remove(link.c_str());
     std::remove(fifo.c_str());
+}
+
+// A recording that cannot start (no byte may be written: a file-size limit of 0, as on
+// a full disk) leaves the file that was there as it was, and no temporary file beside it.
+TEST(KeyRecorder, ARecordingThatCannotStartKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("taruk-rec-dir-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "session.keys").string();
+    std::ofstream(path) << "0-9 W\n";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        KeyRecorder r;
+        std::string error;
+        const bool opened = RecorderOpen(r, path.c_str(), nullptr, error);
+        _exit(!opened && error.find("cannot write the recording") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start was not refused";
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0-9 W\n");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1u) << "a temporary file was left";
+    fs::remove_all(dir);
 }
 #endif
 

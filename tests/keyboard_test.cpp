@@ -126,6 +126,33 @@ TEST_F(Keyboard, HoldingMTogglesTheMinimapOnce) {
     EXPECT_EQ(Sample(Keys({Key::M})).minimapVisible, 1);
 }
 
+// A tap that goes down and up between two samples is the key pressed in the next sampled
+// frame, and only in that one: edges fire once, held flags last that frame, and a tap
+// behind another window counts for nothing.
+TEST_F(Keyboard, ATapBetweenTwoSamplesIsOnePressedFrame) {
+    auto tapThenSample = [&](Key key, bool unfocused = false) -> const InputState& {
+        headless::AddTap(headless::FramesPresented(), Keys({key}));
+        return Sample(0, unfocused);
+    };
+    Sample(0);
+    EXPECT_EQ(tapThenSample(Key::M).minimapVisible, 0) << "the tap toggles the minimap";
+    EXPECT_EQ(Sample(0).minimapVisible, 0) << "once";
+    EXPECT_EQ(e->input.minimapLatch, 0) << "the next sample sees the key up";
+    EXPECT_EQ(tapThenSample(Key::M).minimapVisible, 1) << "a second tap toggles it back";
+
+    EXPECT_EQ(tapThenSample(Key::W).forward, 1) << "a movement key held for the frame";
+    EXPECT_EQ(Sample(0).forward, 0);
+    EXPECT_EQ(tapThenSample(Key::E).usePressed, 1);
+    EXPECT_EQ(Sample(0).usePressed, 0);
+
+    EXPECT_EQ(tapThenSample(Key::M, true).minimapVisible, 1) << "no tap behind another window";
+    EXPECT_EQ(Sample(0).minimapVisible, 1) << "nor in the frame after it";
+
+    Sample(Keys({Key::E})); // held: its press has been counted
+    headless::AddTap(headless::FramesPresented(), Keys({Key::E}));
+    EXPECT_EQ(Sample(Keys({Key::E})).usePressed, 0) << "a tap under a held key adds no press";
+}
+
 TEST_F(Keyboard, AnotherWindowInFrontSeesNothingAndClearsLatches) {
     Sample(Keys({Key::E, Key::M, Key::F12, Key::C, Key::Tab})); // every latch set, map hidden
     const uint32_t all =

@@ -16,7 +16,7 @@ struct LevelCase {
     void (*editBytes)(std::vector<uint8_t>&) = nullptr;
     LevelError error = LevelError::None;
     SceneError scene = SceneError::None;
-    uint32_t destX = UseStartPose;
+    uint32_t destX = kUseStartPose;
     uint32_t destY = 0;
     uint32_t destAngle = 0;
 };
@@ -237,7 +237,7 @@ inline const LevelCase kLevelAcceptCases[] = {
      }},
     {"version 4 with a scene",
      [](LevelFixture& l) {
-         l.sceneFlags = SceneAutoplay;
+         l.sceneFlags = kSceneAutoplay;
          l.messages = {FixtureMessage("door.wav")};
          l.events = {FixtureEvent(0, OpSound, 0, 0, 0, 1), FixtureEvent(5, OpEnd)};
      }},

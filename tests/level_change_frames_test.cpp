@@ -20,7 +20,7 @@
 #include "engine/fixed.h"
 #include "engine_fixture.h"
 #include "game/level_change.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "overlay/draw.h"
 #include "platform/platform.h"

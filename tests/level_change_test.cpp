@@ -37,8 +37,8 @@ protected:
         Place(160, 160, 0); // centre of tile (2, 2), facing tile (3, 2)
     }
     void SetAngle(int32_t a, int32_t sine, int32_t cosine) {
-        e->tables.SineTable[a] = sine;
-        e->tables.CosineTable[a] = cosine;
+        e->tables.sineTable[a] = sine;
+        e->tables.cosineTable[a] = cosine;
     }
     void Place(int32_t x, int32_t y, int32_t angle) {
         e->world.camera.x = x;

@@ -22,6 +22,7 @@
 #include "common/text_cp1251.h"
 #include "level_cases.h"
 #include "level_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST(LevelDiagnostics, BrokenSourcesGetTheirLineTheirWordsAndTheFix) {
 // error of its own (not the loader's fallback words), each accepted file none.
 TEST(LevelDiagnostics, AgreeWithTheLoader) {
     for (const LevelCase& c : kLevelRejectCases) {
-        if (c.edit == nullptr || c.editBytes != nullptr || c.destX != UseStartPose) continue;
+        if (c.edit == nullptr || c.editBytes != nullptr || c.destX != kUseStartPose) continue;
         LevelFixture f;
         c.edit(f);
         const std::vector<uint8_t> bytes = f.Bytes();
@@ -189,7 +190,7 @@ TEST(LevelDiagnostics, AgreeWithTheLoader) {
         }
     }
     for (const LevelCase& c : kLevelAcceptCases) {
-        if (c.destX != UseStartPose) continue;
+        if (c.destX != kUseStartPose) continue;
         LevelFixture f;
         c.edit(f);
         const std::vector<uint8_t> bytes = f.Bytes();
@@ -262,7 +263,7 @@ TEST(LevelDiagnostics, Utf8CaptionsRoundTripThroughCodePage1251) {
 TEST(LevelDiagnostics, Warnings) {
     ScopedTempDir dir;
     WriteFileBytes("assets/Sounds/Door.WAV", {1});
-    WriteFileBytes("assets/next.dat", {1});
+    WriteFileBytes("assets/next.dat", LevelFixture().Bytes());
     const LevelAssets assets = FindLevelAssets("assets/level.dat");
     ASSERT_FALSE(assets.directory.empty());
     EXPECT_FALSE(assets.packFound);
@@ -277,16 +278,32 @@ TEST(LevelDiagnostics, Warnings) {
         " abcdef\"\n"
         "message 3 \"one\\ntwo\\nthree\\nfour\"\n"
         "message 4 \"\xE2\x80\x9Aok\"\n";
+    // The paths the warnings compose are written with the system's separators.
+    const auto local = [](std::string path) {
+        for (char& c : path) {
+            if (c == '/') c = platform::kLocalPathSeparator;
+        }
+        return path;
+    };
+    const std::string pack = local("assets/textures/texturepack.bin");
     const std::string expected =
         "my.txt:8:5: warning: 'B' (pack wall 11) tiles, first at (4, 4), are walls of texture "
         "slot 11, which only a texture pack fills, and no texture pack is installed "
-        "(assets/textures/texturepack.bin): they show the barrel sprite's picture on magenta\n"
+        "(" +
+        pack +
+        "): they show the barrel sprite's picture on magenta\n"
         "my.txt:10:7: warning: 'D' (pack wall 13) tiles, first at (6, 6), are walls of texture "
         "slot 13, which only a texture pack fills, and no texture pack is installed "
-        "(assets/textures/texturepack.bin): they show plain magenta\n"
-        "my.txt:37: warning: portal 1: the destination assets/gone.dat is not there (looked up "
+        "(" +
+        pack +
+        "): they show plain magenta\n"
+        "my.txt:37: warning: portal 1: the destination " +
+        local("assets/") +
+        "gone.dat is not there (looked up "
         "ignoring letter case), so stepping through shows \"Cannot load destination level\"\n"
-        "my.txt:39: warning: event 1 (sound): assets/sounds/wind.wav is not there (looked up "
+        "my.txt:39: warning: event 1 (sound): " +
+        local("assets/sounds/") +
+        "wind.wav is not there (looked up "
         "ignoring letter case), so the scene plays nothing\n"
         "my.txt:45: warning: message 2, the caption of event 2, breaks a word across two lines; "
         "the viewer shows it as:\n"

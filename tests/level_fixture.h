@@ -175,7 +175,7 @@ inline SceneMessage FixtureMessage(const char* text) {
 // A level at every capacity: 32 sprites, 16 portals, 128 events and 32 messages, all valid.
 inline LevelFixture FullLevelFixture() {
     LevelFixture level;
-    level.sceneFlags = SceneAutoplay;
+    level.sceneFlags = kSceneAutoplay;
     for (int32_t i = 0; i < kMaxSprites; ++i) {
         level.sprites.push_back(FixtureSprite(100 + 50 * i, 1000 + i, static_cast<uint32_t>(i % 16),
                                               0x8000 + 0x1000 * i));

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_cases.h"
 #include "level_fixture.h"
 #include "scene/scene_player.h"
@@ -81,7 +81,7 @@ std::unique_ptr<Engine> EngineWithLevel() {
     base.startAngle = 300;
     base.ceilingColour = 0x102030;
     WriteLevelFixture(base, "base.dat");
-    EXPECT_EQ(1u, LoadLevel(*e, "base.dat", UseStartPose, 0, 0));
+    EXPECT_EQ(1u, LoadLevel(*e, "base.dat", kUseStartPose, 0, 0));
     e->world.loadErrorFrames = 77;
     e->scene.active = 1;
     e->scene.captionIndex = 3;
@@ -114,7 +114,7 @@ TEST(LevelLoader, EdgeCasesLoad) {
         LevelCheck check = LoadLevelChecked(*e, "case.dat", c.destX, c.destY, c.destAngle);
         ASSERT_EQ(static_cast<int>(LevelError::None), static_cast<int>(check.error))
             << c.name << " index " << check.index << " value " << check.value;
-        const bool start = c.destX == UseStartPose;
+        const bool start = c.destX == kUseStartPose;
         const int32_t column = start ? 2 : static_cast<int32_t>(c.destX);
         const int32_t row = start ? 2 : static_cast<int32_t>(c.destY);
         EXPECT_EQ(column * 64 + 32, e->world.camera.x) << c.name;
@@ -145,14 +145,14 @@ TEST(LevelLoader, ShortBodyReadsReject) {
         ByteSource source = MemorySource(bytes.data(), c.readable);
         source.size = bytes.size();
         StagedLevel staged;
-        LevelCheck check = ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+        LevelCheck check = ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
         EXPECT_EQ(static_cast<int>(c.error), static_cast<int>(check.error))
             << "readable " << c.readable;
     }
     ByteSource whole = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
     EXPECT_EQ(static_cast<int>(LevelError::None),
-              static_cast<int>(ParseLevel(whole, *staging, UseStartPose, 0, 0, staged).error));
+              static_cast<int>(ParseLevel(whole, *staging, kUseStartPose, 0, 0, staged).error));
 }
 
 TEST(LevelLoader, CommitInstallsLevelCameraAndScene) {
@@ -162,7 +162,7 @@ TEST(LevelLoader, CommitInstallsLevelCameraAndScene) {
     LevelFixture next;
     next.ceilingColour = 0xFF123456;
     next.floorColour = 0x80ABCDEF;
-    next.sceneFlags = SceneAutoplay;
+    next.sceneFlags = kSceneAutoplay;
     next.SetTile(3, 4, TileDoorOpen);
     next.sprites = {FixtureSprite(300, 400, 11, 0)};
     next.portals = {FixturePortal(8, 8, "back.dat", 1, 1, 256, 1)};
@@ -192,7 +192,7 @@ TEST(LevelLoader, CommitInstallsLevelCameraAndScene) {
     EXPECT_EQ(40, l.events[1].tick);
     EXPECT_EQ(2u, l.messageCount);
     EXPECT_STREQ("Hello\nworld", l.messages[0].text);
-    EXPECT_EQ(SceneAutoplay, l.sceneFlags);
+    EXPECT_EQ(kSceneAutoplay, l.sceneFlags);
     // The running scene was stopped and the new one is due to start by itself.
     EXPECT_EQ(0u, e->scene.active);
     EXPECT_EQ(-1, e->scene.captionIndex);
@@ -200,13 +200,13 @@ TEST(LevelLoader, CommitInstallsLevelCameraAndScene) {
     EXPECT_EQ(1u, e->scene.autoplayPending);
     EXPECT_EQ((TransitionState::Loading), e->world.transitionState) << "not the loader's";
 
-    // Without the flag nothing is pending; UseStartPose ignores the other arguments.
+    // Without the flag nothing is pending; kUseStartPose ignores the other arguments.
     next.sceneFlags = 0;
     next.startX = 5;
     next.startY = 6;
     next.startAngle = 7;
     WriteLevelFixture(next, "next.dat");
-    ASSERT_EQ(1u, LoadLevel(*e, "next.dat", UseStartPose, 99, 999));
+    ASSERT_EQ(1u, LoadLevel(*e, "next.dat", kUseStartPose, 99, 999));
     EXPECT_EQ(0u, e->scene.autoplayPending);
     EXPECT_EQ(5 * 64 + 32, e->world.camera.x);
     EXPECT_EQ(6 * 64 + 32, e->world.camera.y);
@@ -226,7 +226,7 @@ TEST(LevelLoader, Version1ShiftsPositionsAndHasNoPortals) {
     const std::vector<uint8_t> bytes = v1.Bytes();
     ASSERT_EQ(1062u + 48u, bytes.size());
     WriteFileBytes("assets/v1.dat", bytes);
-    ASSERT_EQ(1u, LoadLevel(*e, "v1.dat", UseStartPose, 0, 0));
+    ASSERT_EQ(1u, LoadLevel(*e, "v1.dat", kUseStartPose, 0, 0));
     EXPECT_EQ(2u, e->world.level.spriteCount);
     EXPECT_EQ(160, e->world.level.sprites[0].x);
     EXPECT_EQ(200, e->world.level.sprites[0].y);
@@ -242,10 +242,10 @@ TEST(LevelLoader, VersionsBelow4IgnoreTheSceneFields) {
     v3.version = 3;
     v3.eventCountField = 5;
     v3.messageCountField = 6;
-    v3.sceneFlags = SceneAutoplay;
+    v3.sceneFlags = kSceneAutoplay;
     v3.reserved = 0xFFFFFFFF;
     WriteLevelFixture(v3, "v3.dat");
-    ASSERT_EQ(1u, LoadLevel(*e, "v3.dat", UseStartPose, 0, 0));
+    ASSERT_EQ(1u, LoadLevel(*e, "v3.dat", kUseStartPose, 0, 0));
     EXPECT_EQ(0u, e->world.level.eventCount);
     EXPECT_EQ(0u, e->world.level.messageCount);
     EXPECT_EQ(0u, e->world.level.sceneFlags);
@@ -299,9 +299,9 @@ TEST(LevelLoader, PathLengthLimitAppliesBeforeOpening) {
     const std::string over = std::string(248, 'o') + ".dat"; // 7 + 252 = 259
     WriteLevelFixture(level, fits);
     WriteLevelFixture(level, over);
-    EXPECT_EQ(1u, LoadLevel(*e, fits.c_str(), UseStartPose, 0, 0));
+    EXPECT_EQ(1u, LoadLevel(*e, fits.c_str(), kUseStartPose, 0, 0));
     EXPECT_EQ(static_cast<int>(LevelError::PathTooLong),
-              static_cast<int>(LoadLevelChecked(*e, over.c_str(), UseStartPose, 0, 0).error));
+              static_cast<int>(LoadLevelChecked(*e, over.c_str(), kUseStartPose, 0, 0).error));
 }
 
 TEST(LevelLoader, UnreadableFilesRejectSilently) {
@@ -329,7 +329,7 @@ TEST(LevelLoader, UnreadableFilesRejectSilently) {
     for (const auto& c : cases) {
         const WorldSnapshot before = Snapshot(*e);
         EXPECT_EQ(static_cast<int>(c.error),
-                  static_cast<int>(LoadLevelChecked(*e, c.name, UseStartPose, 0, 0).error))
+                  static_cast<int>(LoadLevelChecked(*e, c.name, kUseStartPose, 0, 0).error))
             << c.name;
         ExpectSameWorld(before, Snapshot(*e), c.name);
     }
@@ -341,10 +341,10 @@ TEST(LevelLoader, FindsFilesWrittenInAnotherLetterCase) {
     LevelFixture level;
     level.startX = 4;
     WriteFileBytes("Assets/Maps/Level2.DAT", level.Bytes());
-    EXPECT_EQ(1u, LoadLevel(*e, "assets\\maps\\level2.dat", UseStartPose, 0, 0));
+    EXPECT_EQ(1u, LoadLevel(*e, "assets\\maps\\level2.dat", kUseStartPose, 0, 0));
     EXPECT_EQ(4 * 64 + 32, e->world.camera.x);
-    EXPECT_EQ(1u, LoadLevel(*e, "ASSETS/MAPS/LEVEL2.dat", UseStartPose, 0, 0));
-    EXPECT_EQ(0u, LoadLevel(*e, "assets\\maps\\level3.dat", UseStartPose, 0, 0));
+    EXPECT_EQ(1u, LoadLevel(*e, "ASSETS/MAPS/LEVEL2.dat", kUseStartPose, 0, 0));
+    EXPECT_EQ(0u, LoadLevel(*e, "assets\\maps\\level3.dat", kUseStartPose, 0, 0));
 }
 
 TEST(LevelLoader, StartupLevelFromArgumentOrDefault) {

@@ -221,7 +221,7 @@ TEST(LevelText, RulesAreWordedByRecordAndField) {
         ByteSource source = MemorySource(bytes.data(), bytes.size());
         StagedLevel staged;
         const std::string words =
-            DescribeLevelCheck(ParseLevel(source, *staging, UseStartPose, 0, 0, staged));
+            DescribeLevelCheck(ParseLevel(source, *staging, kUseStartPose, 0, 0, staged));
         EXPECT_EQ(0u, words.rfind(c.words, 0))
             << "expected \"" << c.words << "\", got \"" << words << "\"";
     }

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 
 const std::string kTool = TARUK_BUILD_DIR "/taruk-pack";
 // The source tree is two levels above the test data folder (which need not exist).
-const fs::path kExampleDir =
-    fs::path(TARUK_TEST_DATA).parent_path().parent_path() / "examples" / "texture-pack";
+const fs::path kExampleDir = fs::path(TARUK_SOURCE_DIR) / "examples" / "texture-pack";
 constexpr int32_t kExampleSlots = 6;
 
 struct PackRun {
@@ -97,7 +96,8 @@ std::set<std::string> FilesHere() {
 std::vector<uint32_t> Texels(uint32_t slot) {
     std::vector<uint32_t> texels(kTexelsPerTexture);
     for (uint32_t i = 0; i < texels.size(); ++i) {
-        texels[i] = i < 16 ? TransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
+        texels[i] =
+            i < 16 ? kTransparentKey : ((i * 2654435761u) ^ (slot * 0x9E3779B9u)) & 0xFFFFFF;
     }
     return texels;
 }
@@ -317,6 +317,17 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
     fs::create_directories("adir/inside");
     const std::vector<std::string> seventeen(17, "good.bmp");
     WriteFileBytes("kept.bin", {'o', 'l', 'd'});
+    // Headers that claim pictures far too large, with no pixels behind them: refused by
+    // the size the header gives, before anything is read or decoded for the pixels.
+    std::vector<uint8_t> hugeBmp = EncodeBmp(TextureImage(Texels(2), 128));
+    hugeBmp.resize(1024);
+    fx::StoreU32(&hugeBmp[18], 16384);
+    fx::StoreU32(&hugeBmp[22], 16384);
+    WriteFileBytes("huge.bmp", hugeBmp);
+    const std::vector<uint8_t> hugePng = {0x89, 'P', 'N',  'G', '\r', '\n', 0x1A, '\n', 0,    0,
+                                          0,    13,  'I',  'H', 'D',  'R',  0,    0,    0x10, 0,
+                                          0,    0,   0x10, 0,   8,    6,    0,    0,    0};
+    WriteFileBytes("huge.png", hugePng);
 
     struct Case {
         const char* name;
@@ -335,6 +346,12 @@ TEST(PackTool, BuildRefusesBadInputAndLeavesNoFile) {
          "gone.bmp (slot 1): cannot be opened: No such file or directory"},
         {"a directory as picture", {"out.bin", "adir"}, "adir (slot 0): is a directory"},
         {"a picture that is not one", {"out.bin", "notes.bmp"}, kNotAPicture},
+        {"a BMP header of 16384x16384",
+         {"out.bin", "huge.bmp"},
+         "huge.bmp (slot 0): is 16384x16384; a texture is 128x128"},
+        {"a PNG header of 4096x4096",
+         {"out.bin", "huge.png"},
+         "huge.png (slot 0): is 4096x4096; a texture is 128x128"},
         {"an output directory that does not exist",
          {"nowhere/out.bin", "good.bmp"},
          "cannot write nowhere/out.bin"},
@@ -539,7 +556,7 @@ TEST(PackTool, SlotOptionAndSpriteAlpha) {
     std::vector<uint32_t> keyed = PackSlot(pack, 11);
     ASSERT_EQ(keyed.size(), sprite.size());
     for (uint32_t i = 16; i < 64; ++i) {
-        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? TransparentKey : sprite[i] & 0xFFFFFF;
+        const uint32_t expected = (sprite[i] >> 24) < 0x80 ? kTransparentKey : sprite[i] & 0xFFFFFF;
         EXPECT_EQ(keyed[i], expected) << "texel " << i;
     }
     EXPECT_EQ(keyed[2], 0xF808F0u);

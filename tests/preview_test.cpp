@@ -5,11 +5,13 @@
 #include <spawn.h>
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <functional>
 
 #include "built_programs.h"
 #include "preview_support.h"
 #include "reference/reference_renderer.h"
+#include "render/derived_textures.h"
 
 using namespace preview_test;
 
@@ -20,7 +22,7 @@ namespace {
 constexpr uint32_t kKeepTextures = 0xFFFFFFFFu;
 
 // A block with the header and a pending valid request, its frame marked.
-void PrepareBlock(EditorBlock& block, uint32_t state = PreviewRequest) {
+void PrepareBlock(EditorBlock& block, uint32_t state = kPreviewRequest) {
     ASSERT_TRUE(block.created());
     block.WriteHeader();
     WriteValidRequest(block.data());
@@ -80,14 +82,14 @@ TEST(PreviewLink, BadBlocksEndWithTwoBeforeAnyRequest) {
             WriteValidRequest(block.data());
             block.MarkFrame();
         }
-        block.SetState(PreviewRequest);
+        block.SetState(kPreviewRequest);
         if (c.spoil) c.spoil(block);
 
         Child program;
         program.StartPreview(c.argument.empty() ? "--preview:" + block.name() : c.argument);
         ASSERT_TRUE(program.WaitExit()) << c.name << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << c.name;
-        EXPECT_EQ(block.State(), PreviewRequest) << c.name;
+        EXPECT_EQ(block.State(), kPreviewRequest) << c.name;
         if (whole) {
             EXPECT_TRUE(block.FrameMarked()) << c.name;
         }
@@ -99,7 +101,7 @@ TEST(PreviewLink, AnswersOnlyRequestsAndEndsOnQuit) {
     PrepareBlock(block);
     Child program;
     program.StartPreview("--preview:" + block.name().substr(1)); // the '/' is optional
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     EXPECT_FALSE(block.FrameMarked());
 
     for (uint32_t state : {0u, 2u, 7u, 0xFFFFFFFFu}) {
@@ -111,23 +113,92 @@ TEST(PreviewLink, AnswersOnlyRequestsAndEndsOnQuit) {
         EXPECT_TRUE(block.FrameMarked()) << "state " << state;
     }
 
-    block.SetState(PreviewRequest);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady));
+    block.SetState(kPreviewRequest);
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady));
     EXPECT_FALSE(block.FrameMarked());
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(PreviewLink, QuitBeforeTheFirstRequest) {
     EditorBlock block;
-    PrepareBlock(block, PreviewQuit);
+    PrepareBlock(block, kPreviewQuit);
     Child program;
     program.StartPreviewOn(block);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(block.FrameMarked());
-    EXPECT_EQ(block.State(), PreviewQuit);
+    EXPECT_EQ(block.State(), kPreviewQuit);
+}
+
+// The longest a program may take to end after a Quit; an instrumented build draws
+// many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kQuitBoundMs = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t kQuitBoundMs = 1000;
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+#else
+constexpr uint32_t kQuitBoundMs = 100;
+#endif
+
+// A Quit the editor posts while a frame is drawn is never answered over: the program
+// finds it when it changes the request into an answer and ends with 0. The render is
+// made long by new texels in every slot (each copied and prepared for the renderer).
+// A correctness check, run many times because the window it aims at is narrow; the
+// bound only tells a program that ends from one left waiting.
+TEST(PreviewLink, AQuitPostedDuringARenderEndsTheRunWithZero) {
+    constexpr int kRuns = 100;
+    int waiting = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        EditorBlock block;
+        PrepareBlock(block);
+        Child program;
+        program.StartPreviewOn(block);
+        ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
+
+        const uint32_t base = 0x01000000u * static_cast<uint32_t>(run + 1);
+        for (size_t i = 0; i < kPreviewTexturesBytes / 4; ++i) {
+            block.Put(kPreviewTexturesOffset + 4 * i, base + static_cast<uint32_t>(i));
+        }
+        block.Put(kPreviewTextureRevisionOffset, static_cast<uint32_t>(run));
+        block.SetState(kPreviewRequest);
+        // Long enough for the program to have taken the request, far less than drawing it.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        block.SetState(kPreviewQuit);
+        const Clock::time_point posted = Clock::now();
+        if (!program.WaitExit(kQuitBoundMs) || program.exitCode() != 0) {
+            ++waiting;
+            ADD_FAILURE() << "run " << run << ": " << program.Description() << " "
+                          << Ms(Clock::now() - posted) << " ms after the Quit, state "
+                          << block.State();
+            if (waiting > 3) break;
+        }
+    }
+    EXPECT_EQ(waiting, 0);
+}
+
+// The same race in process, step by step: the request taken, a Quit written while it is
+// drawn, and the answer that leaves the Quit in place.
+TEST(kPreviewRequest, AnAnswerNeverTakesThePlaceOfAQuit) {
+    auto e = MakePreviewEngine();
+    auto block = MakeBlock();
+    uint8_t* b = block.get();
+    WriteValidRequest(b);
+    PreviewExchangeState(b, kPreviewRequest);
+    ASSERT_TRUE(TakePreviewRequest(*e, b));
+    PreviewExchangeState(b, kPreviewQuit);
+    EXPECT_FALSE(AnswerPreviewRequest(*e, b));
+    EXPECT_EQ(PreviewLoadState(b), kPreviewQuit);
+
+    PreviewExchangeState(b, kPreviewRequest);
+    ASSERT_TRUE(TakePreviewRequest(*e, b));
+    EXPECT_TRUE(AnswerPreviewRequest(*e, b));
+    EXPECT_EQ(PreviewLoadState(b), kPreviewFrameReady);
 }
 
 TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
@@ -141,7 +212,7 @@ TEST(PreviewLink, EndsWithZeroSoonAfterTheEditorEnds) {
     block.Put(kPreviewEditorPidOffset, static_cast<uint32_t>(editor.pid()));
     Child program;
     program.StartPreviewOn(block);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     block.SetState(0); // idle, no quit
 
     kill(editor.pid(), SIGKILL);
@@ -189,10 +260,10 @@ TEST(PreviewLink, ABlockShrunkMidRunEndsWithTwoNotABusError) {
         Child program;
         program.StartPreviewOn(block);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+            ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
                 << size << ": " << program.Description();
             block.Put(kPreviewTextureRevisionOffset, static_cast<uint32_t>(i)); // texels too
-            block.SetState(PreviewRequest);
+            block.SetState(kPreviewRequest);
         }
         // The third request is on its way: shrink now, wherever the program is.
         const int fd = shm_open(block.name().c_str(), O_RDWR, 0);
@@ -201,7 +272,7 @@ TEST(PreviewLink, ABlockShrunkMidRunEndsWithTwoNotABusError) {
         close(fd);
         // One more request where the state word is still there, in case the program had
         // already answered and sat waiting on page 0.
-        if (size > kPreviewStateOffset + 4) block.SetState(PreviewRequest);
+        if (size > kPreviewStateOffset + 4) block.SetState(kPreviewRequest);
         ASSERT_TRUE(program.WaitExit()) << size << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << size;
     }
@@ -254,15 +325,15 @@ TEST(PreviewLink, OutOfRangeRequestsEndWithTwoAndKeepThePreviousFrame) {
         PrepareBlock(block);
         Child program;
         program.StartPreviewOn(block);
-        ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+        ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
             << c.name << ": " << program.Description();
 
         block.MarkFrame();
         c.spoil(block.data());
-        block.SetState(PreviewRequest);
+        block.SetState(kPreviewRequest);
         ASSERT_TRUE(program.WaitExit()) << c.name << ": " << program.Description();
         EXPECT_EQ(program.exitCode(), 2) << c.name;
-        EXPECT_EQ(block.State(), PreviewRequest) << c.name;
+        EXPECT_EQ(block.State(), kPreviewRequest) << c.name;
         EXPECT_TRUE(block.FrameMarked()) << c.name;
     }
 }
@@ -312,18 +383,18 @@ TEST(PreviewLink, ValuesAtTheEdgeOfTheirRangesAreAnswered) {
     PrepareBlock(block);
     Child program;
     program.StartPreviewOn(block);
-    ASSERT_TRUE(WaitForState(block, PreviewFrameReady)) << program.Description();
+    ASSERT_TRUE(WaitForState(block, kPreviewFrameReady)) << program.Description();
     for (const Case& c : cases) {
         WriteValidRequest(block.data());
         std::memset(block.data() + kPreviewSpritesOffset, 0, kPreviewSpritesBytes);
         c.set(block.data());
         block.MarkFrame();
-        block.SetState(PreviewRequest);
-        ASSERT_TRUE(WaitForState(block, PreviewFrameReady))
+        block.SetState(kPreviewRequest);
+        ASSERT_TRUE(WaitForState(block, kPreviewFrameReady))
             << c.name << ": " << program.Description();
         EXPECT_FALSE(block.FrameMarked()) << c.name;
     }
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -337,8 +408,8 @@ TEST(PreviewLink, FramesShowTheGamesRendering) {
     Child program;
     program.StartPreviewOn(block);
     auto answer = [&](const char* what) {
-        block.SetState(PreviewRequest);
-        EXPECT_TRUE(WaitForState(block, PreviewFrameReady))
+        block.SetState(kPreviewRequest);
+        EXPECT_TRUE(WaitForState(block, kPreviewFrameReady))
             << what << ": " << program.Description();
         std::vector<uint32_t> frame(kScreenPixels);
         std::memcpy(frame.data(), block.data() + kPreviewFrameOffset, kPreviewFrameBytes);
@@ -389,7 +460,7 @@ TEST(PreviewLink, FramesShowTheGamesRendering) {
     std::vector<uint32_t> black = answer("fade 16");
     EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint32_t p) { return p == 0; }));
 
-    block.SetState(PreviewQuit);
+    block.SetState(kPreviewQuit);
     ASSERT_TRUE(program.WaitExit()) << program.Description();
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -419,13 +490,13 @@ TEST(PreviewProgram, TarukAnswersLikeTheHandler) {
     bool ended = false, answered = false;
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     while (!ended && Clock::now() < deadline) {
-        if (!answered && block.State() == PreviewFrameReady) {
+        if (!answered && block.State() == kPreviewFrameReady) {
             answered = true;
             EXPECT_EQ(std::memcmp(block.data() + kPreviewFrameOffset,
                                   reference.get() + kPreviewFrameOffset, kPreviewFrameBytes),
                       0)
                 << "the frame differs from the handler's";
-            block.SetState(PreviewQuit);
+            block.SetState(kPreviewQuit);
         }
         ended = waitpid(pid, &status, WNOHANG) == pid;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -441,7 +512,7 @@ TEST(PreviewProgram, TarukAnswersLikeTheHandler) {
 
 // ---- the request handler in process ------------------------------------------
 
-TEST(PreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
+TEST(kPreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
     auto e = MakePreviewEngine();
     auto block = MakeBlock();
     uint8_t* b = block.get();
@@ -457,7 +528,7 @@ TEST(PreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
     fx::StoreU32(b + kPreviewSpriteCountOffset, 3);
     for (int i = 0; i < 3; ++i) PutSprite(b, i, 500 + 100 * i, 300, 10 + i, 0x8000 * i);
     std::memset(b + kPreviewCaptionOffset, 'c', kPreviewCaptionBytes); // not read: no overlay
-    fx::StoreU32(b + kPreviewStateOffset, PreviewRequest);
+    fx::StoreU32(b + kPreviewStateOffset, kPreviewRequest);
     std::vector<uint8_t> before(b, b + kPreviewFrameOffset);
 
     ASSERT_EQ(HandlePreviewRequest(*e, b), 1u);
@@ -483,14 +554,14 @@ TEST(PreviewRequest, TakesTheSceneAndWritesOnlyStateAndFrame) {
     EXPECT_EQ(e->world.level.messageCount, 0u);
     EXPECT_EQ(e->scene.captionIndex, -1);
 
-    EXPECT_EQ(PreviewLoadState(b), PreviewFrameReady);
+    EXPECT_EQ(PreviewLoadState(b), kPreviewFrameReady);
     EXPECT_EQ(std::memcmp(b + kPreviewFrameOffset, e->frame.pixels, kPreviewFrameBytes), 0);
-    before[kPreviewStateOffset] = PreviewFrameReady;
+    before[kPreviewStateOffset] = kPreviewFrameReady;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), b))
         << "a byte outside state and frame changed";
 }
 
-TEST(PreviewRequest, AngleKeepsItsLowNineBits) {
+TEST(kPreviewRequest, AngleKeepsItsLowNineBits) {
     const struct {
         uint32_t sent;
         int32_t used;
@@ -511,7 +582,7 @@ TEST(PreviewRequest, AngleKeepsItsLowNineBits) {
     }
 }
 
-TEST(PreviewRequest, TexturesAreTakenOnlyWhenTheRevisionChanges) {
+TEST(kPreviewRequest, TexturesAreTakenOnlyWhenTheRevisionChanges) {
     auto e = MakePreviewEngine();
     auto generated = std::make_unique<TextureBank>(e->textures);
     auto block = MakeBlock();
@@ -565,14 +636,14 @@ TEST(PreviewRequest, TexturesAreTakenOnlyWhenTheRevisionChanges) {
 // Only the slots whose texels differ are copied and prepared for the renderer: after
 // any series of changes the renderer's copies are those of the whole bank prepared at
 // once, and the frame is the reference renderer's.
-TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
+TEST(kPreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
     auto e = MakePreviewEngine();
     auto block = MakeBlock();
     uint8_t* b = block.get();
     WriteValidRequest(b);
     std::memcpy(b + kPreviewTexturesOffset, e->textures.slots, kPreviewTexturesBytes);
     auto reference = std::make_unique<Engine>();
-    auto prepared = std::make_unique<TextureBank>();
+    auto prepared = std::make_unique<DerivedTextures>();
     const struct {
         const char* name;
         std::vector<int32_t> slots; // the slots whose texels this request changes
@@ -586,7 +657,7 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
     for (const auto& c : cases) {
         for (int32_t s : c.slots) {
             for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
-                const uint32_t texel = i % 5 == 0 ? TransparentKey : revision * 0x10203u + i;
+                const uint32_t texel = i % 5 == 0 ? kTransparentKey : revision * 0x10203u + i;
                 fx::StoreU32(b + kPreviewTexturesOffset + (s * kTexelsPerTexture + i) * 4, texel);
             }
         }
@@ -595,9 +666,12 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
         EXPECT_EQ(std::memcmp(e->textures.slots, b + kPreviewTexturesOffset, kPreviewTexturesBytes),
                   0)
             << c.name;
-        *prepared = e->textures;
-        UpdateDerivedTextures(*prepared);
-        EXPECT_EQ(std::memcmp(prepared.get(), &e->textures, sizeof *prepared), 0) << c.name;
+        prepared->built = false;
+        RefreshDerivedTextures(e->textures, *prepared);
+        EXPECT_EQ(
+            std::memcmp(prepared.get(), &e->render.textures, offsetof(DerivedTextures, revision)),
+            0)
+            << c.name;
         *reference = *e;
         reference::RenderView(*reference);
         EXPECT_EQ(std::memcmp(reference->frame.pixels, b + kPreviewFrameOffset, kPreviewFrameBytes),
@@ -606,7 +680,7 @@ TEST(PreviewRequest, ChangedSlotsAloneArePreparedAndShow) {
     }
 }
 
-TEST(PreviewRequest, CaptionAndFadeComeWithTheOverlayOnly) {
+TEST(kPreviewRequest, CaptionAndFadeComeWithTheOverlayOnly) {
     auto e = MakePreviewEngine();
     auto block = MakeBlock();
     uint8_t* b = block.get();

@@ -312,7 +312,7 @@ TEST(PreviewTool, RejectsBadInputClearly) {
     std::vector<Case> cases = {
         {{dir / "adir.dat"}, "level " + (dir / "adir.dat") + " is a directory, not a file"},
         {{dir / "fifo.dat"}, "fifo.dat is a FIFO, not a regular file"},
-        {{dir / "noise.bmp", "--out", dir / "noise.bmp"}, "noise.bmp; it would be overwritten"},
+        {{dir / "noise.bmp", "--out", dir / "noise.bmp"}, "noise.bmp'; it would be overwritten"},
         {{"--textures", dir / "noise.bmp", "--out", dir / "noise.bmp"}, "is the input"},
         {{"--camera", "2048,0,0"}, "--camera needs X,Y,ANGLE"},
         {{"--camera", "10,10"}, "--camera needs X,Y,ANGLE"},

@@ -1,7 +1,7 @@
 // The program's renderer against the reference renderer: on the demo levels, the
 // built-in level and thousands of random levels, textures and poses, the picture,
 // the column depths, the glass record and the sprites' distances must be equal bit
-// for bit.
+// for bit, and the level's records are left as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,11 +11,14 @@
 #include <random>
 #include <string>
 
+#include "../bench/render_views.h"
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
+#include "world/texture_pack.h"
+#include "world/textures.h"
 
 namespace {
 
@@ -41,6 +44,8 @@ struct Pair {
     ::testing::AssertionResult Render(const Camera& camera) {
         fast->world.camera = camera;
         reference->world.camera = camera;
+        SpriteRecord sprites[kMaxSprites];
+        std::memcpy(sprites, fast->world.level.sprites, sizeof sprites);
         RenderView(*fast);
         reference::RenderView(*reference);
         const Engine& a = *fast;
@@ -59,9 +64,16 @@ struct Pair {
         if (std::memcmp(&a.glassSpan, &b.glassSpan, sizeof a.glassSpan) != 0) {
             return ::testing::AssertionFailure() << "glass records differ";
         }
-        if (std::memcmp(a.world.level.sprites, b.world.level.sprites,
-                        sizeof a.world.level.sprites) != 0) {
-            return ::testing::AssertionFailure() << "sprite records (distanceSq) differ";
+        // The reference writes each sprite's squared distance into its record; the
+        // renderer keeps them in its scratch, by draw order, and leaves the level alone.
+        for (uint32_t n = 0; n < a.render.spriteCount; ++n) {
+            const SpriteRecord& s = b.world.level.sprites[a.render.spriteOrder[n]];
+            if (a.render.spriteDistance[n] != static_cast<uint32_t>(s.distanceSq)) {
+                return ::testing::AssertionFailure() << "sprite distances differ";
+            }
+        }
+        if (std::memcmp(a.world.level.sprites, sprites, sizeof sprites) != 0) {
+            return ::testing::AssertionFailure() << "the renderer wrote into the sprite records";
         }
         return ::testing::AssertionSuccess();
     }
@@ -107,6 +119,38 @@ TEST(RendererEquivalence, BuiltInLevel) {
     CompareAcrossTheLevel(pair, "built-in level");
 }
 
+TEST(RendererEquivalence, TexelsChangedByTheLoadersReachTheNextFrame) {
+    // A texture pack over the generated textures, then the generated textures again:
+    // each frame after shows the bank's texels, with no call between the change and
+    // the frame. The walls (slot 1), the glass (slot 8) and a sprite (slot 10) are in
+    // view of the crowded fixture.
+    Pair pair;
+    pair.fast = views::MakeViewEngine(views::View::Crowded);
+    pair.Sync();
+    Engine& e = *pair.fast;
+    ASSERT_TRUE(pair.Render(e.world.camera));
+    const auto generated = std::make_unique<Framebuffer>(e.frame);
+
+    auto pack = std::make_unique<uint32_t[][kTexelsPerTexture]>(kTextureSlots);
+    for (int32_t s = 0; s < kTextureSlots; ++s) {
+        for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
+            pack[s][i] = i % 3 == 0 ? kTransparentKey : 0x102030u * static_cast<uint32_t>(s + 1);
+        }
+    }
+    ApplyTexturePack(
+        *reinterpret_cast<const uint32_t(*)[kTextureSlots][kTexelsPerTexture]>(pack.get()),
+        kTextureSlots, e.textures);
+    pair.reference->textures = e.textures;
+    ASSERT_TRUE(pair.Render(e.world.camera)) << "after the texture pack";
+    EXPECT_NE(std::memcmp(generated->pixels, e.frame.pixels, sizeof e.frame.pixels), 0)
+        << "the pack's texels are not in the frame";
+
+    GenerateTextures(e.textures);
+    pair.reference->textures = e.textures;
+    ASSERT_TRUE(pair.Render(e.world.camera)) << "after generating the textures again";
+    EXPECT_EQ(std::memcmp(generated->pixels, e.frame.pixels, sizeof e.frame.pixels), 0);
+}
+
 TEST(RendererEquivalence, WallsFaceOnUpClose) {
     // Looking straight along an axis, or an angle step or two off it, from inside a
     // cell: the walls ahead fill the screen, many columns share their row walk and are
@@ -133,14 +177,54 @@ TEST(RendererEquivalence, WallsFaceOnUpClose) {
     }
 }
 
+TEST(RendererEquivalence, BenchmarkViews) {
+    // The views the renderer is measured on, the two oblique ones among them: there every
+    // column is a tall slice with its own position and step. Each also by column walks
+    // alone, as a processor without vector gathers draws it.
+    using views::View;
+    for (const View view : {View::StartPose, View::OpenRoom, View::FacingWall, View::Crowded,
+                            View::CloseOblique, View::MidOblique}) {
+        for (const bool columnWalksOnly : {false, true}) {
+            Pair pair;
+            pair.fast = views::MakeViewEngine(view);
+            pair.fast->render.columnWalksOnly = columnWalksOnly;
+            pair.Sync();
+            ASSERT_TRUE(pair.Render(pair.fast->world.camera))
+                << "view " << static_cast<int>(view) << (columnWalksOnly ? ", column walks" : "");
+        }
+    }
+}
+
+// A pose close to the west face of a solid cell that has an open cell west of it,
+// turned off the face by up to two thirds of a quarter turn either way; the camera
+// stays where it is when the level has no such face.
+Camera ObliquePose(const Level& level, Camera c, std::mt19937& rng) {
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    const int32_t first = pick(0, kTileCount - 1);
+    for (int32_t k = 0; k < kTileCount; ++k) {
+        const int32_t cell = (first + k) % kTileCount;
+        const int32_t col = cell % kMapSize, row = cell / kMapSize;
+        if (col == 0 || IsSolid(TileAt(level, col, row)) == 0 ||
+            IsSolid(TileAt(level, col - 1, row)) != 0) {
+            continue;
+        }
+        const int32_t turn = pick(4, 85);
+        return Camera{col * kTileUnits - pick(1, 100), row * kTileUnits + pick(0, 63),
+                      pick(0, 1) == 0 ? turn : kAngles - turn};
+    }
+    return c;
+}
+
 TEST(RendererEquivalence, DemoLevels) {
-    // TARUK_TEST_DATA is tests/data; the demo levels are in assets/ at the root.
-    const fs::path root = fs::path(TARUK_TEST_DATA).parent_path().parent_path();
+    // The demo levels are in assets/ at the repository's root.
+    const fs::path root = fs::path(TARUK_SOURCE_DIR);
     const fs::path before = fs::current_path();
     fs::current_path(root);
     for (const char* name : {"assets\\map.dat", "assets\\gallery.dat"}) {
         Pair pair;
-        ASSERT_EQ(LoadLevel(*pair.fast, name, UseStartPose, 0, 0), 1u) << name;
+        ASSERT_EQ(LoadLevel(*pair.fast, name, kUseStartPose, 0, 0), 1u) << name;
         pair.Sync();
         CompareAcrossTheLevel(pair, name);
         if (HasFatalFailure()) break;
@@ -158,6 +242,8 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
     for (int32_t levelIndex = 0; levelIndex < kRandomLevels; ++levelIndex) {
         Engine& e = *pair.fast;
         Level& level = e.world.level;
+        // Every other level by column walks alone, as a processor without gathers draws.
+        e.render.columnWalksOnly = levelIndex % 2 == 1;
         // Open levels, crowded ones and everything between; every code appears, the
         // meaningful ones often.
         const int32_t openness = pick(0, 10);
@@ -189,11 +275,11 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
                         const bool key = kind == 1   ? pick(0, 3) == 0
                                          : kind == 2 ? u < a || u > b || pick(0, 15) == 0
                                                      : false;
-                        e.textures.slots[s][v * kTextureSize + u] = key ? TransparentKey : any();
+                        e.textures.slots[s][v * kTextureSize + u] = key ? kTransparentKey : any();
                     }
                 }
             }
-            UpdateDerivedTextures(e.textures);
+            NoteAllTexelsChanged(e.textures);
         }
 
         level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));
@@ -228,6 +314,9 @@ TEST(RendererEquivalence, RandomLevelsTexturesAndPoses) {
             }
             ASSERT_TRUE(pair.Render(c)) << "level " << levelIndex << ", " << PoseName(c);
         }
+        // A wall seen at a slant from close by: tall slices, each with its own step.
+        const Camera oblique = ObliquePose(level, Camera{}, rng);
+        ASSERT_TRUE(pair.Render(oblique)) << "level " << levelIndex << ", " << PoseName(oblique);
         // A door opened or closed between frames is seen by the next one.
         const int32_t cell = pick(0, kTileCount - 1);
         level.tiles[cell] = level.tiles[cell] == TileDoorOpen ? TileDoorClosed : TileDoorOpen;
@@ -264,10 +353,10 @@ TEST(RendererEquivalence, SpritesOnTheEdgesOfWallsGlassAndScreen) {
                                 : v < 127 ? u >= 30 && u <= 90 && (u + v) % 7 != 0
                                           : u == 127;
             texels[v * kTextureSize + u] =
-                opaque ? 0x804020u + static_cast<uint32_t>(u) : TransparentKey;
+                opaque ? 0x804020u + static_cast<uint32_t>(u) : kTransparentKey;
         }
     }
-    UpdateDerivedTextures(e.textures);
+    NoteAllTexelsChanged(e.textures);
     const Camera start{2 * kTileUnits + 32, 16 * kTileUnits + 32, 0};
     pair.Sync();
     ASSERT_TRUE(pair.Render(start));

@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "level_fixture.h"
 #include "overlay/font.h"
 #include "platform/headless/headless.h"
@@ -142,7 +142,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
     a.AddPortal(FixturePortal(2, 1, "b.dat", 3, 3, 0, 1));
     WriteLevel("a.dat", a);
     LevelFixture b = Room();
-    b.sceneFlags = SceneAutoplay;
+    b.sceneFlags = kSceneAutoplay;
     b.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(500, OpEnd)};
     b.messages = {FixtureMessage("Arrived")};
     WriteLevel("b.dat", b);
@@ -173,7 +173,7 @@ TEST_F(SceneFrames, AutoplayStartsAfterTheFadeInOfAFadedChange) {
 
 TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
     LevelFixture a = Room();
-    a.sceneFlags = SceneAutoplay;
+    a.sceneFlags = kSceneAutoplay;
     a.AddPortal(FixturePortal(5, 5, "b.dat", 4, 4, 0, 1));
     a.events = {FixtureEvent(0, OpFade, 16, 16), FixtureEvent(16, OpPortal, 0),
                 FixtureEvent(16, OpEnd)};
@@ -203,14 +203,14 @@ TEST_F(SceneFrames, FadedPortalGoesOnFromTheSceneFade) {
 
 TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
     LevelFixture a = Room();
-    a.sceneFlags = SceneAutoplay;
+    a.sceneFlags = kSceneAutoplay;
     a.AddPortal(FixturePortal(5, 5, "c.dat", 4, 4, 128));
     a.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(2, OpPortal, 0),
                 FixtureEvent(2, OpEnd)};
     a.messages = {FixtureMessage("Leaving")};
     WriteLevel("a.dat", a);
     LevelFixture c = Room();
-    c.sceneFlags = SceneAutoplay;
+    c.sceneFlags = kSceneAutoplay;
     c.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(100, OpEnd)};
     c.messages = {FixtureMessage("Welcome")};
     WriteLevel("c.dat", c);
@@ -234,7 +234,7 @@ TEST_F(SceneFrames, ImmediatePortalStartsTheNextSceneInTheNextFrame) {
 
 TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
     LevelFixture a = Room();
-    a.sceneFlags = SceneAutoplay;
+    a.sceneFlags = kSceneAutoplay;
     a.AddPortal(FixturePortal(3, 1, "b.dat", 4, 4));
     a.events = {FixtureEvent(0, OpMove, 3 * 64 + 32, 1 * 64 + 32, 0), FixtureEvent(1, OpEnd)};
     WriteLevel("a.dat", a);
@@ -261,7 +261,7 @@ TEST_F(SceneFrames, SceneEndingOnAPortalTileDoesNotFireIt) {
 
 TEST_F(SceneFrames, SoundCallsReachThePlatform) {
     LevelFixture desc = Room();
-    desc.sceneFlags = SceneAutoplay;
+    desc.sceneFlags = kSceneAutoplay;
     desc.events = {FixtureEvent(0, OpSound, 0), FixtureEvent(1, OpSound, 1, 0, 0, 1),
                    FixtureEvent(2, OpSound, 0xFFFFFFFFu), FixtureEvent(3, OpSound, 0, 0, 0, 1),
                    FixtureEvent(5, OpEnd)};
@@ -281,7 +281,7 @@ TEST_F(SceneFrames, SoundCallsReachThePlatform) {
     EXPECT_EQ(e->scene.active, 0u) << "the scene ended with its sound";
 
     // A skip stops a looping sound as well.
-    ASSERT_EQ(LoadLevel(*e, "sound.dat", UseStartPose, 0, 0), 1u);
+    ASSERT_EQ(LoadLevel(*e, "sound.dat", kUseStartPose, 0, 0), 1u);
     for (int f = 0; f < 4; ++f) Frame(*e);
     EXPECT_EQ(backend::LastSound(), "loop:assets\\sounds\\x.wav");
     Frame(*e, {Key::Tab});
@@ -290,7 +290,7 @@ TEST_F(SceneFrames, SoundCallsReachThePlatform) {
 
 TEST_F(SceneFrames, CaptionInTheRealFontInPlaceOfTheHud) {
     LevelFixture desc = Room();
-    desc.sceneFlags = SceneAutoplay;
+    desc.sceneFlags = kSceneAutoplay;
     desc.events = {FixtureEvent(0, OpCaption, 0), FixtureEvent(50, OpEnd)};
     // "Привет" in code page 1251, then a Latin line.
     desc.messages = {FixtureMessage("\xCF\xF0\xE8\xE2\xE5\xF2\nWorld")};
@@ -311,7 +311,7 @@ TEST_F(SceneFrames, CaptionInTheRealFontInPlaceOfTheHud) {
             const uint8_t code = static_cast<uint8_t>(line.text[g]);
             for (int32_t r = 0; r < 8; ++r) {
                 for (int32_t c = 0; c < 8; ++c) {
-                    if ((BitmapFont[code * 8 + r] >> (7 - c) & 1) == 0) continue;
+                    if ((kBitmapFont[code * 8 + r] >> (7 - c) & 1) == 0) continue;
                     ++ink;
                     EXPECT_EQ(Pixel(e->frame, line.x + 8 * g + c, line.y + r), 0xFFFFFFu)
                         << "glyph " << int{code} << " row " << r << " column " << c;

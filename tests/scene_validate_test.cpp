@@ -53,7 +53,7 @@ TEST(SceneValidate, RulesInOrder) {
 
     const SceneCase cases[] = {
         {"no events, no messages", {}, {}, SceneError::None},
-        {"no events, autoplay", {}, {}, SceneError::None, SceneAutoplay},
+        {"no events, autoplay", {}, {}, SceneError::None, kSceneAutoplay},
         {"flags 2", {}, {}, SceneError::BadFlags, 2},
         {"flags 3", {}, {}, SceneError::BadFlags, 3},
         {"unused message holding a tab", {}, {FixtureMessage("a\tb")}, SceneError::MessageByte},

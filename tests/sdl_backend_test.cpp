@@ -175,7 +175,7 @@ std::vector<uint8_t> SquareWaveWav(uint32_t rate, uint32_t samples) {
 // then keeps running well past the end of the test.
 LevelFixture SoundLevel(const char* sound) {
     LevelFixture level;
-    level.sceneFlags = SceneAutoplay;
+    level.sceneFlags = kSceneAutoplay;
     level.events = {FixtureEvent(0, OpSound, 0), FixtureEvent(3000, OpEnd)};
     level.messages = {FixtureMessage(sound)};
     return level;

@@ -13,8 +13,10 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
+#include "render/render.h"
+#include "render/shading.h"
 #include "render/sprites.h"
-#include "render/wall_caster.h"
+#include "render_stages.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr uint32_t PatternTexel(uint32_t v, uint32_t u) {
 
 void FillSlot(Engine& e, int slot, uint32_t texel) {
     for (uint32_t& t : e.textures.slots[slot]) t = texel;
-    UpdateDerivedTextures(e.textures);
+    NoteAllTexelsChanged(e.textures);
 }
 
 // Camera at (1024, 1024) looking along +x: the inverse rotation reads angle 0, so
@@ -40,8 +42,8 @@ void FillSlot(Engine& e, int slot, uint32_t texel) {
 std::unique_ptr<Engine> MakeEngine() {
     auto e = std::make_unique<Engine>();
     e->world.camera = Camera{kCamX, kCamY, 0};
-    e->tables.SineTable[0] = 0;
-    e->tables.CosineTable[0] = 65536;
+    e->tables.sineTable[0] = 0;
+    e->tables.cosineTable[0] = 65536;
     for (uint32_t& p : e->frame.pixels) p = kBackground;
     for (int32_t& d : e->columnDepth.depth) d = kFarWall;
     for (uint32_t v = 0; v < 128; ++v) {
@@ -49,8 +51,8 @@ std::unique_ptr<Engine> MakeEngine() {
     }
     FillSlot(*e, 3, kRed);
     FillSlot(*e, 4, kBlue);
-    FillSlot(*e, 13, TransparentKey);
-    UpdateDerivedTextures(e->textures);
+    FillSlot(*e, 13, kTransparentKey);
+    NoteAllTexelsChanged(e->textures);
     return e;
 }
 
@@ -193,8 +195,8 @@ TEST(SpritePass, CameraRotation) {
     for (const Case& c : cases) {
         auto e = MakeEngine();
         e->world.camera.angle = c.angle;
-        e->tables.SineTable[c.tableAngle] = c.sine;
-        e->tables.CosineTable[c.tableAngle] = c.cosine;
+        e->tables.sineTable[c.tableAngle] = c.sine;
+        e->tables.cosineTable[c.tableAngle] = c.cosine;
         AddSprite(*e, c.dx, c.dy, 3);
         DrawPass(*e, 1);
         ExpectBox(*e, true, c.box, c.name);
@@ -212,10 +214,11 @@ TEST(SpritePass, FarToNearOrder) {
     AddSprite(*e, 0, -30, 3);
     DrawPass(*e, 1);
     const int32_t want[] = {3, 5, 1, 4, 0, 2};
-    const int32_t distances[] = {100, 400, 100, 900, 400, 900};
+    const uint32_t distances[] = {900, 900, 400, 400, 100, 100};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(e->render.spriteOrder[i], want[i]) << "order entry " << i;
-        EXPECT_EQ(e->world.level.sprites[i].distanceSq, distances[i]) << "sprite " << i;
+        EXPECT_EQ(e->render.spriteDistance[i], distances[i]) << "order entry " << i;
+        EXPECT_EQ(e->world.level.sprites[i].distanceSq, 0) << "sprite " << i << " was written";
     }
     // Sprites 0 and 2 stand on the same spot: the higher index is drawn last.
     EXPECT_EQ(Pixel(*e, 160, 120), kBlue);
@@ -308,8 +311,8 @@ TEST(SpritePass, TransparentKeyAndShading) {
         uint32_t want;
     };
     const Case cases[] = {
-        {"the key is skipped", TransparentKey, 100, kBackground},
-        {"the key is skipped even where shading is constant", TransparentKey, 700, kBackground},
+        {"the key is skipped", kTransparentKey, 100, kBackground},
+        {"the key is skipped even where shading is constant", kTransparentKey, 700, kBackground},
         {"a top byte makes it opaque", 0xFFFF00FF, 100, 0xFFFF00FF},
         {"another top byte", 0x01FF00FF, 100, 0x01FF00FF},
         {"one blue step off", 0x00FF00FE, 100, 0x00FF00FE},
@@ -350,8 +353,8 @@ void DrawSpritesByDefinition(Engine& e, int32_t pass) {
     if (count == 0) return;
     const Camera& cam = e.world.camera;
     const int32_t a = fx::WrapAngle(512 - cam.angle);
-    const int64_t c = e.tables.CosineTable[a];
-    const int64_t s = e.tables.SineTable[a];
+    const int64_t c = e.tables.cosineTable[a];
+    const int64_t s = e.tables.sineTable[a];
     int32_t* order = e.render.spriteOrder;
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t dx = level.sprites[i].x - cam.x, dy = level.sprites[i].y - cam.y;
@@ -393,7 +396,7 @@ void DrawSpritesByDefinition(Engine& e, int32_t pass) {
                  ++row) {
                 const uint32_t v = ((static_cast<uint32_t>(row - top) * step) >> 16) & 127;
                 const uint32_t texel = tex[v * 128 + u];
-                if (texel != TransparentKey) {
+                if (texel != kTransparentKey) {
                     e.frame.pixels[row * 320 + col] =
                         ShadeByDistance(texel, static_cast<int32_t>(depth));
                 }
@@ -413,16 +416,17 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
     auto model = std::make_unique<Engine>();
     for (int slot = 0; slot < 16; ++slot) {
         for (uint32_t& t : e->textures.slots[slot]) {
-            t = pick(0, 9) < 4 ? TransparentKey : static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
+            t = pick(0, 9) < 4 ? kTransparentKey
+                               : static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
         }
     }
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     for (uint32_t& p : e->frame.pixels) p = static_cast<uint32_t>(pick(INT32_MIN, INT32_MAX));
     for (int scene = 0; scene < 100; ++scene) {
         e->world.camera = Camera{pick(0, 2047), pick(0, 2047), pick(0, 511)};
         const int32_t a = fx::WrapAngle(512 - e->world.camera.angle);
-        e->tables.CosineTable[a] = pick(-65536, 65536);
-        e->tables.SineTable[a] = pick(-65536, 65536);
+        e->tables.cosineTable[a] = pick(-65536, 65536);
+        e->tables.sineTable[a] = pick(-65536, 65536);
         Level& level = e->world.level;
         level.spriteCount = static_cast<uint32_t>(pick(0, kMaxSprites));
         for (uint32_t i = 0; i < level.spriteCount; ++i) {
@@ -462,8 +466,10 @@ TEST(SpritePass, RandomScenesMatchTheDefinition) {
             ASSERT_EQ(0, std::memcmp(e->frame.pixels, model->frame.pixels, sizeof e->frame.pixels))
                 << "scene " << scene << ", pass " << pass;
             for (uint32_t i = 0; i < level.spriteCount; ++i) {
-                ASSERT_EQ(level.sprites[i].distanceSq, model->world.level.sprites[i].distanceSq)
-                    << "scene " << scene << ", sprite " << i;
+                ASSERT_EQ(e->render.spriteDistance[i],
+                          static_cast<uint32_t>(
+                              model->world.level.sprites[model->render.spriteOrder[i]].distanceSq))
+                    << "scene " << scene << ", order entry " << i;
                 ASSERT_EQ(e->render.spriteOrder[i], model->render.spriteOrder[i])
                     << "scene " << scene << ", order entry " << i;
             }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "render/derived_textures.h"
 #include "world/textures.h"
 
 namespace {
@@ -73,15 +74,15 @@ const TexelCase kTexelCases[] = {
     {"lamp (40,60) shade over pole", 10, 40, 60, 0xFFC030},
     {"lamp (44,60) pole", 10, 44, 60, 0x404040},
     {"lamp (120,60) foot over pole", 10, 120, 60, 0x303030},
-    {"lamp (126,52) below foot", 10, 126, 52, TransparentKey},
-    {"lamp (0,0) empty", 10, 0, 0, TransparentKey},
+    {"lamp (126,52) below foot", 10, 126, 52, kTransparentKey},
+    {"lamp (0,0) empty", 10, 0, 0, kTransparentKey},
     {"barrel (70,64) centre", 11, 70, 64, 0x6A401E},
     {"barrel (70,30) left tip, lit", 11, 70, 30, 0x8A5A2E},
-    {"barrel (70,29) outside", 11, 70, 29, TransparentKey},
+    {"barrel (70,29) outside", 11, 70, 29, kTransparentKey},
     {"barrel (70,98) right tip", 11, 70, 98, 0x6A401E},
-    {"barrel (70,99) outside", 11, 70, 99, TransparentKey},
+    {"barrel (70,99) outside", 11, 70, 99, kTransparentKey},
     {"barrel (18,64) top", 11, 18, 64, 0x6A401E},
-    {"barrel (17,64) above", 11, 17, 64, TransparentKey},
+    {"barrel (17,64) above", 11, 17, 64, kTransparentKey},
     {"barrel (99,64) hoop d = 29", 11, 99, 64, 0x555555},
     {"barrel (35,64) hoop d = 35", 11, 35, 64, 0x555555},
     {"barrel (70,52) lit side", 11, 70, 52, 0x8A5A2E},
@@ -89,10 +90,10 @@ const TexelCase kTexelCases[] = {
     {"barrel (96,40) d = 26 unlit", 11, 96, 40, 0x6A401E},
     {"pillar (28,64) ball centre", 12, 28, 64, 0x9A9A9A},
     {"pillar (38,64) ball rim", 12, 38, 64, 0x9A9A9A},
-    {"pillar (39,64) between ball and shaft", 12, 39, 64, TransparentKey},
+    {"pillar (39,64) between ball and shaft", 12, 39, 64, kTransparentKey},
     {"pillar (40,54) shaft", 12, 40, 54, 0x909090},
     {"pillar (112,44) plinth", 12, 112, 44, 0x606060},
-    {"pillar (126,44) below plinth", 12, 126, 44, TransparentKey},
+    {"pillar (126,44) below plinth", 12, 126, 44, kTransparentKey},
     {"portal (64,64) centre d = 0", kPortal, 64, 64, 0xD030F0},
     {"portal (64,14) d = 2500", kPortal, 64, 14, 0xE0E040},
     {"portal (64,13) d = 2601", kPortal, 64, 13, 0x2A0835},
@@ -126,14 +127,14 @@ TEST(Textures, WholeSlotFacts) {
         ASSERT_EQ(bank->slots[0][i], 0u) << "slot 0 texel " << i;
         ASSERT_EQ(bank->slots[6][i], 0u) << "slot 6 texel " << i;
         for (int32_t slot = 13; slot <= 15; ++slot) {
-            ASSERT_EQ(bank->slots[slot][i], TransparentKey) << "slot " << slot << " texel " << i;
+            ASSERT_EQ(bank->slots[slot][i], kTransparentKey) << "slot " << slot << " texel " << i;
         }
     }
     // The wall and glass pictures never use the sprite key; the portal texture is
     // its own picture, not slot 10's lamp.
     for (int32_t slot : {1, 2, 3, 4, 5, 7, 8, 9}) {
         for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
-            ASSERT_NE(bank->slots[slot][i], TransparentKey) << "slot " << slot << " texel " << i;
+            ASSERT_NE(bank->slots[slot][i], kTransparentKey) << "slot " << slot << " texel " << i;
         }
     }
     EXPECT_NE(std::memcmp(bank->portalTexture, bank->slots[10], sizeof(bank->portalTexture)), 0);
@@ -144,7 +145,7 @@ TEST(Textures, BarrelSilhouetteSize) {
     int32_t minC = 128, maxC = -1, minR = 128, maxR = -1;
     for (int32_t r = 0; r < kTextureSize; ++r) {
         for (int32_t c = 0; c < kTextureSize; ++c) {
-            if (bank->slots[11][r * kTextureSize + c] == TransparentKey) continue;
+            if (bank->slots[11][r * kTextureSize + c] == kTransparentKey) continue;
             minC = std::min(minC, c);
             maxC = std::max(maxC, c);
             minR = std::min(minR, r);
@@ -187,7 +188,7 @@ TEST(Textures, DerivedOpaqueSpans) {
     auto bank = std::make_unique<TextureBank>();
     constexpr int32_t kSlot = 12;
     uint32_t* rows = bank->slots[kSlot];
-    std::fill(rows, rows + kTexelsPerTexture, TransparentKey);
+    std::fill(rows, rows + kTexelsPerTexture, kTransparentKey);
     int32_t v = 0;
     for (const RowSpanCase& c : kRowSpanCases) {
         for (int32_t u = 0; u < kTextureSize; ++u) {
@@ -197,25 +198,27 @@ TEST(Textures, DerivedOpaqueSpans) {
         ++v;
     }
     // Slot 13 keeps only the key; slot 14 is opaque in columns 33..90 of two rows.
-    std::fill(std::begin(bank->slots[13]), std::end(bank->slots[13]), TransparentKey);
-    std::fill(std::begin(bank->slots[14]), std::end(bank->slots[14]), TransparentKey);
+    std::fill(std::begin(bank->slots[13]), std::end(bank->slots[13]), kTransparentKey);
+    std::fill(std::begin(bank->slots[14]), std::end(bank->slots[14]), kTransparentKey);
     for (int32_t u = 33; u <= 60; ++u) bank->slots[14][5 * kTextureSize + u] = 0;
     for (int32_t u = 50; u <= 90; ++u) bank->slots[14][100 * kTextureSize + u] = 0;
-    UpdateDerivedTextures(*bank);
+    auto derived = std::make_unique<DerivedTextures>();
+    RefreshDerivedTextures(*bank, *derived);
 
     v = 0;
     for (const RowSpanCase& c : kRowSpanCases) {
-        EXPECT_EQ(bank->opaqueFirst[kSlot][v], c.first) << c.name;
-        EXPECT_EQ(bank->opaqueLast[kSlot][v], c.last) << c.name;
-        EXPECT_EQ(bank->opaqueSolid[kSlot][v] != 0, c.solid) << c.name;
+        EXPECT_EQ(derived->opaqueFirst[kSlot][v], c.first) << c.name;
+        EXPECT_EQ(derived->opaqueLast[kSlot][v], c.last) << c.name;
+        EXPECT_EQ(derived->opaqueSolid[kSlot][v] != 0, c.solid) << c.name;
         ++v;
     }
-    EXPECT_EQ(bank->opaqueColumnFirst[kSlot], 0);
-    EXPECT_EQ(bank->opaqueColumnLast[kSlot], 127);
-    EXPECT_GT(bank->opaqueColumnFirst[13], bank->opaqueColumnLast[13]) << "a slot of key alone";
-    EXPECT_EQ(bank->opaqueColumnFirst[14], 33);
-    EXPECT_EQ(bank->opaqueColumnLast[14], 90);
+    EXPECT_EQ(derived->opaqueColumnFirst[kSlot], 0);
+    EXPECT_EQ(derived->opaqueColumnLast[kSlot], 127);
+    EXPECT_GT(derived->opaqueColumnFirst[13], derived->opaqueColumnLast[13])
+        << "a slot of key alone";
+    EXPECT_EQ(derived->opaqueColumnFirst[14], 33);
+    EXPECT_EQ(derived->opaqueColumnLast[14], 90);
     // The rows of key alone: no span, so nothing to draw without the test.
-    EXPECT_GT(bank->opaqueFirst[14][0], bank->opaqueLast[14][0]);
-    EXPECT_EQ(bank->opaqueSolid[14][0], 0);
+    EXPECT_GT(derived->opaqueFirst[14][0], derived->opaqueLast[14][0]);
+    EXPECT_EQ(derived->opaqueSolid[14][0], 0);
 }

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,4 +278,255 @@ TEST(ToolEdges, PreviewPicturesAreWrittenAllOrNone) {
     for (const char* name : {"shot-000.bmp", "shot-001.bmp", "shot-002.bmp"}) {
         EXPECT_TRUE(fs::is_regular_file(name)) << name;
     }
+}
+
+// No tool writes an output over one of its inputs, under the same name or another one
+// (a link, a path through another folder): each refuses before it writes anything, with
+// exit code 1 and both names, and the input keeps its bytes.
+TEST(ToolEdges, NoToolWritesAnOutputOverOneOfItsInputs) {
+    ScopedTempDir dir;
+    WriteLevelFixture(LevelFixture(), "map.dat");
+    ASSERT_EQ(RunTool("taruk-level", {"dump", "assets/map.dat"}, "level.txt").code, 0);
+    fs::create_symlink("level.txt", "level-link.txt");
+    WriteText("keys.txt", "0-1 W\n");
+    WriteText("frame-000001.bmp", "1 M\n"); // a key script where a dumped frame goes
+    ASSERT_EQ(RunTool("taruk-pack", {"generated", "pictures"}).code, 0);
+    fs::create_directories("out");
+    ASSERT_EQ(RunTool("taruk-pack", {"build", "out/slot-00.bmp", "pictures/slot-00.bmp"}).code, 0);
+    fs::create_directories("assets/textures");
+    fs::copy_file("out/slot-00.bmp", "assets/textures/texturepack.bin");
+    fs::copy_file("assets/map.dat", "level.bmp");
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* input; // the file that must keep its bytes
+        const char* message;
+    } cases[] = {
+        {"taruk-level",
+         {"build", "level.txt", "-o", "level.txt"},
+         "level.txt",
+         "the output 'level.txt' is the input 'level.txt'"},
+        {"taruk-level",
+         {"build", "level.txt", "-o", "level-link.txt"},
+         "level.txt",
+         "the output 'level-link.txt' is the input 'level.txt'"},
+        {"taruk-pack",
+         {"build", "pictures/slot-01.bmp", "pictures/slot-00.bmp", "pictures/slot-01.bmp"},
+         "pictures/slot-01.bmp",
+         "the output 'pictures/slot-01.bmp' is the input 'pictures/slot-01.bmp'"},
+        {"taruk-pack",
+         {"build", "./pictures/slot-03.bmp", "--slot", "3=pictures/slot-03.bmp"},
+         "pictures/slot-03.bmp",
+         "the output './pictures/slot-03.bmp' is the input 'pictures/slot-03.bmp'"},
+        {"taruk-pack",
+         {"extract", "out/slot-00.bmp", "out"},
+         "out/slot-00.bmp",
+         "the output 'out/slot-00.bmp' is the input 'out/slot-00.bmp'"},
+        {"taruk-replay",
+         {"--frames", "3", "--input", "keys.txt", "--trace", "keys.txt"},
+         "keys.txt",
+         "the output 'keys.txt' is the input 'keys.txt'"},
+        {"taruk-replay",
+         {"--frames", "2", "--trace", "assets/map.dat", "map.dat"},
+         "assets/map.dat",
+         "the output 'assets/map.dat' is the input 'assets/map.dat'"},
+        {"taruk-replay",
+         {"--trace", "assets/textures/texturepack.bin"},
+         "assets/textures/texturepack.bin",
+         "the output 'assets/textures/texturepack.bin' is the input "
+         "'assets/textures/texturepack.bin'"},
+        {"taruk-replay",
+         {"--frames", "3", "--dump", "0-2", "--input", "frame-000001.bmp"},
+         "frame-000001.bmp",
+         "the output './frame-000001.bmp' is the input 'frame-000001.bmp'"},
+        {"taruk-preview",
+         {"level.bmp", "--out", "level.bmp"},
+         "level.bmp",
+         "the output 'level.bmp' is the input 'level.bmp'"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = ReadAll(c.input);
+        const ToolResult r = RunTool(c.tool, c.args);
+        EXPECT_EQ(r.code, 1) << c.tool << " " << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.tool << ": " << r.err;
+        EXPECT_EQ(ReadAll(c.input), before) << c.tool << " " << c.input;
+    }
+    EXPECT_FALSE(fs::exists("frame-000000.bmp")) << "nothing is dumped either";
+}
+
+// A path the file system refuses outright (far longer than a path may be) is an error
+// the tool reports, never an exception that aborts it.
+TEST(ToolEdges, APathTooLongIsAnErrorNotAnAbort) {
+    ScopedTempDir dir;
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "d/";
+    const ToolResult r = RunTool("taruk-replay", {"--frames", "2", "--dump", "1", "--out", deep});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("taruk-replay: cannot create the output directory"), std::string::npos)
+        << r.err.substr(0, 300);
+}
+
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for the programs a test
+// starts, and puts it back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// The program without a display, its key-binding file in ./config: it reads the file,
+// then stops for want of a window.
+ToolResult RunProgramWithKeys(const std::string& keys) {
+    fs::create_directories("config/taruk");
+    WriteText("config/taruk/keys.conf", keys);
+    const ScopedEnv config("XDG_CONFIG_HOME", (fs::current_path() / "config").c_str());
+    const ScopedEnv display("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    return RunTool("taruk", {});
+}
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+// Every text reader skips a leading UTF-8 byte-order mark, as editors on some systems
+// write one: level sources, key scripts, the key-binding file, captions.
+TEST(ToolEdges, EveryTextReaderSkipsAByteOrderMark) {
+    ScopedTempDir dir;
+    WriteLevelFixture(LevelFixture(), "map.dat");
+    ASSERT_EQ(RunTool("taruk-level", {"dump", "assets/map.dat"}, "level.txt").code, 0);
+    WriteText("bom-level.txt", kBom + ReadAll("level.txt"));
+    WriteText("bom.keys", std::string(kBom) + "0 W\n");
+    struct Case {
+        const char* reader;
+        std::function<ToolResult()> run;
+    } cases[] = {
+        {"level source",
+         [] {
+             return RunTool("taruk-level", {"build", "bom-level.txt", "-o", "x.dat"});
+         }},
+        {"key script",
+         [] {
+             return RunTool("taruk-replay", {"--input", "bom.keys"});
+         }},
+        {"caption",
+         [] {
+             return RunTool("taruk-preview", {"--caption", std::string(kBom) + "hello"});
+         }},
+#ifdef TARUK_HAVE_PROGRAM
+        {"keys.conf", [] { return RunProgramWithKeys(std::string(kBom) + "forward = W\n"); }},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = c.run();
+        const bool program = std::string(c.reader) == "keys.conf";
+        EXPECT_EQ(r.code, program ? 1 : 0) << c.reader << ": " << r.err; // 1: no display
+        // Nothing the reader took for part of the text.
+        EXPECT_EQ(r.err.find("\\xef"), std::string::npos) << c.reader << ": " << r.err;
+        EXPECT_EQ(r.err.find("ignored"), std::string::npos) << c.reader << ": " << r.err;
+        EXPECT_EQ(r.err.find("U+FEFF"), std::string::npos) << c.reader << ": " << r.err;
+    }
+}
+
+// Messages that quote input stay short whatever the input: a file's first 20 problems
+// and a count of the rest, a quoted word cut at 80 bytes with "...".
+TEST(ToolEdges, MessagesThatQuoteInputAreCapped) {
+    ScopedTempDir dir;
+    const std::string huge(1 << 20, 'Q');
+    const std::string big(100000, 'Q'); // an argument may not be longer than 128 KiB
+    WriteText("huge.keys", "0 " + huge + "\n");
+    WriteText("huge.txt", "version 4\n" + huge + "\n");
+    std::string badLines;
+    for (int i = 0; i < 1000; ++i) badLines += "x\n";
+    struct Case {
+        const char* what;
+        std::function<ToolResult()> run;
+        const char* message;
+    } cases[] = {
+        {"a key script's key",
+         [] {
+             return RunTool("taruk-replay", {"--input", "huge.keys"});
+         },
+         "unknown key 'QQQQ"},
+        {"a replay option's value",
+         [&] {
+             return RunTool("taruk-replay", {"--frames", big});
+         },
+         "--frames needs a whole number of at least 1, got 'QQQQ"},
+        {"a level source's line",
+         [] {
+             return RunTool("taruk-level", {"build", "huge.txt", "-o", "x.dat"});
+         },
+         "huge.txt:2: unknown line \"QQQ"},
+        {"a level source checked", // check reports on standard output
+         [] {
+             ToolResult r = RunTool("taruk-level", {"check", "huge.txt"}, "check.out");
+             r.err = ReadAll("check.out");
+             return r;
+         },
+         "huge.txt:2: unknown line \"QQQ"},
+        {"taruk-level's option",
+         [&] {
+             return RunTool("taruk-level", {"build", "--" + big});
+         },
+         "unknown option '--QQQ"},
+        {"taruk-level's command", [&] { return RunTool("taruk-level", {big}); },
+         "unknown command 'QQQ"},
+        {"taruk-pack's verb", [&] { return RunTool("taruk-pack", {big}); }, "unknown verb 'QQQ"},
+        {"taruk-preview's option", [&] { return RunTool("taruk-preview", {"--" + big}); },
+         "unknown option '--QQQ"},
+#ifdef TARUK_HAVE_PROGRAM
+        {"a key name in keys.conf", [&] { return RunProgramWithKeys("forward = " + big + "\n"); },
+         "unknown key 'QQQ"},
+        {"bad lines of keys.conf", [&] { return RunProgramWithKeys(badLines); },
+         "keys.conf: ... and 980 more bad lines, ignored as well"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = c.run();
+        EXPECT_NE(r.code, 0) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos)
+            << c.what << ": " << r.err.substr(0, 400);
+        // A cut word ends in "...", and nothing is anywhere near the input's size.
+        if (std::string(c.what) != "bad lines of keys.conf") {
+            EXPECT_NE(r.err.find("QQQQQQQQQQ..."), std::string::npos) << c.what;
+        }
+        EXPECT_LT(r.err.size(), 4000u) << c.what;
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 45) << c.what; // usage included
+    }
+}
+
+// taruk-preview warns of a caption the viewer cuts, in the words taruk-level uses.
+TEST(ToolEdges, PreviewWarnsOfACaptionLineThatIsDropped) {
+    ScopedTempDir dir;
+    const ToolResult r = RunTool("taruk-preview", {"--caption", "one\\ntwo\\nthree\\nfour"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("taruk-preview: warning: the caption loses what follows its third line; "
+                         "the viewer shows it as:\n    |one|\n    |two|\n    |three|\n  without "
+                         "\"four\""),
+              std::string::npos)
+        << r.err;
 }

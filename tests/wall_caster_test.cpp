@@ -8,7 +8,7 @@
 
 #include "engine/fixed.h"
 #include "engine_fixture.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::unique_ptr<Engine> ProbeEngine() {
             e->textures.portalTexture[v * kTextureSize + u] = ProbeTexel(kPortalId, v, u);
         }
     }
-    UpdateDerivedTextures(e->textures);
+    NoteAllTexelsChanged(e->textures);
     e->world.level.ceilingColour = kCeiling;
     e->world.level.floorColour = kFloor;
     FillTiles(e->world.level, 0);
@@ -60,7 +60,7 @@ std::unique_ptr<Engine> ProbeEngine() {
 // the wall behind it still decodes (one halving more) wherever no band falls.
 void BlackenGlass(Engine& e) {
     for (uint32_t& t : e.textures.slots[TileGlass]) t = 0;
-    UpdateDerivedTextures(e.textures);
+    NoteAllTexelsChanged(e.textures);
 }
 
 uint32_t Pixel(const Engine& e, int32_t x, int32_t y) {
@@ -277,7 +277,7 @@ TEST(WallCaster, ShadingThresholds) {
     for (const auto& c : cases) {
         auto e = ProbeEngine();
         for (uint32_t& t : e->textures.slots[9]) t = kTexel;
-        UpdateDerivedTextures(e->textures);
+        NoteAllTexelsChanged(e->textures);
         // The wall face is at 768 along the axis of view; the camera stands distance
         // units before it.
         const int32_t along = 768 - c.distance;
@@ -362,7 +362,7 @@ TEST(WallCaster, HighWallCodesUseTheirSlot) {
         SetTile(e->world.level, 4, 2, code);
         Place(*e, 160, 160, 0);
         RenderView(*e);
-        EXPECT_EQ(Pixel(*e, 160, 120), TransparentKey) << "code " << int{code};
+        EXPECT_EQ(Pixel(*e, 160, 120), kTransparentKey) << "code " << int{code};
     }
 }
 

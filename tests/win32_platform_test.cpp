@@ -7,21 +7,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "level_fixture.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 #include "preview/preview.h"
 #include "preview/preview_block.h"
 #include "render/angle_tables.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "world/textures.h"
 
 namespace {
@@ -75,7 +79,7 @@ TEST(Win32PreviewLink, AttachFailuresEndWithTwo) {
         Block block(c.bytes);
         ASSERT_TRUE(block.created) << c.name;
         block.Header(c.version, c.pid);
-        fx::StoreU32(block.memory.base + kPreviewStateOffset, PreviewQuit);
+        fx::StoreU32(block.memory.base + kPreviewStateOffset, kPreviewQuit);
         EXPECT_EQ(2, RunPreviewOn(block.name)) << c.name;
     }
 }
@@ -106,17 +110,17 @@ TEST(Win32PreviewLink, AnswersARequestAndEndsOnQuit) {
         b[kPreviewTilesOffset + i * kMapSize] = 1;
         b[kPreviewTilesOffset + i * kMapSize + kMapSize - 1] = 1;
     }
-    PreviewExchangeState(b, PreviewRequest);
+    PreviewExchangeState(b, kPreviewRequest);
 
     std::atomic<int32_t> code{-1};
     std::thread program([&] { code = RunPreviewOn(block.name); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (PreviewLoadState(b) != PreviewFrameReady &&
+    while (PreviewLoadState(b) != kPreviewFrameReady &&
            std::chrono::steady_clock::now() < deadline) {
         Sleep(1);
     }
-    const bool answered = PreviewLoadState(b) == PreviewFrameReady;
-    PreviewExchangeState(b, PreviewQuit);
+    const bool answered = PreviewLoadState(b) == kPreviewFrameReady;
+    PreviewExchangeState(b, kPreviewQuit);
     program.join();
     ASSERT_TRUE(answered);
     EXPECT_EQ(0, code.load());
@@ -177,6 +181,83 @@ TEST(Win32Files, NamesInAnyLetterCaseAndNoDirectories) {
     platform::File file;
     EXPECT_FALSE(platform::FileOpenRead("assets\\folder.dat", file));
     EXPECT_FALSE(platform::FileOpenRead("assets\\missing.dat", file));
+}
+
+// Names in any script, through the wide calls: read, replaced (the temporary file beside
+// it in the same folder), and the reason of a failure in the system's words.
+TEST(Win32Files, NamesOutsideTheCodePage) {
+    ScopedTempDir dir;
+    const std::string folder = "Уровни ü Łódź 関";
+    ASSERT_TRUE(CreateDirectoryW(taruk_win32::Wide(folder).c_str(), nullptr));
+    const std::string path = folder + "\\галерея.dat";
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(platform::FileReplace(path.c_str(), bytes, 2, bytes + 2, 1));
+    ASSERT_TRUE(platform::FileReplace(path.c_str(), bytes, 3, nullptr, 0)); // over the old one
+    platform::File file;
+    ASSERT_TRUE(platform::FileOpenRead(path.c_str(), file));
+    uint8_t back[8] = {};
+    EXPECT_EQ(platform::FileRead(file, back, sizeof back), 3);
+    platform::FileClose(file);
+    EXPECT_EQ(std::memcmp(back, bytes, 3), 0);
+    WIN32_FIND_DATAW found{};
+    const HANDLE listing = FindFirstFileW(taruk_win32::Wide(folder + "\\*").c_str(), &found);
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        names.push_back(taruk_win32::Utf8(found.cFileName));
+    } while (FindNextFileW(listing, &found));
+    FindClose(listing);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "галерея.dat"})) << "no temporary left";
+
+    EXPECT_FALSE(platform::FileOpenRead((folder + "\\нет.dat").c_str(), file));
+    EXPECT_EQ(std::string(platform::FileErrorText()),
+              taruk_win32::SystemText(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(platform::FileReplace("нет\\такой\\папки.dat", bytes, 1, nullptr, 0));
+    EXPECT_EQ(std::string(platform::FileErrorText()),
+              taruk_win32::SystemText(ERROR_PATH_NOT_FOUND));
+}
+
+// The system's own words, without the line break and full stop FormatMessageW ends with.
+TEST(Win32Files, ErrorsInTheSystemsWords) {
+    for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED}) {
+        wchar_t raw[512] = {};
+        ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, raw, 512, nullptr),
+                  0u);
+        std::wstring expected = raw;
+        while (!expected.empty() && std::wcschr(L"\r\n. ", expected.back()) != nullptr) {
+            expected.pop_back();
+        }
+        const std::string text = taruk_win32::SystemText(code);
+        EXPECT_EQ(text, taruk_win32::Utf8(expected)) << code;
+        EXPECT_EQ(text.find(std::to_string(code)), std::string::npos) << text;
+    }
+}
+
+// With a data directory (the folder of the .exe), assets\ comes from there and every
+// other path (the screenshot) from the working directory.
+TEST(Win32Files, AssetsFromTheDataDirectory) {
+    ScopedTempDir dir;
+    LevelFixture level;
+    WriteFileBytes("beside/assets/map.dat", level.Bytes());
+    WriteFileBytes("map.dat", {7});
+    const std::string beside = std::filesystem::current_path().string() + "\\beside";
+    taruk_win32::SetDataDirectory((beside + "\\").c_str());
+    EXPECT_EQ(taruk_win32::LocalPathText("assets/map.dat"), beside + "\\assets\\map.dat");
+    EXPECT_EQ(taruk_win32::LocalPathText("screenshot.bmp"), "screenshot.bmp");
+    platform::File file;
+    uint64_t size = 0;
+    ASSERT_TRUE(platform::FileOpenRead("Assets\\map.dat", file));
+    EXPECT_TRUE(platform::FileSize(file, size));
+    platform::FileClose(file);
+    EXPECT_EQ(size, level.Bytes().size());
+    ASSERT_TRUE(platform::FileOpenRead("map.dat", file));
+    EXPECT_TRUE(platform::FileSize(file, size));
+    platform::FileClose(file);
+    EXPECT_EQ(size, 1u);
+    taruk_win32::SetDataDirectory(nullptr);
+    EXPECT_FALSE(platform::FileOpenRead("assets\\map.dat", file)); // the working directory's
 }
 
 } // namespace

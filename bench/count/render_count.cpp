@@ -3,8 +3,8 @@
 // frames, so that callgrind's total divided by the frame count is the instructions
 // per frame. scripts/bench-renderer.sh runs it; outside valgrind it just renders.
 //
-//     taruk-render-count start|room|wall|crowded fast|reference FRAMES
-//     taruk-render-count start|room|wall|crowded time ROUNDS
+//     taruk-render-count start|room|wall|crowded|close|mid fast|reference FRAMES
+//     taruk-render-count start|room|wall|crowded|close|mid time ROUNDS
 //
 // The time form measures both renderers in the same run: each round renders a block
 // of frames with one, then a block with the other. It prints the fastest block of
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "reference/reference_renderer.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "render_views.h"
 
 namespace {
@@ -31,10 +31,10 @@ bool ParseView(const char* name, views::View& view) {
         const char* text;
         views::View view;
     };
-    static const Name kNames[] = {{"start", views::View::StartPose},
-                                  {"room", views::View::OpenRoom},
-                                  {"wall", views::View::FacingWall},
-                                  {"crowded", views::View::Crowded}};
+    static const Name kNames[] = {
+        {"start", views::View::StartPose},    {"room", views::View::OpenRoom},
+        {"wall", views::View::FacingWall},    {"crowded", views::View::Crowded},
+        {"close", views::View::CloseOblique}, {"mid", views::View::MidOblique}};
     for (const Name& n : kNames) {
         if (std::strcmp(name, n.text) == 0) {
             view = n.view;
@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
     const bool time = argc == 4 && std::strcmp(argv[2], "time") == 0;
     const long frames = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
     if (argc != 4 || !ParseView(argv[1], view) || (!reference && !fast && !time) || frames <= 0) {
-        std::fputs("usage: taruk-render-count start|room|wall|crowded fast|reference FRAMES\n"
-                   "       taruk-render-count start|room|wall|crowded time ROUNDS\n",
-                   stderr);
+        std::fputs(
+            "usage: taruk-render-count start|room|wall|crowded|close|mid fast|reference FRAMES\n"
+            "       taruk-render-count start|room|wall|crowded|close|mid time ROUNDS\n",
+            stderr);
         return 2;
     }
     if (time) return TimeBoth(view, frames);

@@ -9,8 +9,8 @@ FacingTile FindFacingTile(const Camera& camera, const AngleTables& tables) {
     const int32_t a = fx::WrapAngle(camera.angle);
     // 32-bit products shifted arithmetically, so a step backwards rounds towards minus
     // infinity and a point just behind a tile edge lands in the tile before it.
-    const int32_t aheadX = fx::Sar(fx::Mul(tables.CosineTable[a], kUseReach), 16);
-    const int32_t aheadY = fx::Sar(fx::Mul(tables.SineTable[a], kUseReach), 16);
+    const int32_t aheadX = fx::Sar(fx::Mul(tables.cosineTable[a], kUseReach), 16);
+    const int32_t aheadY = fx::Sar(fx::Mul(tables.sineTable[a], kUseReach), 16);
     return FacingTile{fx::Sar(fx::Add(camera.x, aheadX), kWorldToTileShift),
                       fx::Sar(fx::Add(camera.y, aheadY), kWorldToTileShift)};
 }

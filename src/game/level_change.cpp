@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/fixed.h"
 #include "game/facing_tile.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 
 namespace {
 

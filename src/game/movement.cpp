@@ -25,25 +25,70 @@ bool Passable(uint32_t code) {
     return code == TilePortal || !IsSolid(code);
 }
 
+// A step of length speed along angle a added to (dx, dy).
+void AddStep(const AngleTables& tables, int32_t a, int32_t speed, int32_t& dx, int32_t& dy) {
+    dx = fx::Add(dx, Term(tables.cosineTable[a], speed));
+    dy = fx::Add(dy, Term(tables.sineTable[a], speed));
+}
+
+// The motion the movement keys ask for this frame.
+void WantedMotion(const InputState& in, const AngleTables& tables, int32_t angle, int32_t speed,
+                  int32_t& dx, int32_t& dy) {
+    const int32_t a = fx::WrapAngle(angle);
+    dx = 0;
+    dy = 0;
+    if (in.forward) AddStep(tables, a, speed, dx, dy);
+    if (in.back) {
+        dx = fx::Sub(dx, Term(tables.cosineTable[a], speed));
+        dy = fx::Sub(dy, Term(tables.sineTable[a], speed));
+    }
+    if (in.strafeLeft) AddStep(tables, fx::WrapAngle(fx::Sub(a, kQuarterTurn)), speed, dx, dy);
+    if (in.strafeRight) AddStep(tables, fx::WrapAngle(fx::Add(a, kQuarterTurn)), speed, dx, dy);
+}
+
+// Each axis is tried on its own, so a blocked axis leaves the other free and the camera
+// slides along walls. The probe reaches collisionMargin past the new position in the
+// direction of motion.
+void MoveCamera(const WorldState& world, int32_t dx, int32_t dy, Camera& camera) {
+    const Level& level = world.level;
+    const int32_t margin = world.collisionMargin;
+    const int32_t newX = fx::Add(camera.x, dx);
+    const int32_t probeX = dx < 0 ? fx::Sub(newX, margin) : fx::Add(newX, margin);
+    if (Passable(TileAt(level, fx::Sar(probeX, kWorldToTileShift),
+                        fx::Sar(camera.y, kWorldToTileShift)))) {
+        camera.x = newX;
+    }
+    const int32_t newY = fx::Add(camera.y, dy);
+    const int32_t probeY = dy < 0 ? fx::Sub(newY, margin) : fx::Add(newY, margin);
+    if (Passable(TileAt(level, fx::Sar(camera.x, kWorldToTileShift),
+                        fx::Sar(probeY, kWorldToTileShift)))) {
+        camera.y = newY;
+    }
+}
+
+// While a scene runs it alone drives the camera; no portal check either. Returns
+// whether a scene ran this frame.
+bool RunScene(Engine& e) {
+    const InputState& in = e.input;
+    if (e.scene.autoplayPending) StartScene(e);
+    if (in.sceneRequested && !e.scene.active) StartScene(e);
+    if (!e.scene.active) return false;
+    if (in.skipRequested) {
+        StopScene(e);
+    } else {
+        const SceneRequest request = StepScene(e);
+        if (request.enterPortal) EnterScenePortal(e, request.portal, request.fadeReached);
+    }
+    return true;
+}
+
 } // namespace
 
 void UpdateGame(Engine& e) {
     WorldState& world = e.world;
     const InputState& in = e.input;
     if (world.transitionState != TransitionState::Idle) return;
-
-    if (e.scene.autoplayPending) StartScene(e);
-    if (in.sceneRequested && !e.scene.active) StartScene(e);
-    if (e.scene.active) {
-        // While a scene runs it alone drives the camera; no portal check either.
-        if (in.skipRequested) {
-            StopScene(e);
-        } else {
-            const SceneRequest request = StepScene(e);
-            if (request.enterPortal) EnterScenePortal(e, request.portal, request.fadeReached);
-        }
-        return;
-    }
+    if (RunScene(e)) return;
 
     Camera& camera = world.camera;
     if (in.turnLeft) camera.angle = fx::WrapAngle(fx::Sub(camera.angle, world.turnStep));
@@ -55,50 +100,10 @@ void UpdateGame(Engine& e) {
         if (world.transitionState != TransitionState::Idle) return;
     }
 
-    const int32_t speed = in.run ? world.runStep : world.walkStep;
-    const int32_t* cosine = e.tables.CosineTable;
-    const int32_t* sine = e.tables.SineTable;
-    const int32_t a = fx::WrapAngle(camera.angle);
     int32_t dx = 0;
     int32_t dy = 0;
-    if (in.forward) {
-        dx = fx::Add(dx, Term(cosine[a], speed));
-        dy = fx::Add(dy, Term(sine[a], speed));
-    }
-    if (in.back) {
-        dx = fx::Sub(dx, Term(cosine[a], speed));
-        dy = fx::Sub(dy, Term(sine[a], speed));
-    }
-    if (in.strafeLeft) {
-        const int32_t b = fx::WrapAngle(fx::Sub(a, kQuarterTurn));
-        dx = fx::Add(dx, Term(cosine[b], speed));
-        dy = fx::Add(dy, Term(sine[b], speed));
-    }
-    if (in.strafeRight) {
-        const int32_t b = fx::WrapAngle(fx::Add(a, kQuarterTurn));
-        dx = fx::Add(dx, Term(cosine[b], speed));
-        dy = fx::Add(dy, Term(sine[b], speed));
-    }
-
-    if (dx != 0 || dy != 0) {
-        // Each axis is tried on its own, so a blocked axis leaves the other free and
-        // the camera slides along walls. The probe reaches collisionMargin past the
-        // new position in the direction of motion.
-        const Level& level = world.level;
-        const int32_t margin = world.collisionMargin;
-        const int32_t newX = fx::Add(camera.x, dx);
-        const int32_t probeX = dx < 0 ? fx::Sub(newX, margin) : fx::Add(newX, margin);
-        if (Passable(TileAt(level, fx::Sar(probeX, kWorldToTileShift),
-                            fx::Sar(camera.y, kWorldToTileShift)))) {
-            camera.x = newX;
-        }
-        const int32_t newY = fx::Add(camera.y, dy);
-        const int32_t probeY = dy < 0 ? fx::Sub(newY, margin) : fx::Add(newY, margin);
-        if (Passable(TileAt(level, fx::Sar(camera.x, kWorldToTileShift),
-                            fx::Sar(probeY, kWorldToTileShift)))) {
-            camera.y = newY;
-        }
-    }
+    WantedMotion(in, e.tables, camera.angle, in.run ? world.runStep : world.walkStep, dx, dy);
+    if (dx != 0 || dy != 0) MoveCamera(world, dx, dy, camera);
 
     if (world.transitionState == TransitionState::Idle) CheckPortalStep(e);
 }

@@ -60,7 +60,7 @@ void FrameRect(Framebuffer& fb, int32_t x, int32_t y, int32_t w, int32_t h, uint
 }
 
 void DrawGlyph(Framebuffer& fb, int32_t x, int32_t y, uint32_t code, uint32_t colour) {
-    const uint8_t* glyph = BitmapFont + (code & 0xFFu) * kGlyphSize;
+    const uint8_t* glyph = kBitmapFont + (code & 0xFFu) * kGlyphSize;
     // A glyph whose cell and shadow (one pixel right and down) lie on screen is drawn
     // without clipping, one set bit at a time. The pixels end the same as in the walk
     // below: a shadow lands one row down, so a row's shadows can only be covered by

@@ -1,11 +1,11 @@
-// BitmapFont: 256 glyphs of 8 rows, row 0 first, bit 7 the leftmost column. The letters
+// kBitmapFont: 256 glyphs of 8 rows, row 0 first, bit 7 the leftmost column. The letters
 // and digits fill columns 1..5 of rows 0..6; columns 6 and 7 stay clear so that glyphs
 // set side by side keep a gap for their shadows. Code page 1251: Cyrillic at 0xC0..0xFF.
 #include "overlay/font.h"
 
 // One glyph per line, the eight row bytes from the top.
 // clang-format off
-const uint8_t BitmapFont[2048] = {
+const uint8_t kBitmapFont[2048] = {
     // Control codes: the pictographs of the PC character set (0x00 is empty).
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0x00 empty
     0x38, 0x44, 0x6C, 0x44, 0x7C, 0x54, 0x38, 0x00, // 0x01 white smiling face ☺

@@ -5,4 +5,4 @@
 
 constexpr int32_t kGlyphSize = 8; // cells are 8x8 pixels, text advances 8 columns
 
-extern const uint8_t BitmapFont[256 * kGlyphSize];
+extern const uint8_t kBitmapFont[256 * kGlyphSize];

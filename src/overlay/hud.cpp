@@ -138,7 +138,7 @@ void DrawMinimap(Engine& e) {
     const int32_t my = fx::Add(fx::Sar(camera.y, kWorldToMapShift), kMapY);
     FillRect(fb, mx, my, kTilePixels, kTilePixels, kMarkerColour);
     const int32_t a = fx::WrapAngle(camera.angle);
-    const int32_t dx = fx::Sar(fx::Mul(e.tables.CosineTable[a], kHeadingLength), 16);
-    const int32_t dy = fx::Sar(fx::Mul(e.tables.SineTable[a], kHeadingLength), 16);
+    const int32_t dx = fx::Sar(fx::Mul(e.tables.cosineTable[a], kHeadingLength), 16);
+    const int32_t dy = fx::Sar(fx::Mul(e.tables.sineTable[a], kHeadingLength), 16);
     PutPixel(fb, fx::Add(mx, dx), fx::Add(my, dy), kHeadingColour);
 }

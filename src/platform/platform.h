@@ -84,6 +84,21 @@ void FileClose(File& file);
 // Writes the two pieces as the whole new content of the file, replacing an older
 // file only when everything was written; on failure the old file stays untouched.
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb);
+// Why the last of these calls failed, in the system's words: strerror(errno) on Linux,
+// FormatMessageW's text for the Windows error code on Windows. Read it at once.
+const char* FileErrorText();
+// Where a file the user asked for goes when the working directory cannot take it: on
+// Windows the program's folder in the user's pictures (%USERPROFILE%\Pictures\TARUK,
+// made when missing), written as FileReplace does, its full path left in `where`.
+// False, with nothing written, where there is no such folder (Linux) or it fails too.
+bool FileReplaceInPictures(const char* fileName, const void* a, size_t na, const void* b, size_t nb,
+                           char* where, size_t whereSize);
+// The separator a path in a message is written with: the one the system's users know.
+#ifdef _WIN32
+constexpr char kLocalPathSeparator = '\\';
+#else
+constexpr char kLocalPathSeparator = '/';
+#endif
 
 } // namespace platform
 

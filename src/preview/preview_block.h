@@ -18,9 +18,9 @@
 static_assert(std::endian::native == std::endian::little);
 
 // Values of the handshake word; any other value means nothing to do.
-constexpr uint32_t PreviewRequest = 1;    // written by the editor: render a frame
-constexpr uint32_t PreviewFrameReady = 2; // written by the program: `frame` is complete
-constexpr uint32_t PreviewQuit = 3;       // written by the editor: end with exit code 0
+constexpr uint32_t kPreviewRequest = 1;    // written by the editor: render a frame
+constexpr uint32_t kPreviewFrameReady = 2; // written by the program: `frame` is complete
+constexpr uint32_t kPreviewQuit = 3;       // written by the editor: end with exit code 0
 
 constexpr uint8_t kPreviewMagic[4] = {'T', 'K', 'P', 'V'};
 constexpr uint32_t kPreviewVersion = 1;
@@ -75,6 +75,8 @@ constexpr uint32_t kPreviewAngleMask = kAngles - 1;               // 512 angle u
 
 // The handshake word. Both sides read it with acquire and write it with release
 // ordering, so the fields written before a state change are seen by whoever sees it.
+// The program turns a request into an answer only by compare-and-exchange from
+// kPreviewRequest: a Quit the editor wrote while the frame was drawn stays in place.
 inline uint32_t* PreviewStateWord(uint8_t* block) {
     return reinterpret_cast<uint32_t*>(block + kPreviewStateOffset);
 }
@@ -84,4 +86,12 @@ inline uint32_t PreviewLoadState(uint8_t* block) {
 inline uint32_t PreviewExchangeState(uint8_t* block, uint32_t value) {
     return std::atomic_ref<uint32_t>(*PreviewStateWord(block))
         .exchange(value, std::memory_order_acq_rel);
+}
+// Sets the word to `desired` only while it still holds `expected`; otherwise leaves it
+// and puts what it found in `expected`. Each side changes the state it owns this way,
+// so that neither overwrites a value the other wrote meanwhile (a Quit above all).
+inline bool PreviewCompareExchangeState(uint8_t* block, uint32_t& expected, uint32_t desired) {
+    return std::atomic_ref<uint32_t>(*PreviewStateWord(block))
+        .compare_exchange_strong(expected, desired, std::memory_order_acq_rel,
+                                 std::memory_order_acquire);
 }

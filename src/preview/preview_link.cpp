@@ -28,11 +28,13 @@ int32_t ServeRequests(Engine& e, uint8_t* block) {
     for (;;) {
         if (platform::ProcessHasEnded(e.preview.editor)) return kPreviewExitDone;
         uint32_t state = PreviewLoadState(block);
-        if (state == PreviewQuit) return kPreviewExitDone;
-        if (state != PreviewRequest) {
+        if (state == kPreviewQuit) return kPreviewExitDone;
+        if (state != kPreviewRequest) {
             platform::WaitForWordChange(PreviewStateWord(block), state, kIdleWaitMs);
             continue;
         }
+        // An answer that finds a Quit in place of the request leaves it there: the next
+        // look at the state ends the run with 0.
         if (HandlePreviewRequest(e, block) == 0) return kPreviewExitFailed;
     }
 }

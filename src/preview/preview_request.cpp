@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "preview/preview_block.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
 #include "scene/scene_overlay.h"
 
 namespace {
@@ -90,13 +90,13 @@ bool TakePreviewRequest(Engine& e, const uint8_t* block) {
             if (std::memcmp(e.textures.slots[s], texels, sizeof(e.textures.slots[s])) == 0)
                 continue;
             std::memcpy(e.textures.slots[s], texels, sizeof(e.textures.slots[s]));
-            UpdateDerivedTexture(e.textures, s);
+            NoteTexelsChanged(e.textures, s);
         }
     }
     return true;
 }
 
-void AnswerPreviewRequest(Engine& e, uint8_t* block) {
+bool AnswerPreviewRequest(Engine& e, uint8_t* block) {
     RenderView(e);
     if (e.preview.overlay) {
         DrawSceneOverlay(e);
@@ -106,9 +106,13 @@ void AnswerPreviewRequest(Engine& e, uint8_t* block) {
     static_assert(sizeof(e.frame.pixels) == kPreviewFrameBytes);
     std::memcpy(block + kPreviewFrameOffset, e.frame.pixels, kPreviewFrameBytes);
     // The exchange orders the frame's bytes before the new state: an editor that reads
-    // PreviewFrameReady with acquire sees the whole picture.
-    PreviewExchangeState(block, PreviewFrameReady);
+    // kPreviewFrameReady with acquire sees the whole picture. Only the request is
+    // answered: a Quit posted while the frame was drawn is left for the serving loop,
+    // which ends on it.
+    uint32_t expected = kPreviewRequest;
+    if (!PreviewCompareExchangeState(block, expected, kPreviewFrameReady)) return false;
     platform::WakeWordWaiters(PreviewStateWord(block));
+    return true;
 }
 
 uint32_t HandlePreviewRequest(Engine& e, uint8_t* block) {

@@ -42,15 +42,15 @@ int32_t Increment(int32_t dir) {
 void BuildAngleTables(AngleTables& tables) {
     for (int32_t i = 0; i < kAngles; ++i) {
         const double theta = kPi * i / kHalfTurn;
-        tables.SineTable[i] = RoundToInt(std::sin(theta) * kFixedOne);
-        tables.CosineTable[i] = RoundToInt(std::cos(theta) * kFixedOne);
-        tables.RayIncrementX[i] = Increment(tables.CosineTable[i]);
-        tables.RayIncrementY[i] = Increment(tables.SineTable[i]);
+        tables.sineTable[i] = RoundToInt(std::sin(theta) * kFixedOne);
+        tables.cosineTable[i] = RoundToInt(std::cos(theta) * kFixedOne);
+        tables.rayIncrementX[i] = Increment(tables.cosineTable[i]);
+        tables.rayIncrementY[i] = Increment(tables.sineTable[i]);
     }
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const double t = (static_cast<double>(x - kCentreColumn) / kCentreColumn) * kHalfFovTangent;
-        tables.ColumnAngleTable[x] = RoundToInt(std::atan(t) * kRadiansToAngle);
-        tables.ColumnCosineTable[x] =
-            tables.CosineTable[static_cast<uint32_t>(tables.ColumnAngleTable[x]) & (kAngles - 1)];
+        tables.columnAngleTable[x] = RoundToInt(std::atan(t) * kRadiansToAngle);
+        tables.columnCosineTable[x] =
+            tables.cosineTable[static_cast<uint32_t>(tables.columnAngleTable[x]) & (kAngles - 1)];
     }
 }

@@ -7,26 +7,20 @@
 
 #include "engine/fixed.h"
 #include "render/frame.h"
+#include "render/projection.h"
 #include "world/world_state.h"
-
-// The projection walls and sprites share: the focal length in pixels (close to
-// 160 / tan(half the field of view)), one tile's height in pixels at depth 1, and that
-// height over ray distances kept in 1/256 world units (a wall slice is this / perp).
-constexpr int32_t kFocalPixels = 239;
-constexpr uint32_t kTileHeightAtUnitDepth = kFocalPixels * kTileUnits; // 15296
-constexpr uint32_t kWallHeightScale = kTileHeightAtUnitDepth * 256;
 
 struct AngleTables {
     // Stored as one block: the cosine of angle a is entry 512 + a of the block.
-    int32_t SineTable[kAngles] = {};
-    int32_t CosineTable[kAngles] = {};
-    int32_t ColumnAngleTable[kScreenWidth] = {};
-    int32_t ColumnCosineTable[kScreenWidth] = {};
+    int32_t sineTable[kAngles] = {};
+    int32_t cosineTable[kAngles] = {};
+    int32_t columnAngleTable[kScreenWidth] = {};
+    int32_t columnCosineTable[kScreenWidth] = {};
     // Ray length per tile crossed along x and along y for a ray at each angle, in
     // 1/256 world units: 2^30 / |cos| and 2^30 / |sin|, or kNeverCrossed when the
     // component is 0. They depend on the angle alone, so the caster divides no more.
-    int32_t RayIncrementX[kAngles] = {};
-    int32_t RayIncrementY[kAngles] = {};
+    int32_t rayIncrementX[kAngles] = {};
+    int32_t rayIncrementY[kAngles] = {};
 };
 
 // Stands in for an infinite increment or side distance along an axis the ray never

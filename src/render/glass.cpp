@@ -6,16 +6,18 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/projection.h"
+#include "render/shading.h"
+#include "world/world_state.h"
 
 namespace {
 
-constexpr int32_t kGlassSlot = 8;
-constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the face height
-constexpr uint32_t kPaneFirst = 6;          // the frame is 6 texels wide on every edge
-constexpr uint32_t kPaneLast = 121;         // 127 - 6
+// A glass face shows the texture of its tile code, as every wall face does.
+constexpr int32_t kGlassSlot = TileGlass;
+static_assert(kGlassSlot < kTextureSlots);
+constexpr uint32_t kPaneFirst = 6;  // the frame is 6 texels wide on every edge
+constexpr uint32_t kPaneLast = 121; // 127 - 6
 // Bit b set when (u + v) mod 64 = b lies on a band: 0..3 and 24..27.
 constexpr uint64_t kBandBits = 0xFull | (0xFull << 24);
 
@@ -23,9 +25,17 @@ constexpr uint64_t kBandBits = 0xFull | (0xFull << 24);
 // texture repeats every 2^23 and the frame and pane rows of one repeat lie between
 // fixed positions in it. Positions are kept in 64 bits: the 32-bit position the rows
 // step wraps at 2^32, a multiple of the repeat, so the texel rows are the same.
-constexpr uint64_t kRepeat = uint64_t{kTexelSpan};
+constexpr uint64_t kRepeat = uint64_t{kTextureSpan};
 constexpr uint64_t kPaneStart = uint64_t{kPaneFirst} << 16;
 constexpr uint64_t kPaneEnd = uint64_t{kPaneLast + 1} << 16;
+
+// What the pass reads and writes: the frame's glass record, the renderer's column copies
+// of the glass texture, and the picture it blends the panes over.
+struct GlassView {
+    const GlassSpan& glass;
+    const DerivedTextures& textures;
+    Framebuffer& frame;
+};
 
 // The band tint: 0x20 red, 0x30 green, 0x40 blue.
 constexpr uint32_t kTint = 0x203040u;
@@ -74,7 +84,7 @@ template <typename T> constexpr T Halve(T p) {
 // channel, and a channel overflows exactly when its top bit and that sum's top bit
 // are both set. A tint of 0 leaves the blend as it is.
 template <typename T> inline T AddTint(T blend, T tint) {
-    constexpr T kLow = T{0x7F7F7Fu} * Lanes<T>::kSpread;
+    constexpr T kLow = (T{0xFEFEFEu} * Lanes<T>::kSpread) >> 1;
     constexpr T kTops = T{0x808080u} * Lanes<T>::kSpread;
     const T low = (blend & kLow) + tint;
     const T overflow = (blend & low & kTops) >> 7; // 1 in each full channel
@@ -85,36 +95,34 @@ template <typename T> inline T AddTint(T blend, T tint) {
 enum class Shading { Keep, Halve, Quarter, Fill };
 
 // What the rows of a face read: a frame row's texels and the halves of a pane row's
-// texels that the blend adds, for W words of lanes side by side (word w holds lanes
-// w * kCount on). The halved column copy holds the first halving ready, so only the
-// quarter shading halves anything per row.
-template <typename T, Shading S, int32_t W> struct FaceTexels {
+// texels that the blend adds, for the word's lanes. The halved column copy holds the first halving
+// ready, so only the quarter shading halves anything per row.
+template <typename T, Shading S> struct FaceTexels {
     static constexpr int32_t kLanes = Lanes<T>::kCount;
-    const uint32_t* texels[kLanes * W];
-    const uint32_t* halved[kLanes * W];
+    const uint32_t* texels[kLanes];
+    const uint32_t* halved[kLanes];
     T fill; // the Fill shading's frame texel, and its half
     T fillHalf;
 
-    T Frame(int32_t w, uint32_t v) const {
-        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(texels + w * kLanes, v);
-        if constexpr (S == Shading::Halve) return Lanes<T>::Gather(halved + w * kLanes, v);
-        if constexpr (S == Shading::Quarter) return Halve(Lanes<T>::Gather(halved + w * kLanes, v));
+    T Frame(uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(texels, v);
+        if constexpr (S == Shading::Halve) return Lanes<T>::Gather(halved, v);
+        if constexpr (S == Shading::Quarter) return Halve(Lanes<T>::Gather(halved, v));
         if constexpr (S == Shading::Fill) return fill;
     }
-    T PaneHalf(int32_t w, uint32_t v) const {
-        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(halved + w * kLanes, v);
-        if constexpr (S == Shading::Halve) return Halve(Lanes<T>::Gather(halved + w * kLanes, v));
-        if constexpr (S == Shading::Quarter)
-            return Halve(Halve(Lanes<T>::Gather(halved + w * kLanes, v)));
+    T PaneHalf(uint32_t v) const {
+        if constexpr (S == Shading::Keep) return Lanes<T>::Gather(halved, v);
+        if constexpr (S == Shading::Halve) return Halve(Lanes<T>::Gather(halved, v));
+        if constexpr (S == Shading::Quarter) return Halve(Halve(Lanes<T>::Gather(halved, v)));
         if constexpr (S == Shading::Fill) return fillHalf;
     }
 };
 
 // Which texture rows lie on a band in each lane's column: bit j of bands[lane] is set
-// when row v = j (mod 64) does; anyBand[w] is the union over word w's lanes.
+// when row v = j (mod 64) does; anyBand is the union over the lanes.
 struct BandPattern {
-    uint64_t bands[4];
-    uint64_t anyBand[2];
+    uint64_t bands[2];
+    uint64_t anyBand;
 };
 
 // The tint of a pair by which of its columns is on a band: neither, the left, the
@@ -132,12 +140,11 @@ constexpr uint64_t kPairTints[4] = {0, kLeftTint, kRightTint, kLeftTint | kRight
     return AddTint(blend, kPairTints[which]);
 }
 
-template <typename T>
-inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands, int32_t w) {
+template <typename T> inline T AddBandTint(T blend, uint64_t pos, const BandPattern& bands) {
     if constexpr (Lanes<T>::kCount == 1) {
         return AddTint(blend, kTint);
     } else {
-        return TintPair(blend, pos, bands.bands + 2 * w);
+        return TintPair(blend, pos, bands.bands);
     }
 }
 
@@ -152,31 +159,26 @@ struct FaceRows {
 
 // Frame rows up to position `end`: the texels replace the picture. `end` lies within
 // the repeat holding the position, so the texel row needs no mask.
-template <typename T, Shading S, int32_t W>
-inline void FrameRun(FaceRows& r, uint64_t end, const FaceTexels<T, S, W>& tex) {
+template <typename T, Shading S>
+inline void FrameRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
-        for (int32_t w = 0; w < W; ++w) {
-            Lanes<T>::Store(r.pixel + w * Lanes<T>::kCount, tex.Frame(w, v));
-        }
+        Lanes<T>::Store(r.pixel, tex.Frame(v));
     }
 }
 
 // Pane rows up to position `end`: half the picture plus half the texel, tinted on the
 // bands.
-template <typename T, Shading S, int32_t W>
-inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S, W>& tex,
+template <typename T, Shading S>
+inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S>& tex,
                     const BandPattern& bands) {
     for (; r.pos <= end; r.pos += r.step, r.pixel += kScreenWidth) {
         const uint32_t v = static_cast<uint32_t>(r.pos >> 16);
-        for (int32_t w = 0; w < W; ++w) {
-            uint32_t* pixel = r.pixel + w * Lanes<T>::kCount;
-            T blend = Halve(Lanes<T>::Load(pixel)) + tex.PaneHalf(w, v);
-            if (((bands.anyBand[w] >> (v & 63u)) & 1u) != 0) [[unlikely]] {
-                blend = AddBandTint(blend, r.pos, bands, w);
-            }
-            Lanes<T>::Store(pixel, blend);
+        T blend = Halve(Lanes<T>::Load(r.pixel)) + tex.PaneHalf(v);
+        if (((bands.anyBand >> (v & 63u)) & 1u) != 0) [[unlikely]] {
+            blend = AddBandTint(blend, r.pos, bands);
         }
+        Lanes<T>::Store(r.pixel, blend);
     }
 }
 
@@ -184,15 +186,13 @@ inline void PaneRun(FaceRows& r, uint64_t end, const FaceTexels<T, S, W>& tex,
 // of the texture the rows fall into top frame rows, pane rows and bottom frame rows,
 // drawn as three runs with no per-row range test. Columns whose u lies in the frame
 // are frame from top to bottom.
-template <typename T, Shading S, int32_t W>
-inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S, W>& tex,
+template <typename T, Shading S>
+inline void DrawFaceRows(FaceRows r, bool paneColumns, const FaceTexels<T, S>& tex,
                          const BandPattern& bands) {
     if (!paneColumns) {
         for (; r.pos <= r.last; r.pos += r.step, r.pixel += kScreenWidth) {
             const uint32_t v = static_cast<uint32_t>(r.pos >> 16) & 127u;
-            for (int32_t w = 0; w < W; ++w) {
-                Lanes<T>::Store(r.pixel + w * Lanes<T>::kCount, tex.Frame(w, v));
-            }
+            Lanes<T>::Store(r.pixel, tex.Frame(v));
         }
         return;
     }
@@ -228,17 +228,17 @@ struct FaceRun {
     uint32_t white; // what the run's shading makes of a white texel
 };
 
-// Draws one column, a pair, or two pairs of a run, with texture columns u[0] on.
-template <typename T, Shading S, int32_t W>
-inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
-    FaceTexels<T, S, W> tex{};
+// Draws one column or a pair of a run, with texture columns u[0] on.
+template <typename T, Shading S>
+inline void DrawLanes(const GlassView& v, const FaceRows& rows, const uint32_t* u, uint32_t fill) {
+    FaceTexels<T, S> tex{};
     BandPattern bands{};
-    for (int32_t lane = 0; lane < Lanes<T>::kCount * W; ++lane) {
+    for (int32_t lane = 0; lane < Lanes<T>::kCount; ++lane) {
         const uint32_t offset = u[lane] * kTextureColumnPitch;
-        tex.texels[lane] = e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
-        tex.halved[lane] = e.textures.columns[ColumnsHalved][kGlassSlot] + offset;
+        tex.texels[lane] = v.textures.columns[ColumnsAsTheyAre][kGlassSlot] + offset;
+        tex.halved[lane] = v.textures.columns[ColumnsHalved][kGlassSlot] + offset;
         bands.bands[lane] = BandsOf(u[lane]);
-        bands.anyBand[lane / Lanes<T>::kCount] |= bands.bands[lane];
+        bands.anyBand |= bands.bands[lane];
     }
     if constexpr (S == Shading::Fill) {
         tex.fill = T{fill} * Lanes<T>::kSpread;
@@ -247,23 +247,23 @@ inline void DrawLanes(Engine& e, const FaceRows& rows, const uint32_t* u, uint32
     DrawFaceRows(rows, PaneColumn(u[0]), tex, bands);
 }
 
-// Draws a run four or two columns at a time where they are all frame or all pane, one
-// at a time elsewhere. The texture position and step are the run's.
-template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
-    const GlassSpan& glass = e.glassSpan;
+// Draws a run two columns at a time where both are frame or both pane, one at a time
+// elsewhere. The texture position and step are the run's.
+template <Shading S> void DrawRun(const GlassView& v, const FaceRun& run) {
+    const GlassSpan& glass = v.glass;
     const int32_t rows = run.bottom - run.top + 1;
-    uint32_t* row = e.frame.pixels + run.top * kScreenWidth;
-    const uint32_t step = kTexelSpan / static_cast<uint32_t>(run.height);
+    uint32_t* row = v.frame.pixels + run.top * kScreenWidth;
+    const uint32_t step = kTextureSpan / static_cast<uint32_t>(run.height);
     if (step == 0) {
         // A face over 2^23 rows high: every row reads texel row 0, which is frame.
         for (int32_t x = run.x0; x < run.x1; ++x) {
             const uint32_t u = static_cast<uint32_t>(glass.texColumn[x]) & 127u;
-            const FaceTexels<uint32_t, S, 1> tex{
-                {e.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
-                {e.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
+            const FaceTexels<uint32_t, S> tex{
+                {v.textures.columns[ColumnsAsTheyAre][kGlassSlot] + u * kTextureColumnPitch},
+                {v.textures.columns[ColumnsHalved][kGlassSlot] + u * kTextureColumnPitch},
                 run.white,
                 0};
-            for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0, 0);
+            for (int32_t y = 0; y < rows; ++y) row[y * kScreenWidth + x] = tex.Frame(0);
         }
         return;
     }
@@ -273,37 +273,30 @@ template <Shading S> void DrawRun(Engine& e, const FaceRun& run) {
     const uint64_t last = first + uint64_t{step} * static_cast<uint32_t>(rows - 1);
     for (int32_t x = run.x0; x < run.x1;) {
         const FaceRows r{row + x, first, last, step};
-        // How many of the next four columns share the first one's frame or pane.
-        uint32_t u[4] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u, 0, 0, 0};
-        const bool pane = PaneColumn(u[0]);
-        int32_t n = 1;
-        while (n < 4 && x + n < run.x1) {
-            u[n] = static_cast<uint32_t>(glass.texColumn[x + n]) & 127u;
-            if (PaneColumn(u[n]) != pane) break;
-            ++n;
-        }
-        if (n == 4) {
-            DrawLanes<uint64_t, S, 2>(e, r, u, run.white);
-        } else if (n >= 2) {
-            DrawLanes<uint64_t, S, 1>(e, r, u, run.white);
-            n = 2;
+        // Whether the next column shares this one's frame or pane.
+        const uint32_t u[2] = {static_cast<uint32_t>(glass.texColumn[x]) & 127u,
+                               x + 1 < run.x1 ? static_cast<uint32_t>(glass.texColumn[x + 1]) & 127u
+                                              : 0u};
+        if (x + 1 < run.x1 && PaneColumn(u[1]) == PaneColumn(u[0])) {
+            DrawLanes<uint64_t, S>(v, r, u, run.white);
+            x += 2;
         } else {
-            DrawLanes<uint32_t, S, 1>(e, r, u, run.white);
+            DrawLanes<uint32_t, S>(v, r, u, run.white);
+            ++x;
         }
-        x += n;
     }
 }
 
 // What the side and distance rules make of a white texel.
 uint32_t ShadedWhite(const GlassSpan& glass, int32_t x) {
     const bool side1 = glass.side[x] == 1;
-    return ShadeByDistance(side1 ? fx::HalvePixel(0xFFFFFFu) : 0xFFFFFFu, glass.distance[x]);
+    return ShadeByDistance(side1 ? kWhiteHalved : kWhite, glass.distance[x]);
 }
 
 } // namespace
 
-void DrawGlass(Engine& e) {
-    const GlassSpan& glass = e.glassSpan;
+void DrawGlass(const GlassSpan& glass, const DerivedTextures& textures, Framebuffer& frame) {
+    const GlassView v{glass, textures, frame};
     for (int32_t x = 0; x < kScreenWidth;) {
         if (glass.distance[x] == 0) {
             ++x;
@@ -324,14 +317,14 @@ void DrawGlass(Engine& e) {
         }
         // Side 1 halves the texel before the distance rule; what the two make of white
         // tells which of the four shadings the run gets.
-        if (run.white == 0xFFFFFFu) {
-            DrawRun<Shading::Keep>(e, run);
-        } else if (run.white == 0x7F7F7Fu) {
-            DrawRun<Shading::Halve>(e, run);
-        } else if (run.white == 0x3F3F3Fu) {
-            DrawRun<Shading::Quarter>(e, run);
+        if (run.white == kWhite) {
+            DrawRun<Shading::Keep>(v, run);
+        } else if (run.white == kWhiteHalved) {
+            DrawRun<Shading::Halve>(v, run);
+        } else if (run.white == kWhiteQuartered) {
+            DrawRun<Shading::Quarter>(v, run);
         } else {
-            DrawRun<Shading::Fill>(e, run);
+            DrawRun<Shading::Fill>(v, run);
         }
         x = run.x1;
     }

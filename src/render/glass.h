@@ -1,7 +1,10 @@
-// The glass pass: framed translucent panes laid over what the walls and the first
-// sprite pass drew behind them.
+// The glass stage: framed translucent panes laid over what the walls and the first
+// sprite pass drew behind them. It reads the frame's glass record (the nearest glass
+// face of each column, as the cast stage measured it) and the renderer's column copies
+// of the glass texture, and writes the pixels of the faces alone.
 #pragma once
 
-struct Engine;
+#include "render/derived_textures.h"
+#include "render/frame.h"
 
-void DrawGlass(Engine& e);
+void DrawGlass(const GlassSpan& glass, const DerivedTextures& textures, Framebuffer& frame);

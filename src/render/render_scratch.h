@@ -1,37 +1,16 @@
 // The renderer's own working memory, kept in the Engine so nothing is allocated per
-// frame: the picture drawn at a cache-friendly pitch before it is copied out, the
-// tile map with a solid border in the form the ray walk reads, the slices of the
-// frame's columns, and the sprites ordered, projected and laid out once per frame.
+// frame: its copies of the textures, the tile map with a solid border in the form the
+// ray walk reads, the slices of the frame's columns, the row table, and the sprites
+// ordered, projected and laid out once per frame.
 #pragma once
 
 #include <cstdint>
 
+#include "render/cast.h"
+#include "render/derived_textures.h"
 #include "render/frame.h"
 #include "world/texture_bank.h"
 #include "world/world_state.h"
-
-// A row of 1344 bytes is 21 cache lines: a screen column then spreads over every
-// cache set instead of a quarter of them (1280 bytes = 20 lines).
-constexpr int32_t kScratchPitch = 336;
-// The tile map with one ring of solid cells around it.
-constexpr int32_t kPaddedMapSize = kMapSize + 2;
-constexpr int32_t kPaddedTileCount = kPaddedMapSize * kPaddedMapSize;
-
-// How a column's wall texels reach the picture: as read from their column copy, that
-// copy's texel halved once more, or one value in place of them all.
-enum class SliceShade : uint8_t { Keep, Halve, Fill };
-
-// A wall slice as the column loop draws it.
-struct ColumnSlice {
-    int32_t top;
-    int32_t bottom;
-    uint32_t pos;
-    uint32_t step;
-    uint32_t fill;  // the value of a Fill slice
-    int32_t texels; // offset of the texture column in TextureBank::columns
-    int32_t height; // the unclamped slice height, which picks the row walk
-    SliceShade shade;
-};
 
 // A slice shorter than the screen is never clipped: it starts at texture position 0
 // and steps by 128 texels over its height, so the texel each of its rows shows
@@ -75,16 +54,14 @@ struct SpriteRun {
 };
 
 struct RenderScratch {
-    uint32_t pixels[kScratchPitch * kScreenHeight] = {};
+    DerivedTextures textures;
     ColumnSlice slices[kScreenWidth] = {};
     SliceRowTable rowTable;
     int32_t glassColumns = 0; // the columns of this frame that show a glass face
-    // Tile classes and codes at (row + 1) * kPaddedMapSize + column + 1, built from
-    // `mapTiles`, the copy of the level's tiles they were made from.
-    uint8_t tileClass[kPaddedTileCount] = {};
-    uint8_t tileCode[kPaddedTileCount] = {};
-    uint8_t mapTiles[kTileCount] = {};
-    bool mapValid = false;
+    // Draws every slice by column walks and pairs even where the processor has vector
+    // gathers, so that a test can hold those paths against the reference everywhere.
+    bool columnWalksOnly = false;
+    TileMaps maps;
     // The frame's sprites far to near: level index and squared distance by position.
     uint32_t spriteCount = 0;
     int32_t spriteOrder[kMaxSprites] = {};

@@ -50,9 +50,18 @@ void SaveScreenshot(const Framebuffer& frame) {
     errno = 0;
     if (!platform::FileReplace(kScreenshotPath, kHeader.bytes, kBmpHeaderBytes, frame.pixels,
                                kPixelBytes)) {
-        char line[128];
-        std::snprintf(line, sizeof line, "cannot write %s: %s", kScreenshotPath,
-                      errno != 0 ? std::strerror(errno) : "the file could not be replaced");
+        char line[640];
+        const int n = std::snprintf(line, sizeof line, "cannot write %s: %s", kScreenshotPath,
+                                    errno != 0 ? platform::FileErrorText()
+                                               : "the file could not be replaced");
+        // Where the user's own folder for pictures takes it instead, the message says so.
+        char where[512];
+        if (n > 0 && static_cast<size_t>(n) < sizeof line &&
+            platform::FileReplaceInPictures(kScreenshotPath, kHeader.bytes, kBmpHeaderBytes,
+                                            frame.pixels, kPixelBytes, where, sizeof where)) {
+            std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; written to %s instead",
+                          where);
+        }
         platform::Report(line);
     }
 }

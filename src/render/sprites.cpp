@@ -4,17 +4,15 @@
 // side of the glass.
 #include "render/sprites.h"
 
-#include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/projection.h"
+#include "render/shading.h"
 
 namespace {
 
-constexpr int32_t kNearestDepth = 8;        // sprites at or nearer than this are not projected
-constexpr int32_t kUnitScale = 0x10000;     // Fixed16 1.0, used when a sprite's scale is 0
-constexpr uint32_t kTexelSpan = 128u << 16; // 128 texels in 16.16, spread over the size
+constexpr int32_t kNearestDepth = 8;    // sprites at or nearer than this are not projected
+constexpr int32_t kUnitScale = 0x10000; // Fixed16 1.0, used when a sprite's scale is 0
 constexpr int32_t kLastColumn = kScreenWidth - 1;
-constexpr int32_t kLastRow = kScreenHeight - 1;
 
 // A sprite row over the screen columns from..to. Where the texture row's opaque span
 // holds no key, every texel is drawn as it comes; elsewhere transparent texels keep
@@ -31,7 +29,7 @@ inline void DrawKeyedSpan(uint32_t* out, const uint32_t* texels, const uint8_t* 
                           int32_t from, int32_t to, Shade shade) {
     for (int32_t col = from; col <= to; ++col) {
         const uint32_t texel = texels[textureColumn[col]];
-        if (texel != TransparentKey) out[col] = shade(texel);
+        if (texel != kTransparentKey) out[col] = shade(texel);
     }
 }
 
@@ -42,7 +40,7 @@ struct SpriteColumns {
     const int16_t* columnStart;
     // Read as bank.opaqueFirst[slot][v] and so on, the three arrays of a row are
     // one address apart by constants, which leaves registers for the row loop.
-    const TextureBank* bank;
+    const DerivedTextures* bank;
     uint32_t slot;
 };
 
@@ -83,11 +81,11 @@ void DrawRun(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture
 // with that one rule.
 void DrawSpriteRuns(uint32_t* pixels, const ProjectedSprite& p, const uint32_t* texture,
                     const SpriteColumns& s, const SpriteRun* runs, int32_t runCount) {
-    const uint32_t white = ShadeByDistance(0xFFFFFFu, p.depth);
+    const uint32_t white = ShadeByDistance(kWhite, p.depth);
     for (int32_t r = 0; r < runCount; ++r) {
-        if (white == 0xFFFFFFu) {
+        if (white == kWhite) {
             DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return t; });
-        } else if (white == fx::HalvePixel(0xFFFFFFu)) {
+        } else if (white == kWhiteHalved) {
             DrawRun(pixels, p, texture, s, runs[r], [](uint32_t t) { return fx::HalvePixel(t); });
         } else {
             DrawRun(pixels, p, texture, s, runs[r], [white](uint32_t) { return white; });
@@ -119,7 +117,7 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
     if (p.lastCol > kLastColumn) p.lastCol = kLastColumn;
     p.firstRow = p.top < 0 ? 0 : p.top;
     p.lastRow = bottom > kLastRow ? kLastRow : bottom;
-    p.step = kTexelSpan / static_cast<uint32_t>(spriteSize);
+    p.step = kTextureSpan / static_cast<uint32_t>(spriteSize);
     p.slot = sprite.texture & (kTextureSlots - 1);
     p.drawn = p.firstCol <= p.lastCol && p.firstRow <= p.lastRow;
     return p;
@@ -131,14 +129,14 @@ ProjectedSprite Project(const SpriteRecord& sprite, const Camera& cam, int32_t c
 // screen column; and the first screen column of each texture column. Only the screen
 // columns that show a texture column some row of the slot has opaque are laid out,
 // and only those texture columns get a start; no row draws outside them.
-void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
+void LayOutColumns(const SpriteInput& in, RenderScratch& r, uint32_t n) {
     const ProjectedSprite& p = r.sprites[n];
     int32_t* runCount = r.spriteRunCount[n];
     runCount[0] = 0;
     runCount[1] = 0;
     if (!p.drawn) return;
-    const int32_t uFirst = e.textures.opaqueColumnFirst[p.slot];
-    const int32_t uLast = e.textures.opaqueColumnLast[p.slot];
+    const int32_t uFirst = in.textures.opaqueColumnFirst[p.slot];
+    const int32_t uLast = in.textures.opaqueColumnLast[p.slot];
     if (uFirst > uLast) return;
 
     // Copies, since the byte stores below could otherwise alias them.
@@ -168,10 +166,8 @@ void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
     int32_t count[2] = {0, 0};
     int32_t side = -1; // the side of the run the previous column is in, -1 for none
     for (col = shownFirst; col < shownEnd; ++col) {
-        const int32_t g = e.glassSpan.distance[col];
-        const int32_t colSide = depth >= e.columnDepth.depth[col] ? -1
-                                : g != 0 && depth < g             ? 1
-                                                                  : 0;
+        const int32_t g = in.glass.distance[col];
+        const int32_t colSide = depth >= in.depth.depth[col] ? -1 : g != 0 && depth < g ? 1 : 0;
         if (colSide == side) continue;
         if (side >= 0) runs[side][count[side] - 1].last = static_cast<int16_t>(col - 1);
         if (colSide >= 0) {
@@ -186,24 +182,22 @@ void LayOutColumns(const Engine& e, RenderScratch& r, uint32_t n) {
 
 } // namespace
 
-void PrepareSprites(Engine& e) {
-    Level& level = e.world.level;
-    RenderScratch& r = e.render;
+void PrepareSprites(const SpriteInput& in, RenderScratch& r) {
+    const Level& level = in.level;
     uint32_t count = level.spriteCount;
     if (count > static_cast<uint32_t>(kMaxSprites)) count = kMaxSprites; // the table's capacity
     r.spriteCount = count;
     if (count == 0) return;
-    const Camera& cam = e.world.camera;
+    const Camera& cam = in.camera;
 
     int32_t* order = r.spriteOrder;
     uint32_t* distance = r.spriteDistance;
     for (uint32_t i = 0; i < count; ++i) {
-        SpriteRecord& sprite = level.sprites[i];
+        const SpriteRecord& sprite = level.sprites[i];
         const int32_t dx = fx::Sub(sprite.x, cam.x);
         const int32_t dy = fx::Sub(sprite.y, cam.y);
-        sprite.distanceSq = fx::Add(fx::Mul(dx, dx), fx::Mul(dy, dy));
         order[i] = static_cast<int32_t>(i);
-        distance[i] = static_cast<uint32_t>(sprite.distanceSq);
+        distance[i] = static_cast<uint32_t>(fx::Add(fx::Mul(dx, dx), fx::Mul(dy, dy)));
     }
     // Straight insertion, farthest first; the strict comparison keeps equal
     // distances in index order, so the higher index is drawn last, on top.
@@ -221,24 +215,24 @@ void PrepareSprites(Engine& e) {
     }
 
     const int32_t inverse = fx::WrapAngle(fx::Sub(kAngles, cam.angle));
-    const int32_t c = e.tables.CosineTable[inverse];
-    const int32_t s = e.tables.SineTable[inverse];
+    const int32_t c = in.tables.cosineTable[inverse];
+    const int32_t s = in.tables.sineTable[inverse];
     for (uint32_t n = 0; n < count; ++n) {
         r.sprites[n] = Project(level.sprites[order[n]], cam, c, s);
-        LayOutColumns(e, r, n);
+        LayOutColumns(in, r, n);
     }
 }
 
-void DrawSprites(Engine& e, SpritePass pass) {
-    const RenderScratch& r = e.render;
+void DrawSprites(const RenderScratch& r, const TextureBank& bank, SpritePass pass,
+                 Framebuffer& frame) {
     const int32_t side = pass == SpritePass::InFrontOfGlass ? 1 : 0;
     for (uint32_t n = 0; n < r.spriteCount; ++n) {
         const int32_t runCount = r.spriteRunCount[n][side];
         if (runCount == 0) continue;
         const ProjectedSprite& p = r.sprites[n];
-        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n], &e.textures,
+        const SpriteColumns columns{r.spriteTextureColumn[n], r.spriteColumnStart[n], &r.textures,
                                     p.slot};
-        DrawSpriteRuns(e.frame.pixels, p, e.textures.slots[p.slot], columns, r.spriteRuns[n][side],
+        DrawSpriteRuns(frame.pixels, p, bank.slots[p.slot], columns, r.spriteRuns[n][side],
                        runCount);
     }
 }

@@ -5,15 +5,29 @@
 
 #include <cstdint>
 
-struct Engine;
+#include "render/angle_tables.h"
+#include "render/render_scratch.h"
+#include "world/texture_bank.h"
+#include "world/world_state.h"
 
 // Sprites with no glass in front of them are drawn before the glass pass, sprites in
 // front of glass after it.
 enum class SpritePass : int32_t { BehindGlass = 1, InFrontOfGlass = 2 };
 
-// Writes each sprite's distanceSq, orders the sprites far to near, projects them into
+// Orders the sprites far to near by their squared distance, projects them into
 // the render scratch and splits their columns between the two passes, for both
 // passes of the frame. It reads the frame's column depths and glass spans, so the
 // columns are cast first; DrawSprites draws what it laid out.
-void PrepareSprites(Engine& e);
-void DrawSprites(Engine& e, SpritePass pass);
+struct SpriteInput {
+    const Level& level; // its sprite records, read and never written
+    const Camera& camera;
+    const AngleTables& tables;
+    const DerivedTextures& textures; // the opaque spans of the slots
+    const ColumnDepth& depth;
+    const GlassSpan& glass;
+};
+
+void PrepareSprites(const SpriteInput& in, RenderScratch& r);
+// Draws the runs PrepareSprites laid out for one pass, texels from the bank's slots.
+void DrawSprites(const RenderScratch& r, const TextureBank& bank, SpritePass pass,
+                 Framebuffer& frame);

@@ -7,8 +7,8 @@
 #include "overlay/fade.h"
 #include "overlay/hud.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "render/screenshot.h"
-#include "render/wall_caster.h"
 #include "scene/scene_overlay.h"
 #include "shell/shell.h"
 

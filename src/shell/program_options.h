@@ -20,8 +20,11 @@ struct ProgramOptions {
     bool vsync = false;
     bool mouse = false;
     int32_t mouseSensitivity = kDefaultMouseSensitivity;
+    bool notify = false;              // messages in the window too, not only on stderr
     const char* recordPath = nullptr; // --record FILE
     const char* level = nullptr;      // the first argument that is not an option
+    const char* extraLevel = nullptr; // the next one, ignored like any after it
+    int32_t extraLevels = 0;          // how many were ignored
 };
 
 enum class OptionsResult { Run, Help, Version, Error };
@@ -29,5 +32,11 @@ enum class OptionsResult { Run, Help, Version, Error };
 // Parses argv[1..argc). On Error, `error` (errorSize bytes) says what was wrong.
 OptionsResult ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& options,
                                   char* error, int32_t errorSize);
+
+// Tells the user, through platform::Report, about each argument the run will not use:
+// arguments after the level, and a level argument too long to be taken (it counts as
+// none). Returns false for a "--preview:" argument that cannot be used: the program
+// must then end with exit code 2 without starting the game, the reason told.
+bool ReportUnusedArguments(const ProgramOptions& options);
 
 extern const char* const kProgramUsage;

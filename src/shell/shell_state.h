@@ -8,9 +8,7 @@ constexpr int32_t kCommandArgumentBytes = 260; // 258 characters, a terminator, 
 constexpr int32_t kMaxArgumentLength = 258;
 
 struct ShellState {
-    void* window = nullptr;        // the platform's window, once opened
-    void* deviceContext = nullptr; // kept for the record layout; the platform presents
-    void* instance = nullptr;
+    void* window = nullptr; // the platform's window, once opened
     bool running = true;
     int32_t frameIntervalMs = 16;
     uint32_t lastFrameTick = 0;

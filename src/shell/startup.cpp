@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "platform/platform.h"
 #include "preview/preview.h"
 #include "render/angle_tables.h"

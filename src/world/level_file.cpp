@@ -97,17 +97,35 @@ uint64_t AsSigned(int32_t v) {
 
 } // namespace
 
-LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uint32_t destY,
-                      uint32_t destAngle, StagedLevel& level) {
+namespace {
+
+// The record counts the header declares, each within its table's capacity.
+struct RecordCounts {
+    uint32_t sprites = 0;
+    uint32_t portals = 0;
+    uint32_t events = 0;
+    uint32_t messages = 0;
+    uint32_t flags = 0;
+};
+
+bool Failed(const LevelCheck& c) {
+    return c.error != LevelError::None;
+}
+
+// Step 1: the header, read and decoded.
+LevelCheck ReadHeader(ByteSource& source, LevelHeader& h) {
     uint8_t raw[kLevelHeaderBytes];
     if (!SourceReadExact(source, raw, sizeof(raw))) {
         uint64_t size = 0;
         bool known = SourceSize(source, size);
         return Fail(LevelError::ShortHeader, -1, known ? size : 0, kLevelHeaderBytes);
     }
-    LevelHeader& h = level.header;
     DecodeLevelHeader(raw, h);
+    return LevelCheck{};
+}
 
+// Step 2: the header's fields, and the record counts its version declares.
+LevelCheck CheckHeader(const LevelHeader& h, RecordCounts& n) {
     if (std::memcmp(h.magic, kLevelMagic, 4) != 0) {
         return Fail(LevelError::BadMagic, -1, MagicValue(h.magic));
     }
@@ -120,56 +138,63 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
     if (h.startY >= kMapSize) return Fail(LevelError::BadStartY, -1, h.startY);
     if (h.startAngle > kMaxAngle) return Fail(LevelError::BadStartAngle, -1, h.startAngle);
     if (h.spriteCount > kMaxSprites) return Fail(LevelError::TooManySprites, -1, h.spriteCount);
-    const uint32_t sprites = h.spriteCount;
-    const uint32_t portals = h.version < kLevelPortalVersion ? 0u : h.portalCount;
-    if (portals > kMaxPortals) return Fail(LevelError::TooManyPortals, -1, portals);
-    uint32_t events = 0;
-    uint32_t messages = 0;
-    uint32_t flags = 0;
+    n.sprites = h.spriteCount;
+    n.portals = h.version < kLevelPortalVersion ? 0u : h.portalCount;
+    if (n.portals > kMaxPortals) return Fail(LevelError::TooManyPortals, -1, n.portals);
     if (h.version >= kLevelSceneVersion) {
-        events = h.eventCount;
-        if (events > kMaxEvents) return Fail(LevelError::TooManyEvents, -1, events);
-        messages = h.messageCount;
-        if (messages > kMaxMessages) return Fail(LevelError::TooManyMessages, -1, messages);
-        flags = h.sceneFlags;
+        n.events = h.eventCount;
+        if (n.events > kMaxEvents) return Fail(LevelError::TooManyEvents, -1, n.events);
+        n.messages = h.messageCount;
+        if (n.messages > kMaxMessages) return Fail(LevelError::TooManyMessages, -1, n.messages);
+        n.flags = h.sceneFlags;
     }
+    return LevelCheck{};
+}
 
-    const uint64_t expected = kLevelFixedBytes + sizeof(SpriteRecord) * sprites +
-                              sizeof(PortalRecord) * portals + sizeof(SceneEvent) * events +
-                              sizeof(SceneMessage) * messages;
-    // The whole 64-bit size is compared: a file 4 GiB longer than a valid one is
-    // not valid.
+// Step 3: the file's size is exactly the header's and the records'. The whole 64-bit
+// size is compared: a file 4 GiB longer than a valid one is not valid.
+LevelCheck CheckSize(ByteSource& source, const RecordCounts& n) {
+    const uint64_t expected = kLevelFixedBytes + sizeof(SpriteRecord) * n.sprites +
+                              sizeof(PortalRecord) * n.portals + sizeof(SceneEvent) * n.events +
+                              sizeof(SceneMessage) * n.messages;
     uint64_t size = 0;
     if (!SourceSize(source, size)) return Fail(LevelError::SizeUnknown);
     if (size != expected) return Fail(LevelError::SizeMismatch, -1, size, expected);
+    return LevelCheck{};
+}
 
+// Step 4: the tiles and the records into the staging tables.
+LevelCheck ReadRecords(ByteSource& source, LoaderStaging& st, const RecordCounts& n) {
     if (!SourceReadExact(source, st.tiles, kTileCount)) return Fail(LevelError::ShortTiles);
-    if (!SourceReadExact(source, st.sprites, sizeof(SpriteRecord) * sprites)) {
+    if (!SourceReadExact(source, st.sprites, sizeof(SpriteRecord) * n.sprites)) {
         return Fail(LevelError::ShortSprites);
     }
-    if (!SourceReadExact(source, st.portals, sizeof(PortalRecord) * portals)) {
+    if (!SourceReadExact(source, st.portals, sizeof(PortalRecord) * n.portals)) {
         return Fail(LevelError::ShortPortals);
     }
-    if (!SourceReadExact(source, st.stagingEvents, sizeof(SceneEvent) * events)) {
+    if (!SourceReadExact(source, st.stagingEvents, sizeof(SceneEvent) * n.events)) {
         return Fail(LevelError::ShortEvents);
     }
-    if (!SourceReadExact(source, st.stagingMessages, sizeof(SceneMessage) * messages)) {
+    if (!SourceReadExact(source, st.stagingMessages, sizeof(SceneMessage) * n.messages)) {
         return Fail(LevelError::ShortMessages);
     }
+    return LevelCheck{};
+}
 
-    // The scene sees the staged map before the tile-code rule below.
-    LevelCheck scene = CheckScene(st.stagingEvents, st.stagingMessages, events, messages, flags,
-                                  st.tiles, portals);
-    if (scene.error != LevelError::None) return scene;
-
+// Step 6: every tile code is one the program knows.
+LevelCheck CheckTileCodes(const LoaderStaging& st) {
     for (int32_t i = 0; i < kTileCount; ++i) {
         if (st.tiles[i] > kMaxTileCode) return Fail(LevelError::TileCode, i, st.tiles[i]);
     }
+    return LevelCheck{};
+}
 
+// Step 7: the sprites, their positions first converted from version 1's units.
+LevelCheck CheckSprites(LoaderStaging& st, uint32_t version, uint32_t sprites) {
     for (uint32_t i = 0; i < sprites; ++i) {
         SpriteRecord& s = st.sprites[i];
         const int32_t n = static_cast<int32_t>(i);
-        if (h.version == 1) {
+        if (version == 1) {
             s.x = fx::Sar(s.x, kVersion1PositionShift);
             s.y = fx::Sar(s.y, kVersion1PositionShift);
         }
@@ -184,8 +209,12 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
             return Fail(LevelError::SpriteScale, n, AsSigned(s.scale));
         }
     }
+    return LevelCheck{};
+}
 
-    // owner[tile] = the portal standing there, for the duplicate and code-10 rules.
+// Step 8: the portals, each on its own standing tile, and every portal tile owned by
+// one. owner[tile] = the portal standing there.
+LevelCheck CheckPortals(const LoaderStaging& st, uint32_t portals) {
     int8_t owner[kTileCount];
     std::memset(owner, -1, sizeof(owner));
     for (uint32_t i = 0; i < portals; ++i) {
@@ -210,17 +239,22 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
         }
         owner[tile] = static_cast<int8_t>(i);
     }
-
     for (int32_t i = 0; i < kTileCount; ++i) {
         if (st.tiles[i] == TilePortal && owner[i] < 0) {
             return Fail(LevelError::UnlinkedPortalTile, i);
         }
     }
+    return LevelCheck{};
+}
 
+// Step 9: where the camera arrives (the header's start pose unless the caller gives
+// one) is a standing tile of the map.
+LevelCheck CheckArrival(const LevelHeader& h, const LoaderStaging& st, uint32_t destX,
+                        uint32_t destY, uint32_t destAngle, StagedLevel& level) {
     uint32_t column = destX;
     uint32_t row = destY;
     uint32_t angle = destAngle;
-    if (destX == UseStartPose) {
+    if (destX == kUseStartPose) {
         column = h.startX;
         row = h.startY;
         angle = h.startAngle;
@@ -232,15 +266,37 @@ LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uin
     if (!IsStandingTile(st.tiles[arrival])) {
         return Fail(LevelError::ArrivalTile, -1, st.tiles[arrival], arrival);
     }
-
-    level.spriteCount = sprites;
-    level.portalCount = portals;
-    level.eventCount = events;
-    level.messageCount = messages;
-    level.sceneFlags = flags;
     level.arrivalColumn = column;
     level.arrivalRow = row;
     level.arrivalAngle = angle;
+    return LevelCheck{};
+}
+
+} // namespace
+
+LevelCheck ParseLevel(ByteSource& source, LoaderStaging& st, uint32_t destX, uint32_t destY,
+                      uint32_t destAngle, StagedLevel& level) {
+    LevelHeader& h = level.header;
+    RecordCounts n;
+    LevelCheck c = ReadHeader(source, h);
+    if (!Failed(c)) c = CheckHeader(h, n);
+    if (!Failed(c)) c = CheckSize(source, n);
+    if (!Failed(c)) c = ReadRecords(source, st, n);
+    // Step 5: the scene sees the staged map before the tile-code rule.
+    if (!Failed(c)) {
+        c = CheckScene(st.stagingEvents, st.stagingMessages, n.events, n.messages, n.flags,
+                       st.tiles, n.portals);
+    }
+    if (!Failed(c)) c = CheckTileCodes(st);
+    if (!Failed(c)) c = CheckSprites(st, h.version, n.sprites);
+    if (!Failed(c)) c = CheckPortals(st, n.portals);
+    if (!Failed(c)) c = CheckArrival(h, st, destX, destY, destAngle, level);
+    if (Failed(c)) return c;
+    level.spriteCount = n.sprites;
+    level.portalCount = n.portals;
+    level.eventCount = n.events;
+    level.messageCount = n.messages;
+    level.sceneFlags = n.flags;
     return LevelCheck{};
 }
 

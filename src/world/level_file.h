@@ -185,7 +185,7 @@ void DecodeLevelHeader(const uint8_t (&bytes)[kLevelHeaderBytes], LevelHeader& h
 void EncodeLevelHeader(const LevelHeader& header, uint8_t (&bytes)[kLevelHeaderBytes]);
 
 // Every check of a level after the file is open: the header, the size, the six reads,
-// the scene, the tiles, sprites and portals, and the arrival pose (destX = UseStartPose
+// the scene, the tiles, sprites and portals, and the arrival pose (destX = kUseStartPose
 // takes the header's start pose). The records land in `staging` (version-1 sprite
 // positions already shifted); nothing else is written.
 LevelCheck ParseLevel(ByteSource& source, LoaderStaging& staging, uint32_t destX, uint32_t destY,

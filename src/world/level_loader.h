@@ -1,13 +1,13 @@
 // Level files: path resolution, the checks of a whole file, the commit that puts a
 // checked level into the world, and the rule for portal destination names. Ending the
-// scene of the level replaced is left to the caller (LoadLevel, game/level_load.h).
+// scene of the level replaced is left to the caller (LoadLevel, game/running_level.h).
 #pragma once
 
 #include <cstdint>
 
 #include "world/level_file.h"
 
-constexpr uint32_t UseStartPose = 0xFFFFFFFFu; // destX meaning "use the header's start pose"
+constexpr uint32_t kUseStartPose = 0xFFFFFFFFu; // destX meaning "use the header's start pose"
 
 // The level a missing or empty name stands for.
 constexpr char kDefaultLevel[] = "assets\\map.dat";

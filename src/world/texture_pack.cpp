@@ -12,7 +12,12 @@
 
 namespace {
 constexpr char kTexturePackPath[] = "assets\\textures\\texturepack.bin";
-constexpr char kTexturePackLocalPath[] = "assets/textures/texturepack.bin"; // as messages show it
+// As messages show it, in the separators of the system.
+#ifdef _WIN32
+constexpr char kTexturePackLocalPath[] = "assets\\textures\\texturepack.bin";
+#else
+constexpr char kTexturePackLocalPath[] = "assets/textures/texturepack.bin";
+#endif
 } // namespace
 
 uint32_t LoadTexturePack(Engine& e) {
@@ -24,7 +29,7 @@ uint32_t LoadTexturePack(Engine& e) {
             char line[160];
             std::snprintf(line, sizeof line,
                           "texture pack %s rejected: %s; the generated textures are used",
-                          kTexturePackLocalPath, std::strerror(errno));
+                          kTexturePackLocalPath, platform::FileErrorText());
             platform::Report(line);
         }
         return 0;
@@ -51,5 +56,5 @@ void ApplyTexturePack(const uint32_t (&pack)[kTextureSlots][kTexelsPerTexture], 
                       TextureBank& bank) {
     if (count > static_cast<uint32_t>(kTextureSlots)) count = kTextureSlots;
     std::memcpy(bank.slots, pack, sizeof(bank.slots[0]) * count);
-    UpdateDerivedTextures(bank);
+    NoteAllTexelsChanged(bank);
 }

@@ -123,7 +123,7 @@ uint32_t Marble(int32_t r, int32_t c) {
 
 // Sprite rules: later lines paint over earlier ones.
 uint32_t Lamp(int32_t r, int32_t c) {
-    uint32_t t = TransparentKey;
+    uint32_t t = kTransparentKey;
     if (c >= 60 && c < 68 && r >= 40 && r < 120) t = kLampPole;
     if (c >= 48 && c < 80 && r >= 16 && r < 44) t = kLampShade;
     if (c >= 52 && c < 76 && r >= 120 && r < 126) t = kLampFoot;
@@ -136,7 +136,7 @@ uint32_t Barrel(int32_t r, int32_t c) {
     constexpr int32_t kLimit = kRowWeight * kColumnWeight;       // 3125824
     const int32_t e =
         Square(c - kBarrelCentreColumn) * kColumnWeight + Square(r - kBarrelCentreRow) * kRowWeight;
-    if (e > kLimit) return TransparentKey;
+    if (e > kLimit) return kTransparentKey;
     const int32_t d = r >= kBarrelCentreRow ? r - kBarrelCentreRow : kBarrelCentreRow - r;
     if (d >= 29 && d <= 35) return kBarrelHoop;
     if (c < 53 && d < 26) return kBarrelLit;
@@ -144,7 +144,7 @@ uint32_t Barrel(int32_t r, int32_t c) {
 }
 
 uint32_t Pillar(int32_t r, int32_t c) {
-    uint32_t t = TransparentKey;
+    uint32_t t = kTransparentKey;
     if (c >= 44 && c < 84 && r >= 112 && r < 126) t = kPlinth;
     if (c >= 54 && c < 74 && r >= 40 && r < 112) {
         t = (kPillarGrey + static_cast<uint32_t>((c ^ r) & 7)) * kGreyScale;
@@ -168,7 +168,7 @@ uint32_t Portal(int32_t r, int32_t c) {
 
 void PaintSprites(TextureBank& bank) {
     for (int32_t slot = kFirstSpriteSlot; slot < kTextureSlots; ++slot) {
-        Fill(bank.slots[slot], TransparentKey);
+        Fill(bank.slots[slot], kTransparentKey);
     }
     Paint(bank.slots[kLampSlot], Lamp);
     Paint(bank.slots[kBarrelSlot], Barrel);
@@ -179,7 +179,7 @@ void PaintSprites(TextureBank& bank) {
 
 void GenerateSpriteTextures(TextureBank& bank) {
     PaintSprites(bank);
-    UpdateDerivedTextures(bank);
+    NoteAllTexelsChanged(bank);
 }
 
 void GenerateTextures(TextureBank& bank) {
@@ -194,5 +194,5 @@ void GenerateTextures(TextureBank& bank) {
     Paint(bank.slots[8], Glass);
     Paint(bank.slots[9], Marble);
     Paint(bank.portalTexture, Portal);
-    UpdateDerivedTextures(bank);
+    NoteAllTexelsChanged(bank);
 }

@@ -73,7 +73,7 @@ static_assert(sizeof(PortalRecord) == 42);
 static_assert(sizeof(SceneEvent) == 16);
 static_assert(sizeof(SceneMessage) == 96);
 
-constexpr uint32_t SceneAutoplay = 1; // bit 0 of sceneFlags
+constexpr uint32_t kSceneAutoplay = 1; // bit 0 of sceneFlags
 
 struct Level {
     uint8_t tiles[kTileCount] = {};

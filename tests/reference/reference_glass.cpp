@@ -4,7 +4,8 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
+#include "render/shading.h"
 
 namespace reference {
 

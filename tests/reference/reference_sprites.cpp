@@ -5,7 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
+#include "render/shading.h"
 
 namespace reference {
 
@@ -44,7 +45,7 @@ inline void DrawRow(uint32_t* out, const uint32_t* texels, const uint8_t* textur
         for (int32_t col = runFirst[r]; col <= runLast[r]; ++col) {
             const uint32_t texel = texels[textureColumn[col]];
             const uint32_t shaded = ((texel & shade.mask) >> shade.shift) | shade.constant;
-            out[col] = texel == TransparentKey ? out[col] : shaded;
+            out[col] = texel == kTransparentKey ? out[col] : shaded;
         }
     }
 }
@@ -58,8 +59,8 @@ void DrawSprites(Engine& e, int32_t pass) {
     if (count > static_cast<uint32_t>(kMaxSprites)) count = kMaxSprites; // the table's capacity
     const Camera& cam = e.world.camera;
     const int32_t inverse = fx::WrapAngle(fx::Sub(kAngles, cam.angle));
-    const int32_t c = e.tables.CosineTable[inverse];
-    const int32_t s = e.tables.SineTable[inverse];
+    const int32_t c = e.tables.cosineTable[inverse];
+    const int32_t s = e.tables.sineTable[inverse];
 
     int32_t order[kMaxSprites];
     for (uint32_t i = 0; i < count; ++i) {

@@ -7,7 +7,8 @@
 
 #include "engine/engine.h"
 #include "engine/fixed.h"
-#include "render/wall_caster.h"
+#include "render/render.h"
+#include "render/shading.h"
 
 namespace reference {
 
@@ -122,17 +123,17 @@ void RenderView(Engine& e) {
     const int32_t startMapY = fx::Sar(camera.y, kTileShift);
 
     for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t a = fx::WrapAngle(fx::Add(tables.ColumnAngleTable[x], camera.angle));
+        const int32_t a = fx::WrapAngle(fx::Add(tables.columnAngleTable[x], camera.angle));
         Ray ray;
-        ray.dirX = tables.CosineTable[a];
-        ray.dirY = tables.SineTable[a];
+        ray.dirX = tables.cosineTable[a];
+        ray.dirY = tables.sineTable[a];
         ray.deltaX = Increment(ray.dirX);
         ray.deltaY = Increment(ray.dirY);
         ray.sideDistX = StartSideDistance(ray.dirX, camera.x, startMapX, ray.deltaX);
         ray.sideDistY = StartSideDistance(ray.dirY, camera.y, startMapY, ray.deltaY);
         const int32_t stepX = ray.dirX < 0 ? -1 : 1;
         const int32_t stepY = ray.dirY < 0 ? -1 : 1;
-        const int32_t columnCosine = tables.ColumnCosineTable[x];
+        const int32_t columnCosine = tables.columnCosineTable[x];
 
         int32_t mapX = startMapX;
         int32_t mapY = startMapY;

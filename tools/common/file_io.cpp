@@ -2,7 +2,9 @@
 #include "common/file_io.h"
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -11,7 +13,13 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
 #include <utility>
 
 #ifndef _WIN32
@@ -130,7 +138,105 @@ std::string DescribeReplaceFailure(const taruk_posix::ReplaceResult& r) {
 
 } // namespace
 
+namespace {
+
+// The temporary files that writers killed part-way left in one directory, by the name
+// of the file each was for ("" for the short hidden names, which may be anyone's).
+using StaleTemporaries = std::map<std::string, std::vector<std::string>>;
+
+// A decimal number of at most nine digits, nothing else in the text.
+bool ParseDigits(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+bool ParseProcessId(const std::string& text, long& pid) {
+    return ParseDigits(text, pid) && pid > 0;
+}
+
+// NAME.<pid>.<n>.tmp or .taruk-<pid>.<n>.tmp, the writers' temporary names: the pid and
+// the name of the file it was for.
+bool ParseTemporaryName(const std::string& entry, long& pid, std::string& forName) {
+    constexpr char kSuffix[] = ".tmp";
+    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+    if (entry.size() <= kSuffixLength ||
+        entry.compare(entry.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) {
+        return false;
+    }
+    const std::string stem = entry.substr(0, entry.size() - kSuffixLength);
+    const size_t serialDot = stem.rfind('.');
+    if (serialDot == std::string::npos || serialDot == 0) return false;
+    long serial = 0;
+    if (!ParseDigits(stem.substr(serialDot + 1), serial)) return false;
+    const std::string head = stem.substr(0, serialDot);
+    constexpr char kShortPrefix[] = ".taruk-";
+    if (head.rfind(kShortPrefix, 0) == 0) {
+        forName.clear();
+        return ParseProcessId(head.substr(sizeof kShortPrefix - 1), pid);
+    }
+    const size_t pidDot = head.rfind('.');
+    if (pidDot == std::string::npos || pidDot == 0) return false;
+    forName = head.substr(0, pidDot);
+    return ParseProcessId(head.substr(pidDot + 1), pid);
+}
+
+bool ProcessIsGone(long pid) {
+    return pid != static_cast<long>(getpid()) && kill(static_cast<pid_t>(pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
+// Each directory is listed once per run: a tool that writes many files beside each
+// other (frames, slot pictures) does not read the directory again for each.
+StaleTemporaries& ListStaleTemporaries(const std::string& dir) {
+    static std::map<std::string, StaleTemporaries> listed;
+    std::error_code ec; // by the absolute name: "." is another directory after a chdir
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    const std::string key = ec ? dir : absolute.lexically_normal().string();
+    auto found = listed.find(key);
+    if (found != listed.end()) return found->second;
+    StaleTemporaries& stale = listed[key];
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return stale;
+    while (const dirent* entry = readdir(d)) {
+        long pid = 0;
+        std::string forName;
+        if (ParseTemporaryName(entry->d_name, pid, forName) && ProcessIsGone(pid)) {
+            stale[forName].push_back(entry->d_name);
+        }
+    }
+    closedir(d);
+    return stale;
+}
+
+// Removes what writers that were killed left beside `target` (their process is gone;
+// a live writer's files are left alone), before a new one is written there.
+void RemoveStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    StaleTemporaries& stale = ListStaleTemporaries(dir);
+    for (const std::string& forName : {name, std::string()}) {
+        auto it = stale.find(forName);
+        if (it == stale.end()) continue;
+        for (const std::string& entry : it->second) {
+            const std::string path = (dir == "." ? "" : dir) + entry;
+            struct stat st {};
+            // A regular file only: whatever else has such a name is not a writer's.
+            if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+        }
+        stale.erase(it);
+    }
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
+    RemoveStaleTemporaries(path);
     const taruk_posix::ReplaceResult r =
         taruk_posix::ReplaceFile(path.c_str(), data, size, nullptr, 0);
     if (r.ok()) return true;
@@ -157,6 +263,7 @@ void FileBatch::Abandon() {
 
 bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string& error) {
+    RemoveStaleTemporaries(path);
     auto p = std::make_unique<Pending>();
     struct stat st {};
     p->existed = lstat(path.c_str(), &st) == 0;
@@ -195,7 +302,57 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
     return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.index = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
 #endif // _WIN32
+
+namespace {
+
+// The path made absolute and free of "." and ".." steps, without touching the disk
+// beyond the working directory; the path itself when even that fails.
+std::filesystem::path AbsoluteForm(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::filesystem::path(path) : absolute.lexically_normal();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() !=
+               std::filesystem::file_type::not_found &&
+           !ec;
+}
+
+} // namespace
+
+bool IsSameFile(const std::string& output, const std::string& input) {
+    FileIdentity out;
+    FileIdentity in;
+    if (IdentifyFile(output, out) && IdentifyFile(input, in)) return out == in;
+    // A name not there yet: only its own spelling can be the same file.
+    if (Exists(output) && Exists(input)) return false;
+    return AbsoluteForm(output) == AbsoluteForm(input);
+}
+
+bool OutputSparesInputs(const std::string& output, const std::vector<std::string>& inputs,
+                        std::string& error) {
+    for (const std::string& input : inputs) {
+        if (input.empty() || !IsSameFile(output, input)) continue;
+        error = "the output '";
+        error += output;
+        error += "' is the input '";
+        error += input;
+        error += "'";
+        return false;
+    }
+    return true;
+}
 
 bool FinishStandardOutput(std::string& error) {
     errno = 0;
@@ -215,6 +372,34 @@ int FinishToolOutput(const char* tool, int code) {
     if (FinishStandardOutput(error)) return code;
     std::fprintf(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
     return code != 0 ? code : 1;
+}
+
+namespace {
+
+const char* gToolName = "taruk";
+
+[[noreturn]] void EndOnUncaughtException() {
+    const char* reason = "an unknown error";
+    std::string what;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            what = e.what();
+            reason = what.c_str();
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void InstallLastResortHandler(const char* tool) {
+    gToolName = tool;
+    std::set_terminate(EndOnUncaughtException);
 }
 
 void IgnoreFileSizeSignal() {

@@ -59,6 +59,27 @@ private:
     void Abandon();
 };
 
+// Which file a path names, for telling whether two paths are one file: the device and
+// inode (on Windows the volume serial number and file index). False when the path
+// names nothing that can be looked at.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+bool IdentifyFile(const std::string& path, FileIdentity& identity);
+
+// True when writing `output` would replace `input`: both name the same existing file
+// (through a link or another spelling of the path), or neither exists yet and the
+// paths are the same once made absolute.
+bool IsSameFile(const std::string& output, const std::string& input);
+
+// A tool's guard before it opens anything for writing: the first of `inputs` that
+// `output` would replace, as "the output 'OUT' is the input 'IN'" in `error`; empty
+// inputs are skipped. True when the output spares them all.
+bool OutputSparesInputs(const std::string& output, const std::vector<std::string>& inputs,
+                        std::string& error);
+
 // Flushes and closes standard output and says whether everything written to it arrived
 // (a full disk or a closed pipe is a failure the tool must report, not exit 0 on).
 bool FinishStandardOutput(std::string& error);
@@ -66,6 +87,10 @@ bool FinishStandardOutput(std::string& error);
 // written, says so on standard error as "TOOL: ..." and returns 1 (or `code` if that is
 // already a failure).
 int FinishToolOutput(const char* tool, int code);
+
+// Makes an exception that nothing caught end the tool with its reason on standard error
+// ("TOOL: stopped by an unexpected error: ...") and exit code 1, instead of an abort.
+void InstallLastResortHandler(const char* tool);
 
 // A write past a file-size limit (ulimit -f) then fails with EFBIG, which the tool
 // reports like a full disk, instead of the signal ending the tool half-way.

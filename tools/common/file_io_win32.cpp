@@ -2,7 +2,7 @@
 // platform::FileOpenRead (regular files only), whole files written through
 // platform::FileReplace (a temporary file moved over the target). A batch holds its files
 // until Commit, writes them one by one and removes the new ones again when one fails.
-#ifdef _WIN32
+// Paths are UTF-8, handed to the system's wide calls; errors are in the system's words.
 
 #include <windows.h>
 
@@ -12,11 +12,12 @@
 
 #include "common/file_io.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
 bool IsDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(taruk_win32::Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -28,7 +29,7 @@ bool OpenRegular(const std::string& path, platform::File& file, uint64_t& size,
     }
     if (!platform::FileOpenRead(path.c_str(), file)) {
         error = errno == EINVAL ? "is not a regular file"
-                                : std::string("cannot be opened: ") + std::strerror(errno);
+                                : std::string("cannot be opened: ") + platform::FileErrorText();
         return false;
     }
     if (!platform::FileSize(file, size)) {
@@ -78,7 +79,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size, std:
         return false;
     }
     if (!platform::FileReplace(path.c_str(), data, size, nullptr, 0)) {
-        error = "cannot be written (Windows error " + std::to_string(GetLastError()) + ")";
+        error = std::string("cannot be written: ") + platform::FileErrorText();
         return false;
     }
     return true;
@@ -116,7 +117,7 @@ bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
     auto p = std::make_unique<Pending>();
     p->path = path;
     p->bytes = bytes;
-    p->existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    p->existed = GetFileAttributesW(taruk_win32::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     pending_.push_back(std::move(p));
     return true;
 }
@@ -126,7 +127,8 @@ bool FileBatch::Commit(std::string& failedPath, std::string& error) {
         if (!WriteWholeFile(p->path, p->bytes, error)) {
             failedPath = p->path;
             for (const auto& done : pending_) {
-                if (done->written && !done->existed) DeleteFileA(done->path.c_str());
+                if (done->written && !done->existed)
+                    DeleteFileW(taruk_win32::Wide(done->path).c_str());
             }
             Abandon();
             return false;
@@ -137,4 +139,18 @@ bool FileBatch::Commit(std::string& failedPath, std::string& error) {
     return true;
 }
 
-#endif // _WIN32
+// The volume and file index say which file a name reaches, links and other spellings
+// of the path included; a directory is opened for its attributes only.
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+    const HANDLE h =
+        CreateFileW(taruk_win32::Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok) return false;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}

@@ -47,7 +47,7 @@ void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 uint32_t Crc32(const uint8_t* data, size_t n) {
-    static const auto table = [] {
+    static const auto kTable = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
@@ -57,7 +57,7 @@ uint32_t Crc32(const uint8_t* data, size_t n) {
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    for (size_t i = 0; i < n; ++i) crc = kTable[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -253,6 +253,28 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& erro
     }
     image = std::move(decoded);
     return true;
+}
+
+bool ImageHeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height) {
+    constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr size_t kPngWidthAt = 16; // the IHDR chunk's width and height, big-endian
+    const auto bigEndian = [&](size_t at) {
+        return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
+               uint32_t{data[at + 2]} << 8 | data[at + 3];
+    };
+    if (size >= kPngWidthAt + 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+        width = bigEndian(kPngWidthAt);
+        height = bigEndian(kPngWidthAt + 4);
+        return true;
+    }
+    if (size >= kImageHeaderBytes && data[0] == 'B' && data[1] == 'M') {
+        const uint8_t* info = data + kFileHeaderBytes;
+        width = LoadS32(info + 4);
+        const int32_t rawHeight = LoadS32(info + 8); // negative: rows top to bottom
+        height = rawHeight < 0 ? -static_cast<int64_t>(rawHeight) : rawHeight;
+        return true;
+    }
+    return false;
 }
 
 bool ReadBmp(const std::string& path, Image& image, std::string& error) {

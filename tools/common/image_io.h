@@ -49,4 +49,9 @@ bool WriteBmp(const std::string& path, const Image& image, std::string& error);
 // stored. On failure, returns false with `error` saying what is wrong; `image` is then
 // left as it was.
 bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& error);
+// The picture size a BMP or PNG file's header gives, from its first kImageHeaderBytes
+// bytes alone, so a reader can refuse a size it does not take before it reads and
+// decodes the pixels. False when the bytes are no header of either kind.
+constexpr size_t kImageHeaderBytes = 26;
+bool ImageHeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height);
 bool ReadBmp(const std::string& path, Image& image, std::string& error);

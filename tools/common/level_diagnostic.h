@@ -33,6 +33,9 @@ struct LevelDiagnostic {
     DiagnosticSubject subject = DiagnosticSubject::Source;
     int32_t index = -1;
     std::string message; // may hold several lines (a caption shown as it will look)
+    // About the level a portal leads to rather than this one: the game takes this level
+    // as it is, even when the diagnostic is an error (an arrival inside a wall there).
+    bool destination = false;
 };
 
 // Where the statements of a level source stand, so that a problem of a record can name

@@ -150,11 +150,11 @@ struct Checker {
                            StandingTiles().c_str()));
             }
         }
-        if (HasScene(doc.version) && (doc.sceneFlags & ~SceneAutoplay) != 0) {
+        if (HasScene(doc.version) && (doc.sceneFlags & ~kSceneAutoplay) != 0) {
             Add(HeaderLine(&LevelSourceLines::flags), DiagnosticSubject::Header, -1,
                 Format("flags %u: write 0 (the scene starts when asked for) or %u (it starts by "
                        "itself when the level is entered)",
-                       doc.sceneFlags, SceneAutoplay));
+                       doc.sceneFlags, kSceneAutoplay));
         }
     }
 
@@ -220,123 +220,148 @@ struct Checker {
                    EventName(i).c_str(), what, ticks, kMaxSceneTicks));
     }
 
-    void Events() {
-        const size_t count = doc.events.size();
-        for (size_t i = 0; i < count; ++i) {
-            const SceneEvent& ev = doc.events[i];
-            const int32_t line = LineOf(&LevelSourceLines::events, i);
-            const auto n = static_cast<int32_t>(i);
-            auto add = [&](const std::string& message) {
-                Add(line, DiagnosticSubject::Event, n, EventName(i) + ": " + message);
-            };
-            if (i > 0 && ev.tick < doc.events[i - 1].tick) {
-                const int32_t previous = LineOf(&LevelSourceLines::events, i - 1);
-                add(Format("tick %u comes before the tick %u of the event above it%s; events are "
+    // A finding about event i.
+    void AddEvent(size_t i, const std::string& message) {
+        Add(LineOf(&LevelSourceLines::events, i), DiagnosticSubject::Event, static_cast<int32_t>(i),
+            EventName(i) + ": " + message);
+    }
+
+    // Events are listed in the order they happen.
+    void EventOrder(size_t i) {
+        const SceneEvent& ev = doc.events[i];
+        if (i == 0 || ev.tick >= doc.events[i - 1].tick) return;
+        const int32_t previous = LineOf(&LevelSourceLines::events, i - 1);
+        AddEvent(i, Format("tick %u comes before the tick %u of the event above it%s; events are "
                            "listed in the order they happen: give it a tick of %u or more, or "
                            "move it up",
                            ev.tick, doc.events[i - 1].tick,
                            previous > 0 ? Format(" (line %d)", previous).c_str() : "",
                            doc.events[i - 1].tick));
-            }
-            if (ev.opcode >= kOpCount) {
-                add(Format("opcode %u is unknown; the events are end, wait, move, turn, caption, "
-                           "hidecaption, sound, fade and portal",
-                           ev.opcode));
-                continue;
-            }
-            if (ev.opcode == OpSound ? ev.flag > 1 : ev.flag != 0) {
-                add(ev.opcode == OpSound ? Format("flag=%u; write loop or once", ev.flag)
-                                         : Format("flag=%u: %s takes no flag; remove it", ev.flag,
-                                                  kOpNames[ev.opcode]));
-            }
-            uint32_t duration = 0;
-            switch (ev.opcode) {
-            case OpEnd:
-                if (i + 1 != count) {
-                    add(Format("end must be the last event, and %zu event%s follow%s it",
-                               count - i - 1, count - i - 1 == 1 ? "" : "s",
-                               count - i - 1 == 1 ? "s" : ""));
-                }
-                break;
-            case OpWait:
-                Ticks(i, ev.p1, "a wait");
-                duration = ev.p1;
-                break;
-            case OpMove: {
-                bool inside = true;
-                if (ev.p1 > kMaxPosition) {
-                    add(Format("x %u is outside the map; write 0..%u (%d units a tile)", ev.p1,
+    }
+
+    // A known opcode, and a flag only where the opcode takes one. False when the opcode
+    // is unknown, so that nothing else of the event is checked.
+    bool EventOpcode(size_t i) {
+        const SceneEvent& ev = doc.events[i];
+        if (ev.opcode >= kOpCount) {
+            AddEvent(i, Format("opcode %u is unknown; the events are end, wait, move, turn, "
+                               "caption, hidecaption, sound, fade and portal",
+                               ev.opcode));
+            return false;
+        }
+        if (ev.opcode == OpSound ? ev.flag > 1 : ev.flag != 0) {
+            AddEvent(i, ev.opcode == OpSound ? Format("flag=%u; write loop or once", ev.flag)
+                                             : Format("flag=%u: %s takes no flag; remove it",
+                                                      ev.flag, kOpNames[ev.opcode]));
+        }
+        return true;
+    }
+
+    // A move's target: on the map, and a tile the camera can stand on.
+    void MoveTarget(size_t i) {
+        const SceneEvent& ev = doc.events[i];
+        bool inside = true;
+        if (ev.p1 > kMaxPosition) {
+            AddEvent(i, Format("x %u is outside the map; write 0..%u (%d units a tile)", ev.p1,
                                kMaxPosition, kTileUnits));
-                    inside = false;
-                }
-                if (ev.p2 > kMaxPosition) {
-                    add(Format("y %u is outside the map; write 0..%u (%d units a tile)", ev.p2,
+            inside = false;
+        }
+        if (ev.p2 > kMaxPosition) {
+            AddEvent(i, Format("y %u is outside the map; write 0..%u (%d units a tile)", ev.p2,
                                kMaxPosition, kTileUnits));
-                    inside = false;
-                }
-                if (inside) {
-                    const int32_t column = static_cast<int32_t>(ev.p1) / kTileUnits;
-                    const int32_t row = static_cast<int32_t>(ev.p2) / kTileUnits;
-                    const uint8_t code = doc.tiles[row * kMapSize + column];
-                    if (!IsStandingTile(code)) {
-                        add(Format("the target (%u, %u) lies in %s, which is %s; the camera can "
-                                   "move only onto %s",
-                                   ev.p1, ev.p2, TileAt(column, row).c_str(),
-                                   DescribeTile(code).c_str(), StandingTiles().c_str()));
-                    }
-                }
-                Ticks(i, ev.p3, "a move");
-                duration = ev.p3;
-                break;
+            inside = false;
+        }
+        if (!inside) return;
+        const int32_t column = static_cast<int32_t>(ev.p1) / kTileUnits;
+        const int32_t row = static_cast<int32_t>(ev.p2) / kTileUnits;
+        const uint8_t code = doc.tiles[row * kMapSize + column];
+        if (!IsStandingTile(code)) {
+            AddEvent(i, Format("the target (%u, %u) lies in %s, which is %s; the camera can "
+                               "move only onto %s",
+                               ev.p1, ev.p2, TileAt(column, row).c_str(),
+                               DescribeTile(code).c_str(), StandingTiles().c_str()));
+        }
+    }
+
+    // A sound's message: it exists and holds a sound file's name.
+    void SoundName(size_t i) {
+        const SceneEvent& ev = doc.events[i];
+        if (ev.p1 == kStopSoundSlot || !Slot(i, ev.p1, "sound")) return;
+        const char* text = doc.messages[ev.p1].text;
+        if (!IsValidAssetName(text, kSoundNameBytes, ".wav")) {
+            AddEvent(i, Format("message %u, %s, is not a sound file name: it %s; write a "
+                               "name of %d..%d characters ending in .wav, without a path (it "
+                               "is looked up in assets/sounds/)",
+                               ev.p1, QuotedText(text, kMessageBytes).c_str(),
+                               NameFault(text, kSoundNameBytes, ".wav").c_str(), kMinAssetNameChars,
+                               kSoundNameBytes - 1));
+        }
+    }
+
+    // The parameters of event i by its opcode; returns how many ticks it lasts.
+    uint32_t EventParameters(size_t i) {
+        const SceneEvent& ev = doc.events[i];
+        const size_t count = doc.events.size();
+        switch (ev.opcode) {
+        case OpEnd:
+            if (i + 1 != count) {
+                AddEvent(i, Format("end must be the last event, and %zu event%s follow%s it",
+                                   count - i - 1, count - i - 1 == 1 ? "" : "s",
+                                   count - i - 1 == 1 ? "s" : ""));
             }
-            case OpTurn:
-                if (ev.p1 > kMaxAngle) {
-                    add(Format("angle %u is above %u; angles run 0..%u", ev.p1, kMaxAngle,
-                               kMaxAngle));
-                }
-                Ticks(i, ev.p2, "a turn");
-                duration = ev.p2;
-                break;
-            case OpCaption:
-                Slot(i, ev.p1, "caption");
-                Ticks(i, ev.p2, "a caption");
-                duration = ev.p2;
-                break;
-            case OpSound:
-                if (ev.p1 != kStopSoundSlot && Slot(i, ev.p1, "sound")) {
-                    const char* text = doc.messages[ev.p1].text;
-                    if (!IsValidAssetName(text, kSoundNameBytes, ".wav")) {
-                        add(Format("message %u, %s, is not a sound file name: it %s; write a "
-                                   "name of %d..%d characters ending in .wav, without a path (it "
-                                   "is looked up in assets/sounds/)",
-                                   ev.p1, QuotedText(text, kMessageBytes).c_str(),
-                                   NameFault(text, kSoundNameBytes, ".wav").c_str(),
-                                   kMinAssetNameChars, kSoundNameBytes - 1));
-                    }
-                }
-                break;
-            case OpFade:
-                if (ev.p1 > static_cast<uint32_t>(kFadeBlack)) {
-                    add(Format("level %u is above %u; a fade runs from 0 (none) to %u (black)",
-                               ev.p1, static_cast<uint32_t>(kFadeBlack),
-                               static_cast<uint32_t>(kFadeBlack)));
-                }
-                Ticks(i, ev.p2, "a fade");
-                duration = ev.p2;
-                break;
-            case OpPortal:
-                if (ev.p1 >= doc.portals.size()) {
-                    add(Format("portal %u does not exist; %s", ev.p1,
-                               Existing("portal", doc.portals.size()).c_str()));
-                }
-                break;
-            default: break;
+            return 0;
+        case OpWait: Ticks(i, ev.p1, "a wait"); return ev.p1;
+        case OpMove:
+            MoveTarget(i);
+            Ticks(i, ev.p3, "a move");
+            return ev.p3;
+        case OpTurn:
+            if (ev.p1 > kMaxAngle) {
+                AddEvent(i, Format("angle %u is above %u; angles run 0..%u", ev.p1, kMaxAngle,
+                                   kMaxAngle));
             }
-            if (uint64_t{ev.tick} + duration > kLastSceneTick && duration <= kMaxSceneTicks) {
-                add(Format("it starts at tick %u and lasts %u ticks, so it ends at tick %" PRIu64
-                           ", after the last tick a scene has, %u",
-                           ev.tick, duration, uint64_t{ev.tick} + duration, kLastSceneTick));
+            Ticks(i, ev.p2, "a turn");
+            return ev.p2;
+        case OpCaption:
+            Slot(i, ev.p1, "caption");
+            Ticks(i, ev.p2, "a caption");
+            return ev.p2;
+        case OpSound: SoundName(i); return 0;
+        case OpFade:
+            if (ev.p1 > static_cast<uint32_t>(kFadeBlack)) {
+                AddEvent(i, Format("level %u is above %u; a fade runs from 0 (none) to %u (black)",
+                                   ev.p1, static_cast<uint32_t>(kFadeBlack),
+                                   static_cast<uint32_t>(kFadeBlack)));
             }
+            Ticks(i, ev.p2, "a fade");
+            return ev.p2;
+        case OpPortal:
+            if (ev.p1 >= doc.portals.size()) {
+                AddEvent(i, Format("portal %u does not exist; %s", ev.p1,
+                                   Existing("portal", doc.portals.size()).c_str()));
+            }
+            return 0;
+        default: return 0;
+        }
+    }
+
+    // An event that lasts ends within the scene's last tick.
+    void EventEnd(size_t i, uint32_t duration) {
+        const SceneEvent& ev = doc.events[i];
+        if (uint64_t{ev.tick} + duration > kLastSceneTick && duration <= kMaxSceneTicks) {
+            AddEvent(i,
+                     Format("it starts at tick %u and lasts %u ticks, so it ends at tick %" PRIu64
+                            ", after the last tick a scene has, %u",
+                            ev.tick, duration, uint64_t{ev.tick} + duration, kLastSceneTick));
+        }
+    }
+
+    void Events() {
+        const size_t count = doc.events.size();
+        for (size_t i = 0; i < count; ++i) {
+            EventOrder(i);
+            if (!EventOpcode(i)) continue;
+            EventEnd(i, EventParameters(i));
         }
         if (count > 0 && doc.events.back().opcode != OpEnd) {
             const SceneEvent& last = doc.events.back();
@@ -397,56 +422,66 @@ struct Checker {
         }
     }
 
-    void Portals() {
-        int32_t owner[kTileCount];
-        for (int32_t& o : owner) o = -1;
-        for (size_t i = 0; i < doc.portals.size(); ++i) {
-            const PortalRecord& p = doc.portals[i];
-            const int32_t line = LineOf(&LevelSourceLines::portals, i);
-            const auto n = static_cast<int32_t>(i);
-            auto add = [&](const std::string& message) {
-                Add(line, DiagnosticSubject::Portal, n, Format("portal %zu: ", i) + message);
-            };
-            const bool onMap = p.tileX < kMapSize && p.tileY < kMapSize;
-            if (!onMap) {
-                add(Format("its %s is outside the map; write a column and a row 0..%d",
-                           TileAt(p.tileX, p.tileY).c_str(), kMapSize - 1));
-            }
-            if (p.destX >= kMapSize || p.destY >= kMapSize) {
-                add(Format("the arrival %s is outside the map; write a column and a row 0..%d",
-                           TileAt(p.destX, p.destY).c_str(), kMapSize - 1));
-            }
-            if (p.destAngle > kMaxAngle) {
-                add(Format("the arrival angle %u is above %u; angles run 0..%u", p.destAngle,
-                           kMaxAngle, kMaxAngle));
-            }
-            if (p.fade > kMaxPortalFade) {
-                add(Format("fade %u; write 1 (fade out and in) or 0 (change at once)", p.fade));
-            }
-            if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) {
-                add(Format("the destination %s is not a level name: it %s; write a name of "
-                           "%d..%d characters ending in .dat, without a path (it is looked up in "
-                           "assets/)",
-                           QuotedText(p.destName, kLevelNameBytes).c_str(),
-                           NameFault(p.destName, kLevelNameBytes, ".dat").c_str(),
-                           kMinAssetNameChars, kLevelNameBytes - 1));
-            }
-            if (!onMap) continue;
-            const int32_t tile = p.tileY * kMapSize + p.tileX;
-            if (!IsStandingTile(doc.tiles[tile])) {
-                add(Format("it stands on %s, which is %s in the map; a portal stands on %s",
-                           TileAt(p.tileX, p.tileY).c_str(), DescribeTile(doc.tiles[tile]).c_str(),
-                           StandingTiles().c_str()));
-            }
-            if (owner[tile] >= 0) {
-                const int32_t first = LineOf(&LevelSourceLines::portals, owner[tile]);
-                add(Format("%s already has portal %d%s; a tile holds one portal",
-                           TileAt(p.tileX, p.tileY).c_str(), owner[tile],
-                           first > 0 ? Format(" (line %d)", first).c_str() : ""));
-            } else {
-                owner[tile] = n;
-            }
+    // A finding about portal i.
+    void AddPortal(size_t i, const std::string& message) {
+        Add(LineOf(&LevelSourceLines::portals, i), DiagnosticSubject::Portal,
+            static_cast<int32_t>(i), Format("portal %zu: ", i) + message);
+    }
+
+    // The record's own fields: its tile, arrival, fade and destination name. Returns
+    // whether its tile is on the map.
+    bool PortalFields(size_t i) {
+        const PortalRecord& p = doc.portals[i];
+        const bool onMap = p.tileX < kMapSize && p.tileY < kMapSize;
+        if (!onMap) {
+            AddPortal(i, Format("its %s is outside the map; write a column and a row 0..%d",
+                                TileAt(p.tileX, p.tileY).c_str(), kMapSize - 1));
         }
+        if (p.destX >= kMapSize || p.destY >= kMapSize) {
+            AddPortal(i, Format("the arrival %s is outside the map; write a column and a row 0..%d",
+                                TileAt(p.destX, p.destY).c_str(), kMapSize - 1));
+        }
+        if (p.destAngle > kMaxAngle) {
+            AddPortal(i, Format("the arrival angle %u is above %u; angles run 0..%u", p.destAngle,
+                                kMaxAngle, kMaxAngle));
+        }
+        if (p.fade > kMaxPortalFade) {
+            AddPortal(i,
+                      Format("fade %u; write 1 (fade out and in) or 0 (change at once)", p.fade));
+        }
+        if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) {
+            AddPortal(i, Format("the destination %s is not a level name: it %s; write a name of "
+                                "%d..%d characters ending in .dat, without a path (it is looked "
+                                "up in assets/)",
+                                QuotedText(p.destName, kLevelNameBytes).c_str(),
+                                NameFault(p.destName, kLevelNameBytes, ".dat").c_str(),
+                                kMinAssetNameChars, kLevelNameBytes - 1));
+        }
+        return onMap;
+    }
+
+    // The tile portal i stands on: a standing tile, and no other portal's. owner[tile]
+    // is the portal standing there, -1 for none yet.
+    void PortalTile(size_t i, int32_t (&owner)[kTileCount]) {
+        const PortalRecord& p = doc.portals[i];
+        const int32_t tile = p.tileY * kMapSize + p.tileX;
+        if (!IsStandingTile(doc.tiles[tile])) {
+            AddPortal(i, Format("it stands on %s, which is %s in the map; a portal stands on %s",
+                                TileAt(p.tileX, p.tileY).c_str(),
+                                DescribeTile(doc.tiles[tile]).c_str(), StandingTiles().c_str()));
+        }
+        if (owner[tile] >= 0) {
+            const int32_t first = LineOf(&LevelSourceLines::portals, owner[tile]);
+            AddPortal(i, Format("%s already has portal %d%s; a tile holds one portal",
+                                TileAt(p.tileX, p.tileY).c_str(), owner[tile],
+                                first > 0 ? Format(" (line %d)", first).c_str() : ""));
+        } else {
+            owner[tile] = static_cast<int32_t>(i);
+        }
+    }
+
+    // Every portal tile of the map has a record standing on it.
+    void UnlinkedPortalTiles(const int32_t (&owner)[kTileCount]) {
         for (int32_t i = 0; i < kTileCount; ++i) {
             if (doc.tiles[i] != TilePortal || owner[i] >= 0) continue;
             const int32_t column = i % kMapSize;
@@ -457,6 +492,15 @@ struct Checker {
                        TileAt(column, row).c_str(), DescribeTile(TilePortal).c_str(), column, row),
                 TileColumn(column, row));
         }
+    }
+
+    void Portals() {
+        int32_t owner[kTileCount];
+        for (int32_t& o : owner) o = -1;
+        for (size_t i = 0; i < doc.portals.size(); ++i) {
+            if (PortalFields(i)) PortalTile(i, owner);
+        }
+        UnlinkedPortalTiles(owner);
     }
 };
 
@@ -499,7 +543,7 @@ std::vector<LevelDiagnostic> CheckLevelRules(const LevelDocument& doc,
     auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
-    const LevelCheck verdict = ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+    const LevelCheck verdict = ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
     if (verdict.error != LevelError::None && CountErrors(c.out) == 0) {
         c.Add(0, DiagnosticSubject::Source, -1,
               "the game rejects this level: " + DescribeLevelCheck(verdict));

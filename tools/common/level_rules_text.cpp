@@ -49,7 +49,7 @@ std::string SceneText(const LevelCheck& c) {
     case SceneError::TooManyMessages:
         return Format("scene: messageCount %u is above %d", v, kMaxMessages);
     case SceneError::BadFlags:
-        return Format("header: sceneFlags %u is not 0 or %u", v, SceneAutoplay);
+        return Format("header: sceneFlags %u is not 0 or %u", v, kSceneAutoplay);
     case SceneError::MessageUnterminated:
         return Format("message %d: no terminating zero within its %d bytes (%d characters and the "
                       "terminating zero)",

@@ -18,6 +18,9 @@ struct LevelAssets {
     bool packFound = false;  // a pack the game takes is installed
     uint32_t packSlots = 0;  // the slots it replaces, 0..packSlots-1
     std::string packProblem; // why a pack that is there is not taken
+    // The level's own file name when the level lies in `directory`: a portal back into
+    // the level is judged on the level being checked, not on the file it will replace.
+    std::string selfName;
 };
 
 // The directory of `levelPath` when that directory is called assets (in any letter
@@ -30,6 +33,14 @@ LevelAssets FindLevelAssets(const std::string& levelPath);
 bool FindAssetIgnoringCase(const std::string& directory, const std::string& relative,
                            std::string& found);
 
+// What the scene overlay does to a caption (code page 1251 text) it wraps inside a word
+// or cuts after its third line: "loses what follows its third line; the viewer shows it
+// as:" and the lines it shows; empty when the caption is shown as written.
+std::string DescribeCaptionLayout(const std::string& text);
+
+// The warnings, and the one error found beside them: a portal whose arrival tile in an
+// existing destination is a wall (the game takes this level, but refuses the change).
+// A missing or rejected destination is a warning: it may be a level still being made.
 std::vector<LevelDiagnostic> CheckLevelWarnings(const LevelDocument& doc,
                                                 const LevelSourceLines* lines,
                                                 const LevelAssets& assets);

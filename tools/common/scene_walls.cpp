@@ -3,12 +3,16 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/level_load.h"
+#include "game/running_level.h"
 #include "scene/scene_player.h"
 #include "world/level_loader.h"
+#ifdef _WIN32
+#include "platform/win32/win32_text.h"
+#endif
 
 namespace {
 
@@ -47,12 +51,16 @@ bool PlayFromHere(Engine& e, SceneWallHit& hit) {
 bool FindSceneInsideWall(const std::string& path, SceneWallHit& hit) {
     char absolute[PATH_MAX];
 #ifdef _WIN32
-    if (_fullpath(absolute, path.c_str(), sizeof absolute) == nullptr) return false;
+    wchar_t full[32768];
+    if (_wfullpath(full, taruk_win32::Wide(path).c_str(), 32768) == nullptr) return false;
+    const std::string text = taruk_win32::Utf8(full);
+    if (text.size() >= sizeof absolute) return false;
+    std::memcpy(absolute, text.c_str(), text.size() + 1);
 #else
     if (realpath(path.c_str(), absolute) == nullptr) return false;
 #endif
     auto e = std::make_unique<Engine>();
-    if (LoadLevel(*e, absolute, UseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
+    if (LoadLevel(*e, absolute, kUseStartPose, 0, 0) == 0 || e->world.level.eventCount == 0) {
         return false;
     }
     const Level level = e->world.level;

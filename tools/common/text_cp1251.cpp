@@ -152,6 +152,6 @@ std::string Cp1251ToUtf8(const std::string& text) {
 }
 
 bool IsPlaceholderGlyph(uint8_t code) {
-    const uint8_t* question = BitmapFont + '?' * kGlyphBytes;
-    return code != '?' && std::memcmp(BitmapFont + code * kGlyphBytes, question, kGlyphBytes) == 0;
+    const uint8_t* question = kBitmapFont + '?' * kGlyphBytes;
+    return code != '?' && std::memcmp(kBitmapFont + code * kGlyphBytes, question, kGlyphBytes) == 0;
 }

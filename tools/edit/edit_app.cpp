@@ -127,7 +127,7 @@ void EditApp::RefreshPictures() {
         std::vector<uint32_t> argb(kTexelsPerTexture);
         for (int32_t i = 0; i < kTexelsPerTexture; ++i) {
             const uint32_t t = texels[i] & 0xFFFFFF;
-            argb[i] = keyed && t == TransparentKey ? 0 : (0xFF000000u | t);
+            argb[i] = keyed && t == kTransparentKey ? 0 : (0xFF000000u | t);
         }
         out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                 kTextureSize, kTextureSize);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/preview_scene.h"
 #include "edit_app.h"
-#include "preview_scene.h"
 
 extern char** environ;
 

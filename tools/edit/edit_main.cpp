@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "child_process.h"
+#include "common/child_process.h"
 #include "common/file_io.h"
+#include "common/preview_session.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "edit_app.h"
@@ -18,7 +19,6 @@
 #include "imgui_impl_sdlrenderer.h"
 #include "model/batch_script.h"
 #include "model/edit_paths.h"
-#include "preview_session.h"
 #include "shell/version.h"
 
 namespace {

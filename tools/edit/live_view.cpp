@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/preview_session.h"
 #include "engine/fixed.h"
 #include "preview/preview_block.h"
-#include "preview_session.h"
 #include "render/frame.h"
 
 namespace {

@@ -7,19 +7,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/filter_process.h"
 #include "common/level_diagnostic.h"
 #include "common/level_document.h"
+#include "common/level_graph.h"
 #include "common/level_rules.h"
 #include "common/level_rules_text.h"
 #include "common/level_text.h"
 #include "common/level_warnings.h"
 #include "common/printable.h"
 #include "common/scene_walls.h"
+#include "common/tool_arguments.h"
+#include "common/utf8_path.h"
+#include "platform/platform.h"
 #include "shell/version.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
@@ -39,6 +45,7 @@ constexpr char kUsage[] =
     "usage: taruk-level build SOURCE -o FILE.dat [--strict] [--no-check]\n"
     "       taruk-level dump FILE.dat\n"
     "       taruk-level check FILE.dat|SOURCE [--strict]\n"
+    "       taruk-level graph DIR [-o FILE.dot|FILE.svg]\n"
     "       taruk-level --help | --version\n"
     "build turns a level source (UTF-8 text) into a level file, checked with the game's\n"
     "own rules unless --no-check; dump prints a level file as source; check loads a file\n"
@@ -46,7 +53,11 @@ constexpr char kUsage[] =
     "list each problem with its source line and what would be accepted, and warn about\n"
     "what the game takes but will not show or play as meant (a sound or destination not\n"
     "under assets/, walls of pack slots with no pack, captions cut or broken inside a\n"
-    "word); --strict makes warnings fail too.\n"
+    "word); --strict makes warnings fail too. graph reads every level file in DIR and\n"
+    "prints its portals as a Graphviz DOT graph (or writes FILE.dot, or FILE.svg through\n"
+    "Graphviz's dot), marking each portal whose destination is missing, rejected or\n"
+    "arrives inside a wall, and lists the levels no other level leads to; it fails when\n"
+    "a portal is broken or a level is rejected.\n"
     "Exit code 0 for ok; 1 for a failure or wrong arguments; 2 for an unknown option.\n";
 
 // The usage on standard error, after the reason when there is one.
@@ -57,7 +68,7 @@ int Usage(const char* why = nullptr) {
 }
 
 int UnknownOption(const char* arg) {
-    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", Printable(arg).c_str());
+    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", PrintableWord(arg).c_str());
     std::fputs(kUsage, stderr);
     return kExitUnknownOption;
 }
@@ -73,7 +84,15 @@ std::string OpenFailure(const char* path, int openErrno) {
         if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
         if (!S_ISREG(st.st_mode)) return "is not a regular file";
     }
+#ifdef _WIN32
+    // stat takes ANSI names: the wide lookup finds a folder of any name.
+    std::error_code ec;
+    if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return "is a directory, not a file";
+    (void)openErrno;
+    return platform::FileErrorText(); // the system's words for the failed open
+#else
     return std::strerror(openErrno);
+#endif
 }
 
 // A level file, or for check a source: whichever may be larger.
@@ -93,7 +112,7 @@ LevelCheck CheckBytes(const std::vector<uint8_t>& bytes) {
     auto staging = std::make_unique<LoaderStaging>();
     ByteSource source = MemorySource(bytes.data(), bytes.size());
     StagedLevel staged;
-    return ParseLevel(source, *staging, UseStartPose, 0, 0, staged);
+    return ParseLevel(source, *staging, kUseStartPose, 0, 0, staged);
 }
 
 // Prints the list, at most kMaxListedProblems errors, and says how many there were.
@@ -110,7 +129,7 @@ void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnosti
         const std::string text = FormatDiagnostic(where, d);
         for (size_t at = 0; at <= text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
-            std::fprintf(to, "%s\n", Printable(text.substr(at, end - at)).c_str());
+            std::fprintf(to, "%s\n", PrintableQuoting(text.substr(at, end - at)).c_str());
             at = end + 1;
         }
     }
@@ -167,6 +186,29 @@ size_t DiagnoseSource(const std::string& text, const std::string& levelPath, Lev
     return CountErrors(list);
 }
 
+// An error among the warnings (a portal arriving inside a wall) is a check like the
+// rules, which --no-check leaves out; the warnings go to the list.
+void SplitWarnings(const std::vector<LevelDiagnostic>& warnings,
+                   std::vector<LevelDiagnostic>& rules, std::vector<LevelDiagnostic>& list) {
+    for (const LevelDiagnostic& d : warnings)
+        (d.severity == DiagnosticSeverity::Error ? rules : list).push_back(d);
+}
+
+// The source build reads, once it is sure the level file it writes is another file.
+// False when it is not, or cannot be read, the reason told.
+bool ReadBuildSource(const char* source, const char* output, std::string& text) {
+    std::string error;
+    if (!OutputSparesInputs(output, {source}, error)) {
+        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
+        return false;
+    }
+    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
+        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Build(int argc, char** argv) {
     const char* source = nullptr;
     const char* output = nullptr;
@@ -192,10 +234,7 @@ int Build(int argc, char** argv) {
     if (output == nullptr) return Usage("build needs -o FILE.dat, the level file to write");
     std::string text;
     std::string error;
-    if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
-        return 1;
-    }
+    if (!ReadBuildSource(source, output, text)) return 1;
     LevelDocument doc;
     LevelSourceLines lines;
     std::vector<LevelDiagnostic> list;
@@ -205,10 +244,9 @@ int Build(int argc, char** argv) {
                      Plural(CountErrors(list), "error").c_str(), Printable(output).c_str());
         return 1;
     }
-    const std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
+    std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
     const LevelAssets assets = FindLevelAssets(output);
-    const std::vector<LevelDiagnostic> warnings = CheckLevelWarnings(doc, &lines, assets);
-    list.insert(list.end(), warnings.begin(), warnings.end());
+    SplitWarnings(CheckLevelWarnings(doc, &lines, assets), rules, list);
     if (check) list.insert(list.end(), rules.begin(), rules.end());
     SortDiagnostics(list);
     Report(stderr, source, list);
@@ -228,7 +266,7 @@ int Build(int argc, char** argv) {
         return 1;
     }
     if (!check && CountErrors(rules) > 0) {
-        std::fprintf(stderr, "%s: note: written although the game rejects it (--no-check): %s\n",
+        std::fprintf(stderr, "%s: note: written although it fails the checks (--no-check): %s\n",
                      Printable(source).c_str(),
                      Printable(FormatDiagnostic("", rules.front())).c_str());
     }
@@ -299,7 +337,7 @@ int Check(int argc, char** argv) {
         auto staging = std::make_unique<LoaderStaging>();
         StagedLevel staged;
         errno = 0;
-        const LevelCheck c = CheckLevelFile(path, *staging, UseStartPose, 0, 0, staged);
+        const LevelCheck c = CheckLevelFile(path, *staging, kUseStartPose, 0, 0, staged);
         if (c.error == LevelError::OpenFailed) {
             std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
             return 1;
@@ -334,6 +372,100 @@ int Check(int argc, char** argv) {
     return 0;
 }
 
+bool EndsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[s.size() - n + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != tail[i]) return false;
+    }
+    return true;
+}
+
+// The graph's bytes for `output`: DOT as it is, SVG through Graphviz's dot (run without a
+// shell; the graph goes to it on standard input and the picture comes back on its
+// standard output, for the tools' file layer to write).
+bool RenderGraph(const std::string& dot, const std::string& output, std::string& bytes) {
+    if (!EndsWith(output, ".svg")) {
+        bytes = dot;
+        return true;
+    }
+    std::string error;
+    const FilterResult r = RunFilter({"dot", "-Tsvg"}, dot, bytes, error);
+    if (r == FilterResult::NotFound) {
+        std::fprintf(stderr,
+                     "taruk-level: cannot write %s: Graphviz's dot is not installed (Debian: "
+                     "apt-get install graphviz); -o FILE.dot writes the graph without it\n",
+                     Printable(output).c_str());
+        return false;
+    }
+    if (r != FilterResult::Ok) {
+        std::fprintf(stderr, "taruk-level: cannot write %s: dot -Tsvg %s\n",
+                     Printable(output).c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// True when `output` is one of the level files the graph was read from.
+bool IsGraphInput(const LevelGraph& graph, const std::string& output) {
+    std::error_code ec;
+    for (const LevelGraphNode& node : graph.nodes) {
+        if (!node.present) continue;
+        const std::filesystem::path input = std::filesystem::path(graph.directory) / node.name;
+        if (std::filesystem::equivalent(input, output, ec)) return true;
+    }
+    return false;
+}
+
+int Graph(int argc, char** argv) {
+    const char* dir = nullptr;
+    const char* output = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && output == nullptr) {
+            output = argv[++i];
+        } else if (dir == nullptr && !IsOption(argv[i])) {
+            dir = argv[i];
+        } else {
+            return Usage(IsOption(argv[i]) ? "-o needs the name of the graph file to write"
+                                           : "graph takes one directory");
+        }
+    }
+    if (dir == nullptr) return Usage("graph needs the directory of the levels");
+    if (output != nullptr && !EndsWith(output, ".dot") && !EndsWith(output, ".gv") &&
+        !EndsWith(output, ".svg")) {
+        return Usage("graph writes FILE.dot (or .gv) or FILE.svg");
+    }
+    LevelGraph graph;
+    std::string error;
+    if (!BuildLevelGraph(dir, graph, error)) {
+        std::fprintf(stderr, "taruk-level: %s: %s\n", Printable(dir).c_str(), error.c_str());
+        return 1;
+    }
+    const std::string dot = LevelGraphDot(graph);
+    const std::string report = LevelGraphReport(graph);
+    std::fputs(report.c_str(), stderr);
+    const int verdict = graph.BrokenPortals() > 0 || graph.RejectedLevels() > 0 ? 1 : 0;
+    if (output == nullptr) {
+        std::fwrite(dot.data(), 1, dot.size(), stdout);
+        return verdict;
+    }
+    if (IsGraphInput(graph, output)) {
+        std::fprintf(stderr,
+                     "taruk-level: %s is one of the levels the graph is read from; "
+                     "write the graph elsewhere\n",
+                     Printable(output).c_str());
+        return 1;
+    }
+    std::string bytes;
+    if (!RenderGraph(dot, output, bytes)) return 1;
+    if (!WriteWholeFile(output, bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
+        return 1;
+    }
+    return verdict;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
@@ -347,7 +479,10 @@ int Run(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         const bool strict = command == "check" && std::strcmp(argv[i], "--strict") == 0;
-        if (command != "build" && IsOption(argv[i]) && !strict) return UnknownOption(argv[i]);
+        const bool graphOutput = command == "graph" && std::strcmp(argv[i], "-o") == 0;
+        if (command != "build" && IsOption(argv[i]) && !strict && !graphOutput) {
+            return UnknownOption(argv[i]);
+        }
     }
     if (command == "build") return Build(argc, argv);
     if (command == "dump") {
@@ -355,14 +490,17 @@ int Run(int argc, char** argv) {
         return Usage("dump takes one level file");
     }
     if (command == "check") return Check(argc, argv);
-    const std::string why =
-        "unknown command '" + Printable(command) + "'; the commands are build, dump and check";
+    if (command == "graph") return Graph(argc, argv);
+    const std::string why = "unknown command '" + PrintableWord(command) +
+                            "'; the commands are build, dump, check and graph";
     return Usage(why.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-level");
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-level", Run(argc, argv));
 }

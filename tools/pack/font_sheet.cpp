@@ -1,4 +1,4 @@
-// Renders BitmapFont as a 16x16 sheet of glyph cells. Each 8x8 cell is shaded so that the
+// Renders kBitmapFont as a 16x16 sheet of glyph cells. Each 8x8 cell is shaded so that the
 // glyph's metrics show: columns 6 and 7, which no glyph may use, are darker than the
 // rest. Ink is drawn without the drop shadow, to show the bits themselves.
 #include "pack/font_sheet.h"
@@ -28,7 +28,7 @@ constexpr uint32_t kInk = 0xFFFFFF;
 constexpr uint32_t kLabel = 0xFFD000;
 
 void PutGlyph(Image& sheet, int32_t x0, int32_t y0, uint32_t code, uint32_t ink, bool shadeCell) {
-    const uint8_t* glyph = BitmapFont + code * kGlyphSize;
+    const uint8_t* glyph = kBitmapFont + code * kGlyphSize;
     for (int32_t r = 0; r < kGlyphSize; ++r) {
         for (int32_t c = 0; c < kGlyphSize; ++c) {
             uint32_t& pixel = sheet.pixels[(y0 + r) * sheet.width + x0 + c];
@@ -94,7 +94,7 @@ int RunFontSheet(int argc, char** argv) {
             std::fprintf(stderr,
                          "taruk-pack font-sheet: unknown option '%s'\n"
                          "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];

@@ -6,6 +6,7 @@
 
 #include "common/file_io.h"
 #include "common/printable.h"
+#include "common/tool_arguments.h"
 #include "pack/font_sheet.h"
 #include "pack/pack_verbs.h"
 #include "pack/png_reader.h"
@@ -91,7 +92,7 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (argv[1][0] == '-') {
-        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", Printable(argv[1]).c_str());
+        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", PrintableWord(argv[1]).c_str());
         PrintUsage(stderr);
         return kExitUnknownOption;
     }
@@ -104,7 +105,7 @@ int Run(int argc, char** argv) {
         }
         return verb.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", Printable(argv[1]).c_str());
+    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", PrintableWord(argv[1]).c_str());
     PrintUsage(stderr);
     return 1;
 }
@@ -112,6 +113,8 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-pack");
+    UseUtf8Arguments(argc, argv);
     IgnoreFileSizeSignal();
     return FinishToolOutput("taruk-pack", Run(argc, argv));
 }

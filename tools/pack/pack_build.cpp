@@ -41,7 +41,23 @@ struct SourceImage {
     AlphaSource alpha = AlphaSource::None;
 };
 
+// The size the picture's header gives, checked before the file is read whole and
+// decoded: a picture too large for a texture costs no more than its header.
+bool HasTextureSize(const std::string& path, std::string& error) {
+    std::vector<uint8_t> header;
+    uint64_t size = 0;
+    if (!ReadFileStart(path, kImageHeaderBytes, header, size, error)) return false;
+    int64_t width = 0;
+    int64_t height = 0;
+    if (!ImageHeaderSize(header.data(), header.size(), width, height)) return true; // decoder says
+    if (width == kTextureSize && height == kTextureSize) return true;
+    error = "is " + std::to_string(width) + "x" + std::to_string(height) + "; a texture is " +
+            std::to_string(kTextureSize) + "x" + std::to_string(kTextureSize);
+    return false;
+}
+
 bool ReadSourceImage(const std::string& path, SourceImage& source, std::string& error) {
+    if (!HasTextureSize(path, error)) return false;
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
     if (!ReadFileStart(path, kMaxImageFileBytes + 1, bytes, size, error)) return false;
@@ -92,7 +108,7 @@ uint32_t Distance(uint32_t a, uint32_t b) {
 
 bool NearlyMagenta(uint32_t pixel) {
     const uint32_t colour = pixel & 0xFFFFFF;
-    return colour != TransparentKey && Distance((colour >> 16) & 0xFF, 0xFF) <= kNearMagenta &&
+    return colour != kTransparentKey && Distance((colour >> 16) & 0xFF, 0xFF) <= kNearMagenta &&
            Distance((colour >> 8) & 0xFF, 0) <= kNearMagenta &&
            Distance(colour & 0xFF, 0xFF) <= kNearMagenta;
 }
@@ -103,7 +119,7 @@ uint32_t KeyOutAlpha(Image& image) {
     uint32_t keyed = 0;
     for (uint32_t& pixel : image.pixels) {
         if ((pixel >> 24) < kHalfAlpha) {
-            pixel = TransparentKey;
+            pixel = kTransparentKey;
             ++keyed;
         }
     }
@@ -129,13 +145,31 @@ bool ParseSlotOption(const char* text, uint32_t& slot, std::string& path) {
     return true;
 }
 
-} // namespace
-
-int RunBuild(int argc, char** argv) {
+// What the build command line asks for: the output, the images listed in slot order,
+// and the images --slot places.
+struct BuildRequest {
     std::string out;
     std::vector<std::string> listed;
     SlotSource placed[kTextureSlots];
     bool anyPlaced = false;
+};
+
+constexpr int kGoOn = -1; // a step's result when the build goes on
+
+// The pack must not take the place of one of the pictures it is made from.
+bool PackSparesItsPictures(const std::string& out, const std::vector<SlotSource>& sources) {
+    std::vector<std::string> pictures;
+    for (const SlotSource& source : sources) {
+        if (source.given) pictures.push_back(source.path);
+    }
+    std::string error;
+    if (OutputSparesInputs(out, pictures, error)) return true;
+    std::fprintf(stderr, "taruk-pack build: %s; nothing is written\n", Printable(error).c_str());
+    return false;
+}
+
+// Step 1: the arguments into the request; an exit status on a bad one.
+int ParseBuildArguments(int argc, char** argv, BuildRequest& r) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--slot") == 0) {
             uint32_t slot = 0;
@@ -147,66 +181,132 @@ int RunBuild(int argc, char** argv) {
                 return 1;
             }
             ++i;
-            if (placed[slot].given) {
+            if (r.placed[slot].given) {
                 std::fprintf(stderr, "taruk-pack build: slot %u is given twice\n", slot);
                 return 1;
             }
-            placed[slot] = {path, true};
-            anyPlaced = true;
+            r.placed[slot] = {path, true};
+            r.anyPlaced = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr,
                          "taruk-pack build: unknown option '%s'\n"
                          "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
-        } else if (out.empty()) {
-            out = argv[i];
+        } else if (r.out.empty()) {
+            r.out = argv[i];
         } else {
-            listed.push_back(argv[i]);
+            r.listed.push_back(argv[i]);
         }
     }
-    if (out.empty()) {
+    return kGoOn;
+}
+
+// Step 2: an output and between 1 and 16 images.
+int CheckBuildRequest(const BuildRequest& r) {
+    if (r.out.empty()) {
         std::fprintf(stderr, "taruk-pack build: no output file given\n"
                              "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n");
         return 1;
     }
-    if (listed.empty() && !anyPlaced) {
+    if (r.listed.empty() && !r.anyPlaced) {
         std::fprintf(stderr,
                      "taruk-pack build: no images given; a pack holds 1 to %d, image k "
                      "becoming texture slot k (or --slot N=IMAGE for slot N)\n",
                      kTextureSlots);
         return 1;
     }
-    if (listed.size() > static_cast<size_t>(kTextureSlots)) {
+    if (r.listed.size() > static_cast<size_t>(kTextureSlots)) {
         std::fprintf(stderr,
                      "taruk-pack build: %zu images given; a pack holds at most %d (slots 0..%d)\n",
-                     listed.size(), kTextureSlots, kTextureSlots - 1);
+                     r.listed.size(), kTextureSlots, kTextureSlots - 1);
         return 1;
     }
-    // The listed pictures fill the slots from 0 on; --slot places the others.
-    std::vector<SlotSource> sources(kTextureSlots);
-    size_t count = listed.size();
-    for (size_t k = 0; k < listed.size(); ++k) sources[k] = {listed[k], true};
+    return kGoOn;
+}
+
+// Step 3: each slot's image. The listed pictures fill the slots from 0 on; --slot
+// places the others. count becomes the number of slots the pack holds.
+int AssignSlots(const BuildRequest& r, std::vector<SlotSource>& sources, size_t& count) {
+    sources.assign(kTextureSlots, SlotSource{});
+    count = r.listed.size();
+    for (size_t k = 0; k < r.listed.size(); ++k) sources[k] = {r.listed[k], true};
     for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
-        if (!placed[slot].given) continue;
+        if (!r.placed[slot].given) continue;
         if (sources[slot].given) {
             std::fprintf(stderr,
                          "taruk-pack build: slot %u is given twice (%s is listed for it, and "
                          "--slot %u=%s)\n",
                          slot, Printable(sources[slot].path).c_str(), slot,
-                         Printable(placed[slot].path).c_str());
+                         Printable(r.placed[slot].path).c_str());
             return 1;
         }
-        sources[slot] = placed[slot];
+        sources[slot] = r.placed[slot];
         count = std::max(count, size_t{slot} + 1);
     }
+    if (!PackSparesItsPictures(r.out, sources)) return 1;
+    return kGoOn;
+}
 
+// What the pack makes of a sprite slot's alpha, or of a wall slot's see-through texels,
+// and a warning for a sprite's texels that are nearly the key without being it.
+void ReportSeeThrough(const std::string& path, size_t k, SourceImage& source) {
+    if (k >= static_cast<size_t>(kFirstSpriteSlot) && HasAlpha(source)) {
+        const uint32_t keyed = KeyOutAlpha(source.image);
+        if (keyed > 0) {
+            std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
+                        "transparent key 0xFF00FF)\n",
+                        Printable(path).c_str(), k, keyed);
+        }
+    } else if (const uint32_t seeThrough = SeeThroughTexels(source)) {
+        std::fprintf(stderr,
+                     "taruk-pack build: note: %s (slot %zu) has %u transparent or "
+                     "translucent texels; slot %zu is a wall's, so the pack keeps their "
+                     "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
+                     Printable(path).c_str(), k, seeThrough, k, kFirstSpriteSlot,
+                     kTextureSlots - 1);
+    }
+    uint32_t near = 0;
+    if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
+        for (uint32_t pixel : source.image.pixels) near += NearlyMagenta(pixel) ? 1 : 0;
+    }
+    if (near > 0) {
+        std::fprintf(stderr,
+                     "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
+                     "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
+                     "these are drawn (a fringe around a cut-out picture)\n",
+                     Printable(path).c_str(), k, near);
+    }
+}
+
+// Step 4, for one slot given an image: read it and check its size.
+bool ReadSlotImage(const std::string& path, size_t k, Image& slot) {
+    SourceImage source;
+    std::string error;
+    if (!ReadSourceImage(path, source, error)) {
+        std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", Printable(path).c_str(), k,
+                     Printable(error).c_str());
+        return false;
+    }
+    if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
+        std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
+                     Printable(path).c_str(), k, source.image.width, source.image.height,
+                     kTextureSize, kTextureSize);
+        return false;
+    }
+    ReportSeeThrough(path, k, source);
+    slot = std::move(source.image);
+    return true;
+}
+
+// Step 4: every slot's picture, the generated texture where no image is given; the
+// slots so filled are listed in `generated`. False when an image failed.
+bool LoadSlots(const std::vector<SlotSource>& sources, std::vector<Image>& slots,
+               std::string& generated) {
     auto bank = std::make_unique<TextureBank>();
     GenerateTextures(*bank);
-    std::vector<Image> slots(count);
-    std::string generated;
     bool failed = false;
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < slots.size(); ++k) {
         if (!sources[k].given) {
             slots[k].width = kTextureSize;
             slots[k].height = kTextureSize;
@@ -214,54 +314,14 @@ int RunBuild(int argc, char** argv) {
             generated += (generated.empty() ? "" : ", ") + std::to_string(k);
             continue;
         }
-        const std::string& path = sources[k].path;
-        SourceImage source;
-        std::string error;
-        if (!ReadSourceImage(path, source, error)) {
-            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", Printable(path).c_str(),
-                         k, Printable(error).c_str());
-            failed = true;
-            continue;
-        }
-        if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
-            std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
-                         Printable(path).c_str(), k, source.image.width, source.image.height,
-                         kTextureSize, kTextureSize);
-            failed = true;
-            continue;
-        }
-        if (k >= static_cast<size_t>(kFirstSpriteSlot) && HasAlpha(source)) {
-            const uint32_t keyed = KeyOutAlpha(source.image);
-            if (keyed > 0) {
-                std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
-                            "transparent key 0xFF00FF)\n",
-                            Printable(path).c_str(), k, keyed);
-            }
-        } else if (const uint32_t seeThrough = SeeThroughTexels(source)) {
-            std::fprintf(stderr,
-                         "taruk-pack build: note: %s (slot %zu) has %u transparent or "
-                         "translucent texels; slot %zu is a wall's, so the pack keeps their "
-                         "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
-                         Printable(path).c_str(), k, seeThrough, k, kFirstSpriteSlot,
-                         kTextureSlots - 1);
-        }
-        uint32_t near = 0;
-        if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
-            for (uint32_t pixel : source.image.pixels) near += NearlyMagenta(pixel) ? 1 : 0;
-        }
-        if (near > 0) {
-            std::fprintf(stderr,
-                         "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
-                         "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
-                         "these are drawn (a fringe around a cut-out picture)\n",
-                         Printable(path).c_str(), k, near);
-        }
-        slots[k] = std::move(source.image);
+        if (!ReadSlotImage(sources[k].path, k, slots[k])) failed = true;
     }
-    if (failed) {
-        std::fprintf(stderr, "taruk-pack build: %s not written\n", Printable(out).c_str());
-        return 1;
-    }
+    return !failed;
+}
+
+// Step 5: the pack written, and what it holds.
+int WritePack(const std::string& out, const std::vector<Image>& slots,
+              const std::string& generated) {
     std::string error;
     const std::vector<uint8_t> pack = EncodeTexturePack(slots);
     if (!WriteWholeFile(out, pack, error)) {
@@ -274,4 +334,23 @@ int RunBuild(int argc, char** argv) {
     if (!generated.empty()) std::printf("; generated textures in slots %s", generated.c_str());
     std::printf("\n");
     return 0;
+}
+
+} // namespace
+
+int RunBuild(int argc, char** argv) {
+    BuildRequest request;
+    int status = ParseBuildArguments(argc, argv, request);
+    if (status == kGoOn) status = CheckBuildRequest(request);
+    std::vector<SlotSource> sources;
+    size_t count = 0;
+    if (status == kGoOn) status = AssignSlots(request, sources, count);
+    if (status != kGoOn) return status;
+    std::vector<Image> slots(count);
+    std::string generated;
+    if (!LoadSlots(sources, slots, generated)) {
+        std::fprintf(stderr, "taruk-pack build: %s not written\n", Printable(request.out).c_str());
+        return 1;
+    }
+    return WritePack(request.out, slots, generated);
 }

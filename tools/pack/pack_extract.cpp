@@ -35,10 +35,18 @@ struct OutputPicture {
 };
 
 // Writes every picture into `dir`, or none: each is complete on disk before any gets its
-// name, and on a failure the directories this run made are removed again.
+// name, and on a failure the directories this run made are removed again. None may take
+// the place of `input`, the file the pictures come from (empty: none).
 bool WritePictures(const char* verb, const std::string& dir,
-                   const std::vector<OutputPicture>& pictures) {
+                   const std::vector<OutputPicture>& pictures, const std::string& input) {
     std::string error;
+    for (const OutputPicture& picture : pictures) {
+        if (!OutputSparesInputs(JoinPath(dir, picture.name), {input}, error)) {
+            std::fprintf(stderr, "taruk-pack %s: %s; nothing was written\n", verb,
+                         Printable(error).c_str());
+            return false;
+        }
+    }
     std::vector<std::string> created;
     if (!MakeDirectories(dir, created, error)) {
         std::fprintf(stderr, "taruk-pack %s: %s\n", verb, Printable(error).c_str());
@@ -87,7 +95,7 @@ int RunExtract(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n",
-                         Printable(argv[i]).c_str());
+                         PrintableWord(argv[i]).c_str());
             std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
             return kExitUnknownOption;
         }
@@ -123,7 +131,7 @@ int RunExtract(int argc, char** argv) {
     for (uint32_t slot = 0; slot < count; ++slot) {
         pictures.push_back({SlotImageName(slot), staging->texturePackStaging[slot]});
     }
-    if (!WritePictures("extract", dir, pictures)) return 1;
+    if (!WritePictures("extract", dir, pictures, packPath)) return 1;
     WarnAboutStaleSlots(dir, count);
     std::printf("%s: %u slot%s written to %s (%s .. %s)\n", Printable(packPath).c_str(), count,
                 count == 1 ? "" : "s", Printable(dir).c_str(), SlotImageName(0).c_str(),
@@ -134,7 +142,7 @@ int RunExtract(int argc, char** argv) {
 int RunGenerated(int argc, char** argv) {
     if (argc >= 1 && argv[0][0] == '-' && argv[0][1] != '\0') {
         std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n",
-                     Printable(argv[0]).c_str());
+                     PrintableWord(argv[0]).c_str());
         std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
         return kExitUnknownOption;
     }
@@ -150,7 +158,7 @@ int RunGenerated(int argc, char** argv) {
         pictures.push_back({SlotImageName(slot), bank->slots[slot]});
     }
     pictures.push_back({"portal.bmp", bank->portalTexture});
-    if (!WritePictures("generated", dir, pictures)) return 1;
+    if (!WritePictures("generated", dir, pictures, "")) return 1;
     std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
                 kTextureSlots, Printable(dir).c_str(), SlotImageName(0).c_str(),
                 SlotImageName(kTextureSlots - 1).c_str());

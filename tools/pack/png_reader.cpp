@@ -11,12 +11,15 @@
 #include <png.h>
 #endif
 
+#include "world/texture_bank.h"
+
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // A few bytes of PNG can claim any size; the pixels are decoded in memory, so pictures
-// past 4096 x 4096 (64 MiB of pixels) are refused before anything is allocated.
-constexpr uint64_t kMaxPngPixels = uint64_t{4096} * 4096;
+// larger than the largest one taruk-pack takes (a 128x128 texture) are refused before
+// anything is allocated.
+constexpr uint64_t kMaxPngPixels = uint64_t{kTexelsPerTexture};
 
 } // namespace
 

@@ -2,8 +2,6 @@
 // shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
 // writes each answered frame as a picture, asks the program to quit and reports how
 // it ended. It is also the reference client of the protocol and its benchmark.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,11 +15,12 @@
 
 #include "common/file_io.h"
 #include "common/image_io.h"
+#include "common/preview_scene.h"
+#include "common/preview_session.h"
 #include "common/printable.h"
 #include "common/stale_blocks.h"
+#include "common/tool_arguments.h"
 #include "preview/preview_block.h"
-#include "preview_scene.h"
-#include "preview_session.h"
 #include "render/frame.h"
 #include "shell/version.h"
 
@@ -116,6 +115,17 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+// A warning of one or more lines, each escaped: it may show the caption's own text.
+void PrintWarning(const std::string& warning) {
+    const std::string text = "warning: " + warning;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::fprintf(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
+                     Printable(text.substr(at, end - at)).c_str());
+        at = end + 1;
+    }
+}
+
 // Returns -1 when the options are good, else the exit code to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -148,9 +158,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             std::string error;
             std::vector<std::string> warnings;
             if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
-            for (const std::string& w : warnings) {
-                std::fprintf(stderr, "taruk-preview: warning: %s\n", w.c_str());
-            }
+            for (const std::string& w : warnings) PrintWarning(w);
             o.captionGiven = true;
         } else if (arg == "--fade") {
             if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
@@ -182,13 +190,15 @@ int ParseOptions(int argc, char** argv, Options& o) {
             PrintVersion("taruk-preview");
             return kExitOk;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", Printable(arg).c_str());
+            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n",
+                         PrintableWord(arg).c_str());
             std::fputs(kUsage, stderr);
             return kExitUnknownOption;
         } else if (o.level.empty()) {
             o.level = arg;
         } else {
-            return UsageError("only one level file can be given (" + o.level + ", " + arg + ")");
+            return UsageError("only one level file can be given (" + PrintableWord(o.level) + ", " +
+                              PrintableWord(arg) + ")");
         }
     }
     if (o.captionGiven || o.fadeGiven) o.overlay = true;
@@ -208,24 +218,12 @@ std::string PictureName(const std::string& out, size_t index, size_t count) {
     return out.substr(0, dot) + number + out.substr(dot);
 }
 
-// The same file under two names: the picture would overwrite its own input.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // An output picture that is one of the inputs is refused before anything runs.
 bool OutputsSpareTheInputs(const Options& o, size_t pictures, std::string& error) {
     for (size_t i = 0; i < pictures; ++i) {
-        const std::string picture = PictureName(o.out, i, pictures);
-        for (const std::string* input : {&o.level, &o.texturePack}) {
-            if (!input->empty() && SameFile(picture, *input)) {
-                error = "the output " + picture + " is the input " + *input +
-                        "; it would be overwritten";
-                return false;
-            }
+        if (!OutputSparesInputs(PictureName(o.out, i, pictures), {o.level, o.texturePack}, error)) {
+            error += "; it would be overwritten";
+            return false;
         }
     }
     return true;
@@ -248,7 +246,8 @@ int WaitFailure(PreviewSession& session, WaitOutcome outcome, const Options& o, 
                      session.EndDescription().c_str(), what,
                      session.exitCode() == 2 ? " (it rejected the block or the request)" : "");
         return kExitProgram;
-    case WaitOutcome::Done: break;
+    case WaitOutcome::Done:
+    case WaitOutcome::Idle: break;
     }
     return kExitOk;
 }
@@ -401,6 +400,8 @@ int Run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallLastResortHandler("taruk-preview");
+    UseUtf8Arguments(argc, argv);
     Options options;
     int code = ParseOptions(argc, argv, options);
     if (code >= 0) return FinishToolOutput("taruk-preview", code);

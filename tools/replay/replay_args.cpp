@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "common/printable.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/shared/byte_order_mark.h"
 
 const char* const kReplayUsage =
     "usage: taruk-replay [--frames N] [--input FILE] [--dump LIST] [--out DIR]\n"
@@ -67,7 +69,7 @@ bool ParseRange(const std::string& text, FrameRange& range, std::string& error) 
     const size_t dash = text.find('-');
     if (dash == std::string::npos) {
         if (!ParseNumber(text, range.first)) {
-            error = "bad frame number '" + text + "'";
+            error = "bad frame number '" + PrintableWord(text) + "'";
             return false;
         }
         range.last = range.first;
@@ -75,11 +77,11 @@ bool ParseRange(const std::string& text, FrameRange& range, std::string& error) 
     }
     if (!ParseNumber(text.substr(0, dash), range.first) ||
         !ParseNumber(text.substr(dash + 1), range.last)) {
-        error = "bad frame range '" + text + "' (expected F or F-L)";
+        error = "bad frame range '" + PrintableWord(text) + "' (expected F or F-L)";
         return false;
     }
     if (range.last < range.first) {
-        error = "frame range '" + text + "' ends before it starts";
+        error = "frame range '" + PrintableWord(text) + "' ends before it starts";
         return false;
     }
     return true;
@@ -108,7 +110,7 @@ bool ParseKeys(const std::string& text, ScriptLine& line, std::string& error) {
         const std::string name =
             text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         if (name.empty()) {
-            error = "empty key name in '" + text + "'";
+            error = "empty key name in '" + PrintableWord(text) + "'";
             return false;
         }
         bool known = false;
@@ -123,7 +125,7 @@ bool ParseKeys(const std::string& text, ScriptLine& line, std::string& error) {
             }
         }
         if (!known) {
-            error = "unknown key '" + name +
+            error = "unknown key '" + PrintableWord(name) +
                     "' (keys: W A S D UP DOWN LEFT RIGHT SHIFT E SPACE M F12 C TAB ESC UNFOCUS)";
             return false;
         }
@@ -159,8 +161,9 @@ bool ParseFrameList(const std::string& text, bool& all, std::vector<FrameRange>&
     }
 }
 
-bool ParseKeyScript(const std::string& text, const std::string& name,
+bool ParseKeyScript(const std::string& file, const std::string& name,
                     std::vector<ScriptLine>& lines, std::string& error) {
+    const std::string text(taruk_platform::WithoutByteOrderMark(file));
     lines.clear();
     size_t lineStart = 0;
     for (uint32_t number = 1; lineStart < text.size(); ++number) {
@@ -178,7 +181,7 @@ bool ParseKeyScript(const std::string& text, const std::string& name,
         if (words.size() != 2) {
             error = where;
             error += "expected 'RANGE KEY[+KEY...]', got '";
-            error += line;
+            error += PrintableWord(line);
             error += "'";
             return false;
         }
@@ -208,7 +211,8 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
         std::string arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             if (levelSeen) {
-                error = "more than one LEVEL given ('" + options.level + "' and '" + arg + "')";
+                error = "more than one LEVEL given ('" + PrintableWord(options.level) + "' and '" +
+                        PrintableWord(arg) + "')";
                 return false;
             }
             options.level = arg;
@@ -244,7 +248,7 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
         const bool takesValue = arg == "--frames" || arg == "--input" || arg == "--dump" ||
                                 arg == "--out" || arg == "--trace";
         if (!takesValue) {
-            error = "unknown option '" + std::string(argv[i]) + "'";
+            error = "unknown option '" + PrintableWord(argv[i]) + "'";
             options.unknownOption = true;
             return false;
         }
@@ -257,7 +261,8 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
         }
         if (arg == "--frames") {
             if (!ParseNumber(value, options.frames) || options.frames == 0) {
-                error = "--frames needs a whole number of at least 1, got '" + value + "'";
+                error = "--frames needs a whole number of at least 1, got '" +
+                        PrintableWord(value) + "'";
                 return false;
             }
         } else if (arg == "--input") {

@@ -27,6 +27,12 @@ void Reset();
 // puts another window in front for those frames.
 void AddInput(uint32_t first, uint32_t last, uint32_t keyMask, bool unfocused = false);
 
+// A quick tap of the keys of keyMask: pressed and released again between the keyboard
+// samples of frames frame-1 and frame, so that no sample finds them held. The program's
+// backends count such a press in the next sample; this feeds one for a test. Key scripts
+// never make taps.
+void AddTap(uint32_t frame, uint32_t keyMask);
+
 // Called inside Present with the picture and its frame number (0 for the first).
 using PresentHook = std::function<void(const Framebuffer& frame, uint32_t frameNumber)>;
 void SetPresentHook(PresentHook hook);

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/shared/key_taps.h"
 
 namespace headless {
 namespace {
@@ -56,6 +57,8 @@ struct State {
     bool cacheValid = false;
     uint32_t cachedKeys = 0;
     bool cachedUnfocused = false;
+    std::vector<std::pair<uint32_t, uint32_t>> taps; // (frame, keys) from AddTap
+    taruk_platform::KeyTaps frameTaps;               // the taps the current sample counts
 };
 
 State& S() {
@@ -63,41 +66,57 @@ State& S() {
     return state;
 }
 
+// Where a key range starts (+1) or ends (-1).
+struct RangeChange {
+    uint64_t frame;
+    int32_t step; // +1 starts the range, -1 ends it
+    const InputRange* range;
+};
+
+// The key bits whose count of ranges holding them is above 0.
+uint32_t HeldKeys(const int32_t (&holding)[kMaskBits]) {
+    uint32_t keys = 0;
+    for (int bit = 0; bit < kMaskBits; ++bit) {
+        if (holding[bit] > 0) keys |= 1u << bit;
+    }
+    return keys;
+}
+
+// Applies the changes at changes[i]'s frame to the counts; returns the index after them.
+size_t ApplyChanges(const std::vector<RangeChange>& changes, size_t i,
+                    int32_t (&holding)[kMaskBits], int32_t& unfocusedHolding) {
+    const uint64_t frame = changes[i].frame;
+    for (; i < changes.size() && changes[i].frame == frame; ++i) {
+        const InputRange& r = *changes[i].range;
+        for (int bit = 0; bit < kMaskBits; ++bit) {
+            if ((r.keyMask >> bit) & 1u) holding[bit] += changes[i].step;
+        }
+        if (r.unfocused) unfocusedHolding += changes[i].step;
+    }
+    return i;
+}
+
 // Each range starts holding its keys at `first` and stops after `last`; a count per key
 // bit tells whether any range still holds it.
 void BuildSegments(State& s) {
-    struct Change {
-        uint64_t frame;
-        int32_t step; // +1 starts the range, -1 ends it
-        const InputRange* range;
-    };
-    std::vector<Change> changes;
+    std::vector<RangeChange> changes;
     changes.reserve(s.input.size() * 2);
     for (const InputRange& r : s.input) {
         changes.push_back({r.first, +1, &r});
         changes.push_back({uint64_t{r.last} + 1, -1, &r});
     }
     std::sort(changes.begin(), changes.end(),
-              [](const Change& a, const Change& b) { return a.frame < b.frame; });
+              [](const RangeChange& a, const RangeChange& b) { return a.frame < b.frame; });
     int32_t holding[kMaskBits] = {};
     int32_t unfocusedHolding = 0;
     s.segments.clear();
     s.segments.push_back({0, 0, false});
     for (size_t i = 0; i < changes.size();) {
         const uint64_t frame = changes[i].frame;
-        for (; i < changes.size() && changes[i].frame == frame; ++i) {
-            const InputRange& r = *changes[i].range;
-            for (int bit = 0; bit < kMaskBits; ++bit) {
-                if ((r.keyMask >> bit) & 1u) holding[bit] += changes[i].step;
-            }
-            if (r.unfocused) unfocusedHolding += changes[i].step;
-        }
+        i = ApplyChanges(changes, i, holding, unfocusedHolding);
         if (frame > UINT32_MAX) break; // past the last frame that can be numbered
-        uint32_t keys = 0;
-        for (int bit = 0; bit < kMaskBits; ++bit) {
-            if (holding[bit] > 0) keys |= 1u << bit;
-        }
-        const InputSegment next{static_cast<uint32_t>(frame), keys, unfocusedHolding > 0};
+        const InputSegment next{static_cast<uint32_t>(frame), HeldKeys(holding),
+                                unfocusedHolding > 0};
         InputSegment& last = s.segments.back();
         if (last.keys == next.keys && last.unfocused == next.unfocused) continue;
         if (last.first == next.first) {
@@ -125,6 +144,10 @@ void ResolveFrameInput() {
     }
     while (at + 1 < s.segments.size() && s.segments[at + 1].first <= frame) ++at;
     s.cachedFrame = frame;
+    s.frameTaps.pressed = 0;
+    for (const auto& [tapFrame, keys] : s.taps) {
+        if (tapFrame == frame) s.frameTaps.pressed |= keys;
+    }
     s.cachedKeys = s.segments[at].keys;
     s.cachedUnfocused = s.segments[at].unfocused;
     s.cacheValid = true;
@@ -143,6 +166,8 @@ void Reset() {
     s.windowOpen = false;
     s.timerPeriod = false;
     s.input.clear();
+    s.taps.clear();
+    s.frameTaps = taruk_platform::KeyTaps{};
     s.segmentsValid = false;
     s.presentHook = nullptr;
     std::snprintf(s.soundCall, sizeof s.soundCall, "-");
@@ -154,6 +179,11 @@ void Reset() {
 void AddInput(uint32_t first, uint32_t last, uint32_t keyMask, bool unfocused) {
     S().input.push_back(InputRange{first, last, keyMask, unfocused});
     S().segmentsValid = false;
+    S().cacheValid = false;
+}
+
+void AddTap(uint32_t frame, uint32_t keyMask) {
+    S().taps.emplace_back(frame, keyMask);
     S().cacheValid = false;
 }
 
@@ -242,6 +272,7 @@ void Present(const Framebuffer& frame) {
     headless::State& s = headless::S();
     if (s.presentHook) s.presentHook(frame, s.framesPresented);
     s.framesPresented += 1;
+    taruk_platform::EndKeySample(s.frameTaps);
 }
 
 void CloseMainWindow() {
@@ -250,7 +281,9 @@ void CloseMainWindow() {
 
 bool IsKeyDown(Key key) {
     headless::ResolveFrameInput();
-    return (headless::S().cachedKeys & headless::KeyBit(key)) != 0;
+    const headless::State& s = headless::S();
+    return taruk_platform::SampledDown(s.frameTaps, key,
+                                       (s.cachedKeys & headless::KeyBit(key)) != 0);
 }
 
 void PlaySoundFile(const char* enginePath, bool loop) {

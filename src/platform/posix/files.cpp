@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
@@ -66,6 +67,23 @@ int64_t FileRead(const File& file, void* buffer, size_t n) {
 void FileClose(File& file) {
     if (file.fd >= 0) close(file.fd);
     file.fd = -1;
+}
+
+} // namespace platform
+
+namespace platform {
+
+const char* FileErrorText() {
+    return std::strerror(errno);
+}
+
+} // namespace platform
+
+namespace platform {
+
+// The screenshot stays where the user is: a Linux user chose the directory.
+bool FileReplaceInPictures(const char*, const void*, size_t, const void*, size_t, char*, size_t) {
+    return false;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 // The program's C entry: the options, the installed data directory, the key
 // bindings and the recording, then the run itself in the shell.
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +11,9 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/sdl/key_bindings.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/key_bindings.h"
 #include "platform/shared/printable.h"
 #include "shell/program_options.h"
 #include "shell/shell.h"
@@ -25,40 +27,6 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitCannotRecord = 1;
-constexpr uint64_t kMaxKeyBindingsBytes = uint64_t{1} << 20; // far more than every key twice
-
-// The user's key-binding file, when there is one; every bad line is told and left out.
-KeyBindings ReadKeyBindings() {
-    KeyBindings bindings = DefaultKeyBindings();
-    const std::string path = KeyBindingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (path.empty()) return bindings;
-    // Read like every file the program takes in: a regular file only (a FIFO under the
-    // name never blocks the start), of a size a list of bindings can have.
-    platform::File file;
-    if (!platform::FileOpenRead(path.c_str(), file)) return bindings; // no file: the usual keys
-    uint64_t size = 0;
-    std::string text;
-    if (platform::FileSize(file, size) && size <= kMaxKeyBindingsBytes) {
-        text.resize(static_cast<size_t>(size));
-        const int64_t got = platform::FileRead(file, text.data(), text.size());
-        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    } else {
-        platform::Report((taruk_platform::Printable(path) +
-                          ": larger than a key-binding file can be; the usual keys are used")
-                             .c_str());
-    }
-    platform::FileClose(file);
-    std::vector<std::string> errors;
-    ParseKeyBindings(text, bindings, errors);
-    for (const std::string& e : errors) {
-        std::string line = path;
-        line += ":";
-        line += e;
-        line += "; the line is ignored";
-        platform::Report(taruk_platform::Printable(line).c_str());
-    }
-    return bindings;
-}
 
 void KeepLastFrame(uint32_t frameNumber) {
     g_lastFrame = TakeStateLine(g_engine, frameNumber, sdl_sound::LastSoundCall());
@@ -67,6 +35,10 @@ void KeepLastFrame(uint32_t frameNumber) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit (ulimit -f) then fails with EFBIG and is told like a
+    // full disk (a recording that cannot start, a screenshot not saved), instead of the
+    // signal ending the program with the old file already gone.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProgramOptions options;
     char error[256] = {};
     switch (ParseProgramOptions(argc, argv, options, error, sizeof error)) {
@@ -79,6 +51,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Run: break;
     }
 
+    if (!ReportUnusedArguments(options)) return kExitUsage;
     taruk_posix::UseInstalledDataWhenNeeded();
     TakeFirstArgument(options.level, g_engine.commandArgument);
     const bool preview = std::strncmp(g_engine.commandArgument, "--preview:", 10) == 0;
@@ -90,10 +63,13 @@ int main(int argc, char** argv) {
     settings.vsync = options.vsync;
     settings.mouse = options.mouse;
     settings.mouseSensitivity = options.mouseSensitivity;
+    settings.notify = options.notify;
     sdl_window::Configure(settings);
 
     const bool recording = options.recordPath != nullptr && !preview;
-    if (!preview) sdl_window::SetKeyBindings(ReadKeyBindings());
+    if (!preview)
+        sdl_window::SetKeyBindings(ReadKeyBindingsFile(
+            KeyBindingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))));
     if (recording) {
         std::string why;
         if (!sdl_window::StartRecording(options.recordPath, g_engine.commandArgument, why)) {

@@ -13,13 +13,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_clock.h"
-#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_quiet.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/key_recorder.h"
+#include "platform/shared/key_slots.h"
+#include "platform/shared/key_taps.h"
+#include "platform/shared/notices.h"
 #include "render/frame.h"
 
 namespace {
@@ -62,24 +66,11 @@ KeyBindings g_bindings = DefaultKeyBindings();
 FrameSample g_sample;
 Mouse g_mouse;
 KeyRecorder g_recorder;
+taruk_platform::KeyTaps g_taps; // presses since the last sample, so a quick tap is seen
 sdl_window::PresentObserver g_presentObserver = nullptr;
 uint32_t g_framesPresented = 0;
-
-// The key slots of each action: the first gets the action's keys; for the default
-// keys of a pair (W and Up) the second key has a slot of its own.
-struct ActionSlots {
-    platform::Key first;
-    platform::Key second; // Key::Count: none
-};
-constexpr ActionSlots kActionSlots[kActionCount] = {
-    {platform::Key::W, platform::Key::Up},       {platform::Key::S, platform::Key::Down},
-    {platform::Key::A, platform::Key::Count},    {platform::Key::D, platform::Key::Count},
-    {platform::Key::Left, platform::Key::Count}, {platform::Key::Right, platform::Key::Count},
-    {platform::Key::E, platform::Key::Space},    {platform::Key::Shift, platform::Key::Count},
-    {platform::Key::M, platform::Key::Count},    {platform::Key::F12, platform::Key::Count},
-    {platform::Key::C, platform::Key::Count},    {platform::Key::Tab, platform::Key::Count},
-    {platform::Key::Esc, platform::Key::Count},
-};
+Notices g_notices;             // with --notify
+const char* g_title = nullptr; // the window's own title, under a message
 
 // True when `name` is one of the comma-separated names in `list` (any case).
 bool ListNames(const char* list, const char* name) {
@@ -122,16 +113,21 @@ void AddScancode(platform::Key key, SDL_Scancode sc) {
 
 void ResolveScancodes() {
     for (int32_t& n : g_video.scancodeCount) n = 0;
-    for (int32_t a = 0; a < kActionCount; ++a) {
-        const ActionKeys& keys = g_bindings.actions[a];
-        const ActionSlots slots = kActionSlots[a];
-        for (int32_t i = 0; i < keys.count; ++i) {
-            const BoundKey& b = keys.keys[i];
-            const auto fixed = static_cast<SDL_Scancode>(b.scancode);
-            const SDL_Scancode sc =
-                b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
-            const bool ownSlot = keys.line == 0 && i == 1 && slots.second != platform::Key::Count;
-            AddScancode(ownSlot ? slots.second : slots.first, sc);
+    taruk_platform::ForEachBoundKey(g_bindings, [](platform::Key slot, const BoundKey& b) {
+        const auto fixed = static_cast<SDL_Scancode>(b.scancode);
+        const SDL_Scancode sc =
+            b.letter != 0 ? LayoutScancode(static_cast<SDL_Keycode>(b.letter), fixed) : fixed;
+        AddScancode(slot, sc);
+    });
+}
+
+// A key-down event (not a repeat) of a scancode some key is bound to.
+void NoteKeyDown(SDL_Scancode sc) {
+    for (size_t k = 0; k < kKeyCount; ++k) {
+        for (int32_t i = 0; i < g_video.scancodeCount[k]; ++i) {
+            if (g_video.scancodes[k][i] == sc) {
+                taruk_platform::NoteKeyPress(g_taps, static_cast<platform::Key>(k));
+            }
         }
     }
 }
@@ -291,10 +287,22 @@ bool OpenMainWindow(const char* className, const char* title, int32_t width, int
     SDL_StopTextInput();
     ResolveScancodes();
     sdl_sound::Open();
+    g_title = title;
+    if (g_settings.notify) {
+        const std::string startup = OpenNoticeWindow(g_notices);
+        if (!startup.empty()) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "TARUK", startup.c_str(),
+                                     g_video.window);
+            g_video.repaint = true;
+        }
+    }
     return true;
 }
 
 bool PumpMessages() {
+    if (g_settings.notify && ExpireNotice(g_notices, TickCount())) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
     bool quit = false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev) != 0) {
@@ -302,6 +310,7 @@ bool PumpMessages() {
         case SDL_QUIT: quit = true; break;
         case SDL_KEYDOWN:
             if (IsQuitKey(ev.key.keysym.scancode)) quit = true;
+            if (ev.key.repeat == 0) NoteKeyDown(ev.key.keysym.scancode);
             if (ev.key.repeat == 0 &&
                 (ev.key.keysym.sym == SDLK_F11 ||
                  (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0))) {
@@ -345,6 +354,7 @@ void Present(const Framebuffer& frame) {
     // The frame's keyboard sample is over: record it and start the next.
     RecorderAddFrame(g_recorder, g_sample.keys, g_sample.unfocused);
     g_sample = FrameSample{};
+    taruk_platform::EndKeySample(g_taps);
     if (g_presentObserver != nullptr) g_presentObserver(g_framesPresented);
     g_framesPresented += 1;
     if (g_video.renderer == nullptr) return;
@@ -371,6 +381,9 @@ void CloseMainWindow() {
 
 void Report(const char* line) {
     std::fprintf(stderr, "taruk: %s\n", line);
+    if (g_settings.notify && AddNotice(g_notices, line, TickCount()) && g_video.window != nullptr) {
+        SDL_SetWindowTitle(g_video.window, NoticeTitle(g_notices, g_title).c_str());
+    }
 }
 
 bool IsKeyDown(Key key) {
@@ -381,6 +394,8 @@ bool IsKeyDown(Key key) {
     for (int32_t i = 0; i < g_video.scancodeCount[k]; ++i) {
         if (state[g_video.scancodes[k][i]] != 0) down = true;
     }
+    // A tap that went down and up since the last sample counts as down in this one.
+    down = taruk_platform::SampledDown(g_taps, key, down);
     // The mouse turns by holding a turning key for the frame, so its turns are
     // exactly those of the keys and a recording replays them.
     if (key == Key::Left && FrameMouseTurn() < 0) down = true;

@@ -1,25 +1,22 @@
 // What the program's command line and key-binding file set in its SDL window: the
-// window size and fullscreen, the scaling, vsync, mouse turning, the keys of each
-// action and the recording of a session. None of it changes a frame.
+// window size and fullscreen, the scaling, vsync, mouse turning (their rules are shared
+// with the other window backends), the keys of each action and the recording of a
+// session. None of it changes a frame.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/sdl/key_bindings.h"
+#include "platform/shared/key_bindings.h"
+#include "platform/shared/window_rules.h"
 
 namespace sdl_window {
 
-constexpr int32_t kDefaultScale = 4; // 1280x960, the size the program has always had
-
-struct Settings {
-    bool fullscreen = false;
-    int32_t scale = 0; // 1..8; 0: the default, or what fits the desktop
-    bool integerScale = false;
-    bool vsync = false;
-    bool mouse = false;
-    int32_t mouseSensitivity = 4;
-};
+using taruk_platform::ChooseWindowScale;
+using taruk_platform::kDefaultScale;
+using taruk_platform::MouseTurn;
+using taruk_platform::TakeMouseTurn;
+using Settings = taruk_platform::WindowSettings;
 
 // Both take effect when the window opens.
 void Configure(const Settings& settings);
@@ -35,44 +32,5 @@ bool StopRecording(const char* lastState);
 // Called in every Present with the number of frames presented before it.
 using PresentObserver = void (*)(uint32_t frameNumber);
 void SetPresentObserver(PresentObserver observer);
-
-// The window's scale: the one asked for, else the default 4 or the largest whole
-// multiple of 320x240 that fits, with the window's frame, into the usable desktop;
-// never below 1.
-constexpr int32_t ChooseWindowScale(int32_t requested, int32_t usableWidth, int32_t usableHeight,
-                                    int32_t frameWidth, int32_t frameHeight) {
-    if (requested > 0) return requested;
-    int32_t scale = kDefaultScale;
-    while (scale > 1 &&
-           (320 * scale + frameWidth > usableWidth || 240 * scale + frameHeight > usableHeight)) {
-        --scale;
-    }
-    return scale;
-}
-
-// Mouse motion to turning: accumulated motion, times the sensitivity, gives one
-// turning step of the keys per kMouseStepUnits; at most kMouseBacklogSteps wait, so the
-// view stops soon after the mouse does. Returns -1 (left), 0 or 1 (right) for a frame.
-constexpr int32_t kMouseStepUnits = 32;
-constexpr int32_t kMouseBacklogSteps = 4;
-struct MouseTurn {
-    int32_t units = 0;
-};
-constexpr int32_t TakeMouseTurn(MouseTurn& m, int32_t motionX, int32_t sensitivity) {
-    constexpr int32_t kLimit = kMouseStepUnits * kMouseBacklogSteps;
-    int64_t units = static_cast<int64_t>(m.units) + static_cast<int64_t>(motionX) * sensitivity;
-    if (units > kLimit) units = kLimit;
-    if (units < -kLimit) units = -kLimit;
-    int32_t turn = 0;
-    if (units >= kMouseStepUnits) {
-        units -= kMouseStepUnits;
-        turn = 1;
-    } else if (units <= -kMouseStepUnits) {
-        units += kMouseStepUnits;
-        turn = -1;
-    }
-    m.units = static_cast<int32_t>(units);
-    return turn;
-}
 
 } // namespace sdl_window

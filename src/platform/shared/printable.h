@@ -75,4 +75,23 @@ inline std::string Printable(std::string_view text) {
     return out;
 }
 
+// The most problems of one file a program lists before it only counts the rest.
+constexpr size_t kMaxReportedProblems = 20;
+
+// The most of one quoted word a message shows: enough to recognise it, never a screenful.
+constexpr size_t kMaxQuotedBytes = 80;
+
+// A word from the input as a message quotes it: its first kMaxQuotedBytes bytes (never
+// half a UTF-8 character) shown as Printable does, and "..." when there was more.
+inline std::string PrintableWord(std::string_view text, size_t maxBytes = kMaxQuotedBytes) {
+    if (text.size() <= maxBytes) return Printable(text);
+    size_t cut = maxBytes;
+    // Back to the start of the character the cut falls in (at most three steps).
+    for (size_t back = 0; back < 3 && cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80;
+         ++back) {
+        --cut;
+    }
+    return Printable(text.substr(0, cut)) + "...";
+}
+
 } // namespace taruk_platform

@@ -1,21 +1,22 @@
 // Whole-file replacement on kernel32: the new content goes to a fresh temporary file
-// beside the target (CreateFileA, no sharing), is written and flushed, and only then
-// moved over the target with MoveFileExA (replace, write-through), so a failed or
+// beside the target (CreateFileW, no sharing), is written and flushed, and only then
+// moved over the target with MoveFileExW (replace, write-through), so a failed or
 // short write never damages the file that was there before.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/shared/write_faults.h"
 #include "platform/win32/win32_file_replace.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
 constexpr int kNameAttempts = 100; // fresh temporary names tried before giving up
-using taruk_win32::kPathBytes;
 
 taruk_platform::WriteFaults gFaults; // test injection, consumed by one FileReplace
 uint32_t gTemporarySerial = 0;       // makes temporary names unique within the process
@@ -62,23 +63,23 @@ void SetWriteFaults(const WriteFaults& faults) {
 
 namespace taruk_win32 {
 
-uint32_t PrepareReplacement(const char* path, const void* a, size_t na, const void* b, size_t nb,
-                            PreparedFile& prepared) {
+uint32_t PrepareReplacement(const std::wstring& path, const void* a, size_t na, const void* b,
+                            size_t nb, PreparedFile& prepared) {
     const taruk_platform::WriteFaults faults = gFaults;
     gFaults = taruk_platform::WriteFaults{};
     prepared = PreparedFile{};
-    const size_t length = std::strlen(path);
-    if (length == 0 || length >= sizeof prepared.target) return ERROR_FILENAME_EXCED_RANGE;
-    std::memcpy(prepared.target, path, length + 1);
+    if (path.empty()) return ERROR_INVALID_NAME;
+    prepared.target = path;
 
-    char temporary[kPathBytes];
+    std::wstring temporary;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
-        const int n = std::snprintf(temporary, sizeof temporary, "%s.%lu.%u.tmp", path,
-                                    GetCurrentProcessId(), gTemporarySerial++);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof temporary) return ERROR_FILENAME_EXCED_RANGE;
-        h = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+        wchar_t suffix[48];
+        std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu.%u.tmp",
+                      GetCurrentProcessId(), gTemporarySerial++);
+        temporary = path + suffix;
+        h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             return GetLastError();
         }
@@ -98,39 +99,42 @@ uint32_t PrepareReplacement(const char* path, const void* a, size_t na, const vo
         failure = GetLastError();
     }
     if (!ok) {
-        DeleteFileA(temporary);
+        DeleteFileW(temporary.c_str());
         return failure != ERROR_SUCCESS ? failure : ERROR_WRITE_FAULT;
     }
-    std::memcpy(prepared.temporary, temporary, sizeof temporary);
+    prepared.temporary = temporary;
     return ERROR_SUCCESS;
 }
 
 uint32_t CommitReplacement(PreparedFile& prepared) {
-    if (prepared.temporary[0] == 0) return ERROR_INVALID_PARAMETER;
-    if (MoveFileExA(prepared.temporary, prepared.target,
+    if (prepared.temporary.empty()) return ERROR_INVALID_PARAMETER;
+    if (MoveFileExW(prepared.temporary.c_str(), prepared.target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         const DWORD failure = GetLastError();
         AbandonReplacement(prepared);
         return failure;
     }
-    prepared.temporary[0] = 0;
+    prepared.temporary.clear();
     return ERROR_SUCCESS;
 }
 
 void AbandonReplacement(PreparedFile& prepared) {
-    if (prepared.temporary[0] != 0) DeleteFileA(prepared.temporary);
-    prepared.temporary[0] = 0;
+    if (!prepared.temporary.empty()) DeleteFileW(prepared.temporary.c_str());
+    prepared.temporary.clear();
 }
 
 } // namespace taruk_win32
 
 namespace platform {
 
-// A failure leaves errno saying why, as the POSIX writer does, for the caller's message.
+// A failure leaves errno saying why, as the POSIX writer does, and the Windows code for
+// FileErrorText, for the caller's message.
 bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b, size_t nb) {
     taruk_win32::PreparedFile prepared;
-    uint32_t code = taruk_win32::PrepareReplacement(enginePath, a, na, b, nb, prepared);
+    uint32_t code =
+        taruk_win32::PrepareReplacement(taruk_win32::LocalPath(enginePath), a, na, b, nb, prepared);
     if (code == ERROR_SUCCESS) code = taruk_win32::CommitReplacement(prepared);
+    if (code != ERROR_SUCCESS) taruk_win32::NoteFileError(code);
     switch (code) {
     case ERROR_SUCCESS: return true;
     case ERROR_ACCESS_DENIED:
@@ -143,6 +147,44 @@ bool FileReplace(const char* enginePath, const void* a, size_t na, const void* b
     default: errno = EIO; break;
     }
     return false;
+}
+
+} // namespace platform
+
+namespace {
+
+// Makes every missing folder of `dir` (an absolute path); true when it is there at the end.
+bool MakeFolders(const std::wstring& dir) {
+    for (size_t at = dir.find_first_of(L"\\/", 3); at != std::wstring::npos;
+         at = dir.find_first_of(L"\\/", at + 1)) {
+        CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
+    }
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(dir.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace
+
+namespace platform {
+
+bool FileReplaceInPictures(const char* fileName, const void* a, size_t na, const void* b, size_t nb,
+                           char* where, size_t whereSize) {
+    wchar_t profile[32768];
+    const DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, 32768);
+    if (n == 0 || n >= 32768) return false;
+    const std::wstring dir = std::wstring(profile, n) + L"\\Pictures\\TARUK";
+    const std::wstring path = dir + L"\\" + taruk_win32::Wide(fileName);
+    const std::string text = taruk_win32::Utf8(path);
+    if (text.size() >= whereSize || !MakeFolders(dir)) return false;
+    taruk_win32::PreparedFile prepared;
+    const DWORD saved = taruk_win32::LastFileError(); // the first failure is the one to tell
+    uint32_t code = taruk_win32::PrepareReplacement(path, a, na, b, nb, prepared);
+    if (code == ERROR_SUCCESS) code = taruk_win32::CommitReplacement(prepared);
+    taruk_win32::NoteFileError(saved);
+    if (code != ERROR_SUCCESS) return false;
+    std::memcpy(where, text.c_str(), text.size() + 1);
+    return true;
 }
 
 } // namespace platform

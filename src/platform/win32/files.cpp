@@ -1,11 +1,13 @@
-// Reading files by the engine's path on kernel32: CreateFileA (read access, shared for
+// Reading files by the engine's path on kernel32: CreateFileW (read access, shared for
 // reading, existing files only), GetFileSize, ReadFile, CloseHandle. The engine's paths
-// are Windows paths already, and the file system ignores the case of names.
+// are Windows paths already, in UTF-8, and the file system ignores the case of names;
+// assets\ comes from beside the program when the working directory has none.
 #include <windows.h>
 
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
@@ -22,16 +24,20 @@ namespace platform {
 
 bool FileOpenRead(const char* enginePath, File& file) {
     file.handle = nullptr;
-    HANDLE h = CreateFileA(enginePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const std::wstring path = taruk_win32::LocalPath(enginePath);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        const DWORD code = GetLastError();
+        taruk_win32::NoteFileError(code);
+        errno = code == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
         return false;
     }
     // Directories do not open without backup semantics; pipes and devices can, and
     // are turned away before the first read.
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
+        taruk_win32::NoteFileError(ERROR_BAD_FILE_TYPE);
         errno = EINVAL;
         return false;
     }

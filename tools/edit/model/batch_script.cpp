@@ -155,10 +155,12 @@ void BatchRun::Check() {
     CheckContext ctx;
     ctx.assetsDir = assetsDir_;
     const std::vector<LevelProblem> problems = CheckLevelDocument(session_.edit.doc(), ctx);
+    bool anyError = false;
     for (const LevelProblem& p : problems) {
         out_ += (p.error ? "" : "warning: ") + Printable(p.text) + "\n";
+        anyError = anyError || p.error;
     }
-    if (!HasErrors(problems)) out_ += "ok\n";
+    if (!anyError) out_ += "ok\n";
 }
 
 bool BatchRun::Sprite(const std::vector<std::string>& w, Failure& failure) {

@@ -26,7 +26,8 @@ EditTarget TargetOf(const LevelDiagnostic& d) {
 
 void Append(const std::vector<LevelDiagnostic>& list, std::vector<LevelProblem>& out) {
     for (const LevelDiagnostic& d : list) {
-        out.push_back({d.severity == DiagnosticSeverity::Error, d.message, TargetOf(d)});
+        out.push_back(
+            {d.severity == DiagnosticSeverity::Error, d.destination, d.message, TargetOf(d)});
     }
 }
 
@@ -45,7 +46,7 @@ std::vector<LevelProblem> CheckLevelDocument(const LevelDocument& doc, const Che
 
 bool HasErrors(const std::vector<LevelProblem>& problems) {
     for (const LevelProblem& p : problems) {
-        if (p.error) return true;
+        if (p.error && !p.destination) return true;
     }
     return false;
 }

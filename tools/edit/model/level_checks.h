@@ -11,7 +11,8 @@
 #include "level_edit.h"
 
 struct LevelProblem {
-    bool error = false; // the game would reject the level
+    bool error = false;       // an error of the checks (shown as one)
+    bool destination = false; // about a portal's destination: the game still takes this level
     std::string text;
     EditTarget target;
 };
@@ -22,4 +23,6 @@ struct CheckContext {
 };
 
 std::vector<LevelProblem> CheckLevelDocument(const LevelDocument& doc, const CheckContext& ctx);
+// True when the game would reject the level: an error about the level itself, not about
+// where one of its portals leads.
 bool HasErrors(const std::vector<LevelProblem>& problems);

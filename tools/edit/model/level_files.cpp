@@ -163,9 +163,10 @@ OpenedLevel ReadLevelPair(const LevelPaths& paths, const std::string& named, Ope
 }
 
 std::string RejectionOf(const LevelDocument& doc) {
-    // The warnings do not matter here, only the game's rules.
+    // The warnings do not matter here, only the game's rules: a portal that arrives in a
+    // wall of another level is that level's trouble, and the game still takes this one.
     for (const LevelProblem& p : CheckLevelDocument(doc, CheckContext{})) {
-        if (p.error) return p.text;
+        if (p.error && !p.destination) return p.text;
     }
     return std::string();
 }
