@@ -764,6 +764,29 @@ TEST(EditBatch, EachCommandFamilyEditsAndSaves) {
              d.tiles[TileIndex(9, 9)] = TilePortal;
              d.portals.push_back(FixturePortal(9, 9, "gallery.dat", 3, 4, 128, 0));
          }},
+        {"paint 12 3 4\ncopy 12 3 14 4\nrotate\npaste 20 10\nsave", // 3x2 turned to 2x3
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(12, 3)] = 4;
+             d.tiles[TileIndex(21, 10)] = 4;
+         }},
+        {"paint 12 3 4\ncopy 12 3 13 3\nflip x\npaste 20 10\nflip y\nflip x\npaste 20 20\nsave",
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(12, 3)] = 4;
+             d.tiles[TileIndex(21, 10)] = 4;
+             d.tiles[TileIndex(20, 20)] = 4;
+         }},
+        {"cut 5 5 5 5\npaste 6 6\nsave",
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(5, 5)] = 0;
+             d.tiles[TileIndex(6, 6)] = 2;
+         }},
+        {"cut 5 5 5 5\npaste 6 6\nundo\nsave", // the paste is one step
+         [](LevelDocument& d) { d.tiles[TileIndex(5, 5)] = 0; }},
+        {"brush 3\npaint 20 20 9\nbrush 1\npaint 12 3 9\nsave",
+         [](LevelDocument& d) {
+             for (int32_t i : RectTiles(19, 19, 21, 21, true)) d.tiles[i] = 9;
+             d.tiles[TileIndex(12, 3)] = 9;
+         }},
         {"portal arrival 0 5 6 384\nsave",
          [](LevelDocument& d) {
              d.portals[0].destX = 5;
@@ -828,6 +851,9 @@ TEST(EditBatch, AnErrorNamesTheLineAndSavesNothing) {
         {"sprite delete 2", "room.txt", "s.txt:1: sprite '2' is not a number 0..1"},
         {"portal add 9 9 map.dat\nportal move 1 7 1", "room.txt",
          "s.txt:2: portal 1 cannot stand on (7, 1): another portal or a wall is there"},
+        {"paste 3 3", "room.txt", "s.txt:1: nothing to paste: copy or cut a region first"},
+        {"brush 6", "room.txt", "s.txt:1: brush size '6' is not a number 1..5"},
+        {"copy 3 3 3 32", "room.txt", "s.txt:1: row '32' is not a number 0..31"},
         {"portal arrival 0 5 32 0", "room.txt", "s.txt:1: arrival row '32' is not a number 0..31"},
         {"portal arrival 0 5 6", "room.txt", "s.txt:1: usage: portal arrival N X Y ANGLE"},
         {"undo", "room.txt", "s.txt:1: nothing to undo"},

@@ -150,7 +150,7 @@ void EditApp::RefreshPictures() {
                 const uint32_t t =
                     texels != nullptr ? texels[y * kTextureSize + x] & 0xFFFFFF : 0xFFFFFF;
                 atlas[static_cast<size_t>(y0 + y) * atlasWidth + x0 + x] =
-                    keyed && t == TransparentKey ? 0 : (0xFF000000u | t);
+                    keyed && t == kTransparentKey ? 0 : (0xFF000000u | t);
             }
         }
     };
