@@ -74,7 +74,7 @@ click 969 469 # Stop scene
 # it selects the start pose on the map.
 click 308 122
 sleep 0.3
-click 60 650
+click 60 672
 shot editor
 
 # The level is changed and unsaved, so the editor would ask; it is simply stopped.
