@@ -175,6 +175,7 @@ public:
 
     Tool tool_ = Tool::Pencil;
     uint8_t paletteCode_ = 1;
+    int32_t brush_ = 1;        // the pencil's and the eraser's square, 1..5 tiles
     uint32_t spriteSlot_ = 10; // the sprite tool's picture
     float spriteScale_ = 1.0f; // and its size
     void DrawSpritePalette();

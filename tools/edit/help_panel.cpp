@@ -33,6 +33,7 @@ const KeyLine kMapKeys[] = {
           "the mouse is, drag moves"},
     {"C", "camera: click places the 3D camera, a drag turns it"},
     {"T", "start pose: click places it, a drag turns it"},
+    {"[ and ]", "a smaller or larger brush for the pencil and the eraser (1..5 tiles)"},
     {"0..9", "tile codes 0..9"},
     {"Shift+0", "the portal tile"},
     {"Shift+1..5", "texture-pack slots 11..15"},

@@ -7,6 +7,7 @@
 
 #include "edit_app.h"
 #include "model/sprite_tool.h"
+#include "model/stamp.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -272,12 +273,17 @@ void EditApp::DrawMap() {
         if (pressed && onMap) {
             edit_.BeginGesture();
             dragging_ = true;
-            edit_.SetTile(column, row, paint);
+            edit_.PaintTiles(BrushTiles(column, row, brush_), paint, "paint");
             dragColumn_ = column;
             dragRow_ = row;
         } else if (held && dragging_ && (cColumn != dragColumn_ || cRow != dragRow_)) {
-            // Fill the gap a fast drag jumps over.
-            edit_.PaintTiles(LineTiles(dragColumn_, dragRow_, cColumn, cRow), paint, "paint");
+            // Fill the gap a fast drag jumps over, with the brush at every tile of it.
+            std::vector<int32_t> stroke;
+            for (int32_t i : LineTiles(dragColumn_, dragRow_, cColumn, cRow)) {
+                const std::vector<int32_t> square = BrushTiles(i % kMapSize, i / kMapSize, brush_);
+                stroke.insert(stroke.end(), square.begin(), square.end());
+            }
+            edit_.PaintTiles(stroke, paint, "paint");
             dragColumn_ = cColumn;
             dragRow_ = cRow;
         }

@@ -7,6 +7,7 @@
 #include "edit_app.h"
 #include "imgui_stdlib.h"
 #include "model/edit_paths.h"
+#include "model/stamp.h"
 #include "panel_widgets.h"
 
 using namespace edit_panels;
@@ -194,6 +195,11 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
             tool_ == Tool::Sprite || tool_ == Tool::Camera || tool_ == Tool::Start) {
             tool_ = Tool::Pencil;
         }
+    }
+    if (k == SDL_SCANCODE_LEFTBRACKET || k == SDL_SCANCODE_RIGHTBRACKET) {
+        brush_ =
+            std::clamp(brush_ + (k == SDL_SCANCODE_RIGHTBRACKET ? 1 : -1), kMinBrush, kMaxBrush);
+        SetStatus("Brush " + std::to_string(brush_) + " x " + std::to_string(brush_));
     }
     if (k == SDL_SCANCODE_DELETE) DeleteSelection();
     if (k == SDL_SCANCODE_ESCAPE) {

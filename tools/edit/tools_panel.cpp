@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "edit_app.h"
+#include "model/stamp.h"
 #include "panel_widgets.h"
 #include "world/world_state.h"
 
@@ -66,6 +67,11 @@ void EditApp::DrawToolsPanel() {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ToolHint(t));
     }
     if (tool_ == Tool::Rect) ImGui::Checkbox("filled", &rectFilled_);
+    if (tool_ == Tool::Pencil || tool_ == Tool::Erase) {
+        ImGui::SetNextItemWidth(100);
+        ImGui::SliderInt("brush ([ ])", &brush_, kMinBrush, kMaxBrush);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("The square the pencil and eraser paint");
+    }
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
     ImGui::Separator();
     if (tool_ == Tool::Sprite) {
