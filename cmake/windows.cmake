@@ -154,3 +154,33 @@ if(TARUK_TESTS)
     # One ctest entry for the whole suite: each entry would start Wine once more.
     add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+# The editor's Windows parts need no SDL: their tests run wherever the tests do.
+if(TARGET taruk-tests)
+    target_sources(taruk-tests PRIVATE tools/edit/platform/edit_platform_win32.cpp)
+endif()
+
+# SDL2 and Dear ImGui built from Debian's sources, where scripts/fetch-windows-sources.sh
+# has fetched them, and the check that they work together.
+include(${CMAKE_CURRENT_LIST_DIR}/windows-deps.cmake)
+if(TARUK_WINDOWS_IMGUI)
+    # A console program, so that what it found shows where it was started; SDL2main
+    # gives its main() the command line in UTF-8.
+    add_executable(taruk-imgui-check tests/windows/imgui_check.cpp)
+    target_link_libraries(taruk-imgui-check PRIVATE SDL2::SDL2main taruk_win_imgui)
+
+    # taruk-edit.exe: the editor of Linux, its operating-system parts from
+    # tools/edit/platform/edit_platform_win32.cpp and the Windows preview child.
+    file(GLOB TARUK_EDIT_MODEL_SOURCES CONFIGURE_DEPENDS tools/edit/model/*.cpp)
+    add_library(taruk_edit_model STATIC ${TARUK_EDIT_MODEL_SOURCES})
+    target_include_directories(taruk_edit_model PUBLIC src tools)
+    target_link_libraries(taruk_edit_model PUBLIC taruk_toolkit)
+    taruk_strict_warnings(taruk_edit_model)
+    file(GLOB TARUK_EDIT_SOURCES CONFIGURE_DEPENDS tools/edit/*.cpp)
+    add_executable(taruk-edit WIN32 ${TARUK_EDIT_SOURCES}
+        tools/edit/platform/edit_platform_win32.cpp)
+    target_include_directories(taruk-edit PRIVATE src tools)
+    target_link_libraries(taruk-edit PRIVATE taruk_edit_model SDL2::SDL2main taruk_win_imgui)
+    taruk_use_backend(taruk-edit taruk_headless)
+    taruk_strict_warnings(taruk-edit)
+endif()

@@ -21,7 +21,8 @@ deb-package) packages+=(dpkg-dev binutils python3 lintian desktop-file-utils) ;;
 windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip nsis git) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
-        imagemagick zip unzip nsis icoutils)
+        imagemagick zip unzip nsis icoutils
+        dpkg-dev) # dpkg-source, for scripts/fetch-windows-sources.sh
     ;;
 web)
     packages+=(git emscripten node-acorn nodejs chromium python3)

@@ -28,19 +28,8 @@ for name in sys.stdin.read().split("\0"):
         sys.stdout.write(name + "\0")
 ' "$build" > "$files"
 # The size, complexity and naming checks are left out on tools/edit, whose panels are
-# being reworked and meet them as they land; the size and complexity checks are left
-# out on the files below, each named with its functions still to be split into steps.
-# Take a file off the list when its functions are split.
+# being reworked and meet them as they land.
 edit_checks=-readability-function-cognitive-complexity,-readability-function-size,-readability-identifier-naming
-pending_checks=-readability-function-cognitive-complexity,-readability-function-size
-pending=(
-    src/preview/preview_request.cpp       # TakePreviewRequest
-    src/shell/program_options.cpp         # ParseProgramOptions
-    tools/common/image_io.cpp             # DecodeBmp
-    tools/common/level_text_parse.cpp     # Tokenize, Parser::Header, Parser::Event, Parser::Run
-    tools/preview/preview_main.cpp        # ParseOptions, Run
-    tools/replay/replay_args.cpp          # ParseReplayArguments
-)
 run_tidy() { # CHECKS: the files on standard input, NUL-separated
     if [ -n "$1" ]; then
         xargs -0 -r -n 2 -P "$jobs" clang-tidy -p "$build" --quiet "--checks=$1"
@@ -48,25 +37,18 @@ run_tidy() { # CHECKS: the files on standard input, NUL-separated
         xargs -0 -r -n 2 -P "$jobs" clang-tidy -p "$build" --quiet
     fi
 }
-is_pending() {
-    local f
-    for f in "${pending[@]}"; do [ "$f" = "$1" ] && return 0; done
-    return 1
-}
 edit=$(mktemp)
-later=$(mktemp)
 rest=$(mktemp)
-trap 'rm -f "$log" "$files" "$edit" "$later" "$rest"' EXIT
+trap 'rm -f "$log" "$files" "$edit" "$rest"' EXIT
 while IFS= read -r -d '' name; do
     case "$name" in
     tools/edit/*) printf '%s\0' "$name" >> "$edit" ;;
-    *) if is_pending "$name"; then printf '%s\0' "$name" >> "$later"; else printf '%s\0' "$name" >> "$rest"; fi ;;
+    *) printf '%s\0' "$name" >> "$rest" ;;
     esac
 done < "$files"
 {
     run_tidy "" < "$rest" || status=$?
     run_tidy "$edit_checks" < "$edit" || status=$?
-    run_tidy "$pending_checks" < "$later" || status=$?
 } > "$log" 2> /dev/null
 # clang-tidy prints its findings on standard output; anything there is a finding.
 if [ "$status" -ne 0 ] || grep -q "warning:\|error:" "$log"; then

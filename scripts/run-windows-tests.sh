@@ -13,7 +13,9 @@
 #      picture on screen (also resized), keys only while it is in front, F12's
 #      screenshot.bmp against the Linux one at the same standing pose (fps digits masked),
 #      sounds started and their files read, Esc ends it with 0;
-#   8. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
+#   8. where scripts/fetch-windows-sources.sh has fetched SDL2's and Dear ImGui's sources,
+#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers);
+#   9. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
 set -euo pipefail
@@ -700,6 +702,162 @@ done
     echo "without standard error: '$startup' in one box, '${shown% - "$title"}' in the title for 5 s"
     wineserver -k 2>/dev/null || true
 )
+
+# --- SDL2 and Dear ImGui from Debian's sources ----------------------------------------
+# Only where scripts/fetch-windows-sources.sh has fetched them (CI does): the check
+# program opens an SDL window, draws an ImGui window with SDL_Renderer and reads it back.
+if [ -f build-win-deps/windows-sources.cmake ]; then
+    step "taruk-imgui-check.exe: SDL2 + Dear ImGui under Xvfb"
+    check=$win/taruk-imgui-check.exe
+    for p in taruk-imgui-check taruk-edit; do
+        [ -f "$win/$p.exe" ] || fail "the sources are in build-win-deps/ but $p.exe was not built"
+        dlls=$(x86_64-w64-mingw32-objdump -p "$win/$p.exe" | awk '/DLL Name:/ {print tolower($3)}' |
+            sort | tr '\n' ' ')
+        echo "$p.exe: $dlls"
+        for d in $dlls; do
+            case "$d" in
+            kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | imm32.dll | ole32.dll | \
+                oleaut32.dll | shell32.dll | advapi32.dll | version.dll | setupapi.dll) ;;
+            *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
+            esac
+        done
+    done
+    for driver in "" software; do
+        out=$work/imgui-check${driver:+-$driver}.txt
+        # No driver named: SDL's first choice, Direct3D.
+        (env ${driver:+SDL_RENDER_DRIVER=$driver} wine "$check" --seconds 3 >"$out" 2>&1
+            echo $? >"$out.code") &
+        check_pid=$!
+        shown=""
+        for _ in $(seq 100); do
+            shown=$(xdotool search --name '^taruk-imgui-check$' 2>/dev/null | head -1) || true
+            if [ -n "$shown" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$shown" ] || fail "taruk-imgui-check.exe opened no window"
+        sleep 1
+        import -window root "$win/imgui-check${driver:+-$driver}.png"
+        wait "$check_pid"
+        tr -d '\r' <"$out" >"$out.tmp" && mv "$out.tmp" "$out"
+        [ "$(cat "$out.code")" = 0 ] && [ "$(tail -1 "$out")" = ok ] ||
+            fail "taruk-imgui-check.exe${driver:+ ($driver renderer)}: $(cat "$out")"
+        grep -E '^(renderer|painted):' "$out"
+    done
+    echo "an ImGui window drawn by SDL_Renderer (screenshots in $win/imgui-check*.png)"
+
+    step "taruk-edit.exe under Xvfb, in a folder with a non-ASCII name"
+    edit_dir="$work/editor/Карта ä"
+    mkdir -p "$edit_dir"
+    cp -r assets "$edit_dir/"
+    original=$root/assets/map.dat
+    # The programs of this run, by their Windows path as Wine shows it.
+    win_path=$(printf 'Z:%s' "$win" | tr / '\\')
+    running() { pgrep -af -- "$1" | grep -F -- "$2" | awk '{print $1}' | head -1 || true; }
+    editor_session() {
+        (cd "$edit_dir" && wine "$win/taruk-edit.exe" assets/map.dat >editor.log 2>&1
+            echo $? >editor.code) &
+        editor_window=""
+        for _ in $(seq 300); do
+            editor_window=$(xdotool search --name '^taruk-edit' 2>/dev/null | head -1) || true
+            if [ -n "$editor_window" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$editor_window" ] || fail "taruk-edit.exe opened no window"
+        preview_child=""
+        for _ in $(seq 300); do
+            preview_child=$(running 'taruk.exe --preview:' "$win_path")
+            if [ -n "$preview_child" ]; then break; fi
+            sleep 0.1
+        done
+        [ -n "$preview_child" ] || fail "taruk-edit.exe started no taruk.exe --preview:"
+        editor_pid=$(running 'taruk-edit.exe assets/map.dat' "$win/taruk-edit.exe")
+        sleep 2 # the first frames of the live view
+    }
+    gone() {
+        for _ in $(seq 100); do
+            if ! kill -0 "$1" 2>/dev/null; then return 0; fi
+            sleep 0.1
+        done
+        return 1
+    }
+    rm -f "$edit_dir/editor.code"
+    editor_session
+    import -window "$editor_window" "$win/taruk-edit.png"
+    # An empty tile well inside the demo's map, painted with the pencil and wall 1 (the
+    # editor's start), in the 1600x900 window's layout: the map canvas at (258, 52) with
+    # 20-pixel tiles.
+    read -r column row < <(python3 - "$original" <<'PY'
+import sys
+tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
+for r in range(20, 28):
+    for c in range(6, 20):
+        if all(tiles[(r + dr) * 32 + c + dc] == 0 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+            print(c, r)
+            sys.exit(0)
+sys.exit(1)
+PY
+    )
+    eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove $((X + 258 + column * 20 + 10)) $((Y + 52 + row * 20 + 10))
+        sleep 0.2
+        xdotool click 1
+        sleep 0.5
+        xdotool getwindowname "$editor_window" | grep -q ' \*$' && break
+    done
+    for _ in 1 2 3; do
+        xdotool key ctrl+s
+        sleep 1
+        cmp -s "$original" "$edit_dir/assets/map.dat" || break
+    done
+    changes=$(cmp -l "$original" "$edit_dir/assets/map.dat" || true)
+    read -r offset old new <<<"$changes"
+    [ "$(printf '%s\n' "$changes" | grep -c .)" = 1 ] && [ "$offset" = $((38 + row * 32 + column + 1)) ] &&
+        [ "$new" = 1 ] || fail "Ctrl+S did not save exactly the painted tile ($column, $row): $changes"
+    (cd "$edit_dir" && wine "$win/taruk-level.exe" check assets/map.dat | tr -d '\r' >check.txt) ||
+        fail "taruk-level.exe check rejects the saved level: $(cat "$edit_dir/check.txt")"
+    [ "$(tail -1 "$edit_dir/check.txt")" = ok ] || fail "taruk-level.exe check: $(cat "$edit_dir/check.txt")"
+    # F5: the game on a temporary copy, out of the editor's job: it stays when the
+    # editor quits.
+    xdotool key F5
+    play_child=""
+    for _ in $(seq 100); do
+        play_child=$(running 'playtest.dat' "$win_path")
+        if [ -n "$play_child" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$play_child" ] || fail "F5 started no play-test"
+    kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
+    # The play-test's window is in front; a click on the editor's status line (left of
+    # the game's window) makes the editor the active window again, as it would for a user.
+    quit=""
+    for _ in 1 2 3; do
+        eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+        xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) click 1
+        sleep 0.5
+        xdotool key ctrl+q
+        if gone "$editor_pid"; then
+            quit=yes
+            break
+        fi
+    done
+    [ -n "$quit" ] || fail "taruk-edit.exe did not quit on Ctrl+Q"
+    [ "$(cat "$edit_dir/editor.code" 2>/dev/null)" = 0 ] || fail "taruk-edit.exe ended with $(cat "$edit_dir/editor.code")"
+    gone "$preview_child" || fail "the preview program outlived the editor"
+    kill -0 "$play_child" 2>/dev/null || fail "the play-test ended with the editor"
+    kill "$play_child"
+    # Killed, the editor takes its preview program with it (its job), even one that
+    # cannot look whether the editor is still there.
+    editor_session
+    kill -STOP "$preview_child"
+    kill -9 "$editor_pid"
+    gone "$preview_child" || {
+        kill -CONT "$preview_child"
+        fail "the preview program outlived the killed editor"
+    }
+    echo "tile ($column, $row) painted, saved and checked; the play-test started; the preview"
+    echo "program ran and ended with the editor, quit or killed (screenshot: $win/taruk-edit.png)"
+fi
 
 # --- the package ---------------------------------------------------------------------
 step "dist/taruk-windows-x64.zip"

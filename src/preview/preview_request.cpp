@@ -18,6 +18,63 @@ uint32_t Word(const uint8_t* block, size_t offset) {
     return fx::LoadU32(block + offset);
 }
 
+// The sprite records, of which the first spriteCount are checked.
+bool TakeSprites(Level& level, const uint8_t* block, uint32_t spriteCount) {
+    static_assert(sizeof(level.sprites) == kPreviewSpritesBytes);
+    std::memcpy(level.sprites, block + kPreviewSpritesOffset, kPreviewSpritesBytes);
+    for (uint32_t i = 0; i < spriteCount; ++i) {
+        const SpriteRecord& sprite = level.sprites[i];
+        if (sprite.texture >= static_cast<uint32_t>(kTextureSlots)) return false;
+        if (static_cast<uint32_t>(sprite.x) >= kPreviewPositionLimit) return false;
+        if (static_cast<uint32_t>(sprite.y) >= kPreviewPositionLimit) return false;
+        if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return false;
+    }
+    return true;
+}
+
+// The overlay flag and, when it is set, the fade and the caption.
+bool TakeOverlay(Engine& e, const uint8_t* block) {
+    Level& level = e.world.level;
+    e.preview.overlay = Word(block, kPreviewOverlayOffset) != 0;
+    if (e.preview.overlay) {
+        uint32_t fade = Word(block, kPreviewFadeOffset);
+        if (fade > kPreviewMaxFade) return false;
+        // Each request stands alone: no caption unless this one brings one.
+        e.scene.captionIndex = -1;
+        char caption[kPreviewCaptionBytes];
+        std::memcpy(caption, block + kPreviewCaptionOffset, kPreviewCaptionBytes);
+        if (caption[0] != 0) {
+            SceneMessage& slot = level.messages[0];
+            std::memcpy(slot.text, caption, kPreviewCaptionBytes);
+            slot.text[kPreviewCaptionBytes - 1] = 0;
+            level.messageCount = 1;
+            e.scene.captionIndex = 0;
+        }
+        e.scene.sceneFade = fade;
+    }
+    return true;
+}
+
+void TakeChangedTextures(Engine& e, const uint8_t* block) {
+    // 1 MiB per copy, so only when the editor says the texels changed, and then only
+    // the slots that did: an editor usually changes one picture at a time, and each
+    // slot also has the renderer's copies to rebuild. The portal texture is not in the
+    // block and keeps its generated picture.
+    uint32_t revision = Word(block, kPreviewTextureRevisionOffset);
+    if (revision != e.preview.lastTextureRevision) {
+        e.preview.lastTextureRevision = revision;
+        static_assert(sizeof(e.textures.slots) == kPreviewTexturesBytes);
+        for (int32_t s = 0; s < kTextureSlots; ++s) {
+            const uint8_t* texels =
+                block + kPreviewTexturesOffset + s * sizeof(e.textures.slots[s]);
+            if (std::memcmp(e.textures.slots[s], texels, sizeof(e.textures.slots[s])) == 0)
+                continue;
+            std::memcpy(e.textures.slots[s], texels, sizeof(e.textures.slots[s]));
+            NoteTexelsChanged(e.textures, s);
+        }
+    }
+}
+
 } // namespace
 
 // Every value is read from the block once and checked on the program's own copy, so
@@ -48,51 +105,11 @@ bool TakePreviewRequest(Engine& e, const uint8_t* block) {
         if (code > kMaxTileCode) return false;
     }
 
-    static_assert(sizeof(level.sprites) == kPreviewSpritesBytes);
-    std::memcpy(level.sprites, block + kPreviewSpritesOffset, kPreviewSpritesBytes);
-    for (uint32_t i = 0; i < spriteCount; ++i) {
-        const SpriteRecord& sprite = level.sprites[i];
-        if (sprite.texture >= static_cast<uint32_t>(kTextureSlots)) return false;
-        if (static_cast<uint32_t>(sprite.x) >= kPreviewPositionLimit) return false;
-        if (static_cast<uint32_t>(sprite.y) >= kPreviewPositionLimit) return false;
-        if (static_cast<uint32_t>(sprite.scale) > kPreviewMaxSpriteScale) return false;
-    }
+    if (!TakeSprites(level, block, spriteCount)) return false;
 
-    e.preview.overlay = Word(block, kPreviewOverlayOffset) != 0;
-    if (e.preview.overlay) {
-        uint32_t fade = Word(block, kPreviewFadeOffset);
-        if (fade > kPreviewMaxFade) return false;
-        // Each request stands alone: no caption unless this one brings one.
-        e.scene.captionIndex = -1;
-        char caption[kPreviewCaptionBytes];
-        std::memcpy(caption, block + kPreviewCaptionOffset, kPreviewCaptionBytes);
-        if (caption[0] != 0) {
-            SceneMessage& slot = level.messages[0];
-            std::memcpy(slot.text, caption, kPreviewCaptionBytes);
-            slot.text[kPreviewCaptionBytes - 1] = 0;
-            level.messageCount = 1;
-            e.scene.captionIndex = 0;
-        }
-        e.scene.sceneFade = fade;
-    }
+    if (!TakeOverlay(e, block)) return false;
 
-    // 1 MiB per copy, so only when the editor says the texels changed, and then only
-    // the slots that did: an editor usually changes one picture at a time, and each
-    // slot also has the renderer's copies to rebuild. The portal texture is not in the
-    // block and keeps its generated picture.
-    uint32_t revision = Word(block, kPreviewTextureRevisionOffset);
-    if (revision != e.preview.lastTextureRevision) {
-        e.preview.lastTextureRevision = revision;
-        static_assert(sizeof(e.textures.slots) == kPreviewTexturesBytes);
-        for (int32_t s = 0; s < kTextureSlots; ++s) {
-            const uint8_t* texels =
-                block + kPreviewTexturesOffset + s * sizeof(e.textures.slots[s]);
-            if (std::memcmp(e.textures.slots[s], texels, sizeof(e.textures.slots[s])) == 0)
-                continue;
-            std::memcpy(e.textures.slots[s], texels, sizeof(e.textures.slots[s]));
-            NoteTexelsChanged(e.textures, s);
-        }
-    }
+    TakeChangedTextures(e, block);
     return true;
 }
 

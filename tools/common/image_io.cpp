@@ -79,6 +79,51 @@ int32_t LoadS32(const uint8_t* p) {
     return static_cast<int32_t>(fx::LoadU32(p));
 }
 
+// Uncompressed pixels, or 32-bit ones whose bit-field masks are plain 8-bit red, green
+// and blue: the two layouts that read as they are stored.
+bool CheckBmpCompression(const uint8_t* data, size_t size, uint32_t compression, uint16_t bits,
+                         std::string& error) {
+    if (compression == kCompressionBitfields && bits == 32) {
+        // The masks follow a 40-byte header, or sit inside the larger header versions.
+        const uint64_t masksAt = kFileHeaderBytes + kInfoHeaderBytes;
+        if (masksAt + 12 > size) {
+            error = "truncated BMP colour masks";
+            return false;
+        }
+        if (fx::LoadU32(data + masksAt) != kRedMask ||
+            fx::LoadU32(data + masksAt + 4) != kGreenMask ||
+            fx::LoadU32(data + masksAt + 8) != kBlueMask) {
+            error = "unsupported BMP colour masks (8 bits each of red, green, blue expected)";
+            return false;
+        }
+        return true;
+    }
+    if (compression != kCompressionRgb) {
+        error = "unsupported BMP compression " + std::to_string(compression);
+        return false;
+    }
+    return true;
+}
+
+// The rows from the bottom-up (or, topDown, top-down) file order into decoded, whose size
+// is set; stride is the padded length of a file row.
+void CopyBmpRows(const uint8_t* pixels, uint64_t stride, uint64_t bytesPerPixel, bool topDown,
+                 Image& decoded) {
+    const int64_t height = decoded.height;
+    const int32_t width = decoded.width;
+    for (int64_t row = 0; row < height; ++row) {
+        const int64_t fileRow = topDown ? row : height - 1 - row;
+        const uint8_t* src = pixels + fileRow * stride;
+        uint32_t* dst = decoded.pixels.data() + row * width;
+        for (int32_t column = 0; column < width; ++column) {
+            const uint8_t* p = src + column * bytesPerPixel;
+            dst[column] = bytesPerPixel == 4
+                              ? fx::LoadU32(p)
+                              : static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<uint8_t> EncodeBmp(const Image& image) {
@@ -212,23 +257,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& erro
                 " bits per pixel (24 or 32 are read)";
         return false;
     }
-    if (compression == kCompressionBitfields && bits == 32) {
-        // The masks follow a 40-byte header, or sit inside the larger header versions.
-        const uint64_t masksAt = kFileHeaderBytes + kInfoHeaderBytes;
-        if (masksAt + 12 > size) {
-            error = "truncated BMP colour masks";
-            return false;
-        }
-        if (fx::LoadU32(data + masksAt) != kRedMask ||
-            fx::LoadU32(data + masksAt + 4) != kGreenMask ||
-            fx::LoadU32(data + masksAt + 8) != kBlueMask) {
-            error = "unsupported BMP colour masks (8 bits each of red, green, blue expected)";
-            return false;
-        }
-    } else if (compression != kCompressionRgb) {
-        error = "unsupported BMP compression " + std::to_string(compression);
-        return false;
-    }
+    if (!CheckBmpCompression(data, size, compression, bits, error)) return false;
     const uint64_t bytesPerPixel = bits / 8;
     const uint64_t stride = (static_cast<uint64_t>(width) * bytesPerPixel + 3) & ~uint64_t{3};
     const uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
@@ -241,16 +270,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image& image, std::string& erro
     decoded.width = width;
     decoded.height = static_cast<int32_t>(height);
     decoded.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int64_t row = 0; row < height; ++row) {
-        const int64_t fileRow = topDown ? row : height - 1 - row;
-        const uint8_t* src = data + pixelOffset + fileRow * stride;
-        uint32_t* dst = decoded.pixels.data() + row * width;
-        for (int32_t column = 0; column < width; ++column) {
-            const uint8_t* p = src + column * bytesPerPixel;
-            dst[column] = bits == 32 ? fx::LoadU32(p)
-                                     : static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16);
-        }
-    }
+    CopyBmpRows(data + pixelOffset, stride, bytesPerPixel, topDown, decoded);
     image = std::move(decoded);
     return true;
 }

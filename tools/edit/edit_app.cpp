@@ -3,8 +3,6 @@
 // interface only when something changed.
 #include "edit_app.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

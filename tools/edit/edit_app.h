@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "edit_layout.h"
 #include "frame_damage.h"
 #include "live_view.h"
@@ -217,7 +218,8 @@ public:
     std::string openTarget_;
     std::string lastError_;
 
-    pid_t playTestChild_ = -1;
+    ChildProcess playTest_; // the game of the play-test, while playTestRunning_
+    bool playTestRunning_ = false;
     std::string playTestDir_;
     // The loop builds the interface while redrawFrames_ > 0 and shows what it built only
     // when it differs from what is on the screen, at most once a display refresh.

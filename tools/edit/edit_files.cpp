@@ -1,18 +1,10 @@
 // Open, new, save, save as, the question before unsaved changes would be lost, the
 // play-test in a window of the game's own, and texture packs.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/preview_scene.h"
 #include "edit_app.h"
-
-extern char** environ;
+#include "platform/edit_platform.h"
 
 namespace {
 
@@ -138,48 +130,40 @@ void EditApp::PlayTest() {
         return;
     }
     ReapPlayTest(false);
-    if (playTestChild_ > 0) {
+    if (playTestRunning_) {
         SetStatus("The play-test is still running");
         return;
     }
-    char pattern[] = "/tmp/taruk-edit-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        SetStatus("Cannot play-test: no temporary directory");
+    std::string error;
+    if (!MakePlayTestDirectory(playTestDir_, error)) {
+        SetStatus("Cannot play-test: no temporary directory (" + error + ")");
         return;
     }
-    playTestDir_ = pattern;
-    const std::string file = playTestDir_ + "/playtest.dat";
-    std::string error;
+    const std::string file = PlayTestFile(playTestDir_);
     if (!WriteLevelBytes(file, EncodeLevel(edit_.doc()), error)) {
         SetStatus("Cannot play-test: " + error);
         std::filesystem::remove_all(playTestDir_);
         return;
     }
     // The game runs from this directory, so portals and sounds find assets/ as usual.
-    std::string program = live_.program();
-    char* argv[] = {program.data(), const_cast<char*>(file.c_str()), nullptr};
-    const int result =
-        posix_spawn(&playTestChild_, program.c_str(), nullptr, nullptr, argv, environ);
-    if (result != 0) {
-        playTestChild_ = -1;
-        SetStatus("Cannot start " + program);
+    if (!StartPlayTest(live_.program(), file, playTest_, error)) {
+        SetStatus(error);
         std::filesystem::remove_all(playTestDir_);
         return;
     }
+    playTestRunning_ = true;
     SetStatus(kPlayTestStarted);
 }
 
 void EditApp::ReapPlayTest(bool wait) {
-    if (playTestChild_ <= 0) return;
-    int status = 0;
-    const pid_t got = waitpid(playTestChild_, &status, wait ? 0 : WNOHANG);
-    if (got == 0 && !wait) {
+    if (!playTestRunning_) return;
+    if (!CollectChild(playTest_, wait)) {
         // The editor is ending and the game keeps its window: it read the level at its
         // start, so the temporary copy can go.
         if (quit_) std::filesystem::remove_all(playTestDir_);
         return;
     }
-    playTestChild_ = -1;
+    playTestRunning_ = false;
     std::error_code ignored;
     std::filesystem::remove_all(playTestDir_, ignored);
     // Back to editing: the editor takes the keyboard again, and the message about the

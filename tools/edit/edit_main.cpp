@@ -19,6 +19,7 @@
 #include "imgui_impl_sdlrenderer.h"
 #include "model/batch_script.h"
 #include "model/edit_paths.h"
+#include "platform/edit_platform.h"
 #include "shell/version.h"
 
 namespace {
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
 
     // Blocks of editors or previews killed before their program attached.
     RemoveStaleBlocks(kPreviewBlockPrefix);
+    TieChildrenToEditor();
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "taruk-edit: cannot open a window: %s\n", SDL_GetError());
@@ -164,10 +166,10 @@ int main(int argc, char** argv) {
     // The fonts cover Cyrillic, so captions show as typed.
     ImGuiIO& io = ImGui::GetIO();
     static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x045F, 0x2116, 0x2116, 0};
-    const char* fontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                               "/usr/share/fonts/truetype/freefont/FreeSans.ttf"};
-    for (const char* f : fontFiles) {
-        if (access(f, R_OK) == 0 && io.Fonts->AddFontFromFileTTF(f, 15.0f, nullptr, kRanges)) break;
+    for (const std::string& f : EditorFontFiles()) {
+        if (access(f.c_str(), R_OK) == 0 &&
+            io.Fonts->AddFontFromFileTTF(f.c_str(), 15.0f, nullptr, kRanges))
+            break;
     }
 
     int code = 0;

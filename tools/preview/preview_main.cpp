@@ -126,80 +126,134 @@ void PrintWarning(const std::string& warning) {
     }
 }
 
+// The options that take a value: each step gets the value (nullptr when the command
+// line ends before it) and returns -1 when it is good, else the exit code to end with.
+int TakeCamera(const char* v, Options& o) {
+    CameraPose pose;
+    if (v == nullptr || !ParsePose(v, pose)) {
+        return UsageError("--camera needs X,Y,ANGLE with X and Y in 0.." +
+                          std::to_string(kPreviewPositionLimit - 1));
+    }
+    o.poses.push_back(pose);
+    return -1;
+}
+
+int TakeOut(const char* v, Options& o) {
+    if (v == nullptr || *v == 0) return UsageError("--out needs a file name");
+    ImageFormat format = ImageFormat::Bmp;
+    std::string error;
+    if (!ImageFormatForPath(v, format, error)) return UsageError(error);
+    o.out = v;
+    return -1;
+}
+
+int TakeCaption(const char* v, Options& o) {
+    if (v == nullptr) return UsageError("--caption needs a text");
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
+    for (const std::string& w : warnings) PrintWarning(w);
+    o.captionGiven = true;
+    return -1;
+}
+
+int TakeFade(const char* v, Options& o) {
+    long long n = 0;
+    if (v == nullptr || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
+        return UsageError("--fade needs a level 0.." + std::to_string(kPreviewMaxFade));
+    }
+    o.fade = static_cast<uint32_t>(n);
+    o.fadeGiven = true;
+    return -1;
+}
+
+int TakeTextures(const char* v, Options& o) {
+    if (v == nullptr) return UsageError("--textures needs a texture pack file");
+    o.texturePack = v;
+    return -1;
+}
+
+int TakeProgram(const char* v, Options& o) {
+    if (v == nullptr || *v == 0) return UsageError("--taruk needs the program's path");
+    o.program = v;
+    return -1;
+}
+
+int TakeTimeout(const char* v, Options& o) {
+    long long n = 0;
+    if (v == nullptr || !ParseNumber(v, 1, 3600000, n)) {
+        return UsageError("--timeout needs milliseconds, 1..3600000");
+    }
+    o.timeoutMs = static_cast<uint32_t>(n);
+    return -1;
+}
+
+int TakeBench(const char* v, Options& o) {
+    long long n = 0;
+    if (v == nullptr || !ParseNumber(v, 1, 10000000, n)) {
+        return UsageError("--bench needs a number of requests");
+    }
+    o.benchCount = static_cast<uint32_t>(n);
+    return -1;
+}
+
+struct ValueOption {
+    const char* name;
+    int (*take)(const char* value, Options& o);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--camera", TakeCamera},   {"--out", TakeOut},           {"--caption", TakeCaption},
+    {"--fade", TakeFade},       {"--textures", TakeTextures}, {"--taruk", TakeProgram},
+    {"--timeout", TakeTimeout}, {"--bench", TakeBench},
+};
+
+const ValueOption* FindValueOption(const std::string& arg) {
+    for (const ValueOption& option : kValueOptions) {
+        if (arg == option.name) return &option;
+    }
+    return nullptr;
+}
+
+// An argument that is not an option with a value: a flag, an unknown option or the
+// level. Returns -1 when it is good, else the exit code to end with.
+int TakeFlagOrLevel(const std::string& arg, Options& o) {
+    if (arg == "-h" || arg == "--help") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (arg == "--overlay") {
+        o.overlay = true;
+    } else if (arg == "--no-wake") {
+        o.wake = false;
+    } else if (arg == "--version") {
+        PrintVersion("taruk-preview");
+        return kExitOk;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+        std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", PrintableWord(arg).c_str());
+        std::fputs(kUsage, stderr);
+        return kExitUnknownOption;
+    } else if (o.level.empty()) {
+        o.level = arg;
+    } else {
+        return UsageError("only one level file can be given (" + PrintableWord(o.level) + ", " +
+                          PrintableWord(arg) + ")");
+    }
+    return -1;
+}
+
 // Returns -1 when the options are good, else the exit code to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        long long n = 0;
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (arg == "--camera") {
-            CameraPose pose;
-            if (!value(v) || !ParsePose(v, pose)) {
-                return UsageError("--camera needs X,Y,ANGLE with X and Y in 0.." +
-                                  std::to_string(kPreviewPositionLimit - 1));
-            }
-            o.poses.push_back(pose);
-        } else if (arg == "--out") {
-            if (!value(v) || *v == 0) return UsageError("--out needs a file name");
-            ImageFormat format = ImageFormat::Bmp;
-            std::string error;
-            if (!ImageFormatForPath(v, format, error)) return UsageError(error);
-            o.out = v;
-        } else if (arg == "--caption") {
-            if (!value(v)) return UsageError("--caption needs a text");
-            std::string error;
-            std::vector<std::string> warnings;
-            if (!ConvertCaption(v, o.caption, error, warnings)) return UsageError(error);
-            for (const std::string& w : warnings) PrintWarning(w);
-            o.captionGiven = true;
-        } else if (arg == "--fade") {
-            if (!value(v) || !ParseNumber(v, 0, kPreviewMaxFade, n)) {
-                return UsageError("--fade needs a level 0.." + std::to_string(kPreviewMaxFade));
-            }
-            o.fade = static_cast<uint32_t>(n);
-            o.fadeGiven = true;
-        } else if (arg == "--overlay") {
-            o.overlay = true;
-        } else if (arg == "--textures") {
-            if (!value(v)) return UsageError("--textures needs a texture pack file");
-            o.texturePack = v;
-        } else if (arg == "--taruk") {
-            if (!value(v) || *v == 0) return UsageError("--taruk needs the program's path");
-            o.program = v;
-        } else if (arg == "--timeout") {
-            if (!value(v) || !ParseNumber(v, 1, 3600000, n)) {
-                return UsageError("--timeout needs milliseconds, 1..3600000");
-            }
-            o.timeoutMs = static_cast<uint32_t>(n);
-        } else if (arg == "--bench") {
-            if (!value(v) || !ParseNumber(v, 1, 10000000, n)) {
-                return UsageError("--bench needs a number of requests");
-            }
-            o.benchCount = static_cast<uint32_t>(n);
-        } else if (arg == "--no-wake") {
-            o.wake = false;
-        } else if (arg == "--version") {
-            PrintVersion("taruk-preview");
-            return kExitOk;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "taruk-preview: unknown option '%s'\n",
-                         PrintableWord(arg).c_str());
-            std::fputs(kUsage, stderr);
-            return kExitUnknownOption;
-        } else if (o.level.empty()) {
-            o.level = arg;
+        int code = -1;
+        if (const ValueOption* option = FindValueOption(arg)) {
+            const char* v = i + 1 < argc ? argv[++i] : nullptr;
+            code = option->take(v, o);
         } else {
-            return UsageError("only one level file can be given (" + PrintableWord(o.level) + ", " +
-                              PrintableWord(arg) + ")");
+            code = TakeFlagOrLevel(arg, o);
         }
+        if (code >= 0) return code;
     }
     if (o.captionGiven || o.fadeGiven) o.overlay = true;
     return -1;
@@ -300,24 +354,70 @@ int RunBench(PreviewSession& session, const Options& o, const std::vector<Camera
     return kExitOk;
 }
 
-int Run(const Options& o) {
-    PreviewScene scene;
-    std::string error;
-    if (!OutputsSpareTheInputs(o, o.poses.empty() ? 1 : o.poses.size(), error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
-        return kExitUsage;
-    }
-    if (!LoadSceneLevel(o.level, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
-        return kExitUsage;
-    }
-    if (!o.texturePack.empty() && !LoadSceneTextures(o.texturePack, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
-        return kExitUsage;
-    }
+// The scene of the level, its textures and the overlay; false, with error set, when an
+// input cannot be read or an output picture would overwrite one.
+bool LoadScene(const Options& o, PreviewScene& scene, std::string& error) {
+    if (!OutputsSpareTheInputs(o, o.poses.empty() ? 1 : o.poses.size(), error)) return false;
+    if (!LoadSceneLevel(o.level, scene, error)) return false;
+    if (!o.texturePack.empty() && !LoadSceneTextures(o.texturePack, scene, error)) return false;
     scene.overlay = o.overlay;
     scene.caption = o.caption;
     scene.fade = o.fade;
+    return true;
+}
+
+// One picture per pose, the first frame already answered. Returns the exit code; stop is
+// set when the program stopped answering, and the run then ends with that code at once.
+int WritePictures(PreviewSession& session, const Options& o, const std::vector<CameraPose>& poses,
+                  bool& stop) {
+    int code = kExitOk;
+    std::string error;
+    // Every picture, or none: each is written beside its name as it comes, and all
+    // take their names once the last is complete.
+    Image frame;
+    frame.width = kScreenWidth;
+    frame.height = kScreenHeight;
+    frame.pixels.resize(kScreenPixels);
+    FileBatch pictures;
+    std::string failed;
+    for (size_t i = 0; i < poses.size() && code == kExitOk; ++i) {
+        if (i > 0) {
+            WriteCameraPose(poses[i], session.block());
+            session.Post(o.wake);
+            WaitOutcome outcome = session.WaitForFrame(o.timeoutMs);
+            if (outcome != WaitOutcome::Done) {
+                stop = true;
+                return WaitFailure(session, outcome, o, "answer");
+            }
+        }
+        std::memcpy(frame.pixels.data(), session.block() + kPreviewFrameOffset, kPreviewFrameBytes);
+        failed = PictureName(o.out, i, poses.size());
+        std::vector<uint8_t> bytes;
+        if (!EncodeImage(failed, frame, bytes, error) || !pictures.Add(failed, bytes, error)) {
+            code = kExitUsage;
+        }
+    }
+    if (code == kExitOk && !pictures.Commit(failed, error)) code = kExitUsage;
+    if (code != kExitOk) {
+        std::fprintf(stderr, "taruk-preview: cannot write %s: %s%s\n", Printable(failed).c_str(),
+                     Printable(error).c_str(), poses.size() > 1 ? "; no picture was written" : "");
+    } else {
+        for (size_t i = 0; i < poses.size(); ++i) {
+            std::printf("%s: camera %u,%u,%u\n",
+                        Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
+                        poses[i].y, poses[i].angle);
+        }
+    }
+    return code;
+}
+
+int Run(const Options& o) {
+    PreviewScene scene;
+    std::string error;
+    if (!LoadScene(o, scene, error)) {
+        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+        return kExitUsage;
+    }
     std::vector<CameraPose> poses = o.poses;
     if (poses.empty()) poses.push_back(scene.startPose);
     std::string program = o.program.empty() ? ProgramBesideTool() : o.program;
@@ -349,41 +449,9 @@ int Run(const Options& o) {
     if (o.benchCount > 0) {
         code = RunBench(session, o, poses);
     } else {
-        // Every picture, or none: each is written beside its name as it comes, and all
-        // take their names once the last is complete.
-        Image frame;
-        frame.width = kScreenWidth;
-        frame.height = kScreenHeight;
-        frame.pixels.resize(kScreenPixels);
-        FileBatch pictures;
-        std::string failed;
-        for (size_t i = 0; i < poses.size() && code == kExitOk; ++i) {
-            if (i > 0) {
-                WriteCameraPose(poses[i], session.block());
-                session.Post(o.wake);
-                outcome = session.WaitForFrame(o.timeoutMs);
-                if (outcome != WaitOutcome::Done) return WaitFailure(session, outcome, o, "answer");
-            }
-            std::memcpy(frame.pixels.data(), session.block() + kPreviewFrameOffset,
-                        kPreviewFrameBytes);
-            failed = PictureName(o.out, i, poses.size());
-            std::vector<uint8_t> bytes;
-            if (!EncodeImage(failed, frame, bytes, error) || !pictures.Add(failed, bytes, error)) {
-                code = kExitUsage;
-            }
-        }
-        if (code == kExitOk && !pictures.Commit(failed, error)) code = kExitUsage;
-        if (code != kExitOk) {
-            std::fprintf(stderr, "taruk-preview: cannot write %s: %s%s\n",
-                         Printable(failed).c_str(), Printable(error).c_str(),
-                         poses.size() > 1 ? "; no picture was written" : "");
-        } else {
-            for (size_t i = 0; i < poses.size(); ++i) {
-                std::printf("%s: camera %u,%u,%u\n",
-                            Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
-                            poses[i].y, poses[i].angle);
-            }
-        }
+        bool stop = false;
+        code = WritePictures(session, o, poses, stop);
+        if (stop) return code;
     }
     if (code != kExitOk && session.ended()) return code;
 

@@ -203,6 +203,57 @@ bool FrameListed(const std::vector<FrameRange>& ranges, uint32_t frame) {
     return false;
 }
 
+namespace {
+
+// The options without a value; false when arg is not one.
+bool TakeFlag(const std::string& arg, ReplayOptions& options) {
+    if (arg == "-h" || arg == "--help") {
+        options.help = true;
+    } else if (arg == "--version") {
+        options.version = true;
+    } else if (arg == "--timedemo") {
+        options.timedemo = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The value of the option arg, one of those that take one.
+bool TakeValue(const std::string& arg, const std::string& value, ReplayOptions& options,
+               std::string& error) {
+    if (arg == "--frames") {
+        if (!ParseNumber(value, options.frames) || options.frames == 0) {
+            error =
+                "--frames needs a whole number of at least 1, got '" + PrintableWord(value) + "'";
+            return false;
+        }
+    } else if (arg == "--input") {
+        options.inputPath = value;
+    } else if (arg == "--dump") {
+        std::string why;
+        if (!ParseFrameList(value, options.dumpAll, options.dump, why)) {
+            error = "--dump: " + why;
+            return false;
+        }
+    } else if (arg == "--out") {
+        if (value.empty()) {
+            error = "--out needs a directory";
+            return false;
+        }
+        options.outDir = value;
+    } else {
+        if (value.empty()) {
+            error = "--trace needs a file name or -";
+            return false;
+        }
+        options.tracePath = value;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& options,
                           std::string& error) {
     bool levelSeen = false;
@@ -223,18 +274,7 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
             optionsEnded = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (arg == "--timedemo") {
-            options.timedemo = true;
-            continue;
-        }
+        if (TakeFlag(arg, options)) continue;
 
         // Options with a value: "--name VALUE" or "--name=VALUE".
         std::string value;
@@ -259,33 +299,7 @@ bool ParseReplayArguments(int argc, const char* const* argv, ReplayOptions& opti
             }
             value = argv[++i];
         }
-        if (arg == "--frames") {
-            if (!ParseNumber(value, options.frames) || options.frames == 0) {
-                error = "--frames needs a whole number of at least 1, got '" +
-                        PrintableWord(value) + "'";
-                return false;
-            }
-        } else if (arg == "--input") {
-            options.inputPath = value;
-        } else if (arg == "--dump") {
-            std::string why;
-            if (!ParseFrameList(value, options.dumpAll, options.dump, why)) {
-                error = "--dump: " + why;
-                return false;
-            }
-        } else if (arg == "--out") {
-            if (value.empty()) {
-                error = "--out needs a directory";
-                return false;
-            }
-            options.outDir = value;
-        } else {
-            if (value.empty()) {
-                error = "--trace needs a file name or -";
-                return false;
-            }
-            options.tracePath = value;
-        }
+        if (!TakeValue(arg, value, options, error)) return false;
     }
     return true;
 }

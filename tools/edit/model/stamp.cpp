@@ -14,7 +14,13 @@
 
 namespace {
 
+// mingw-w64 checks plain `printf` formats against the old msvcrt rules; the Windows
+// build's C99 printf has an archetype of its own.
+#ifdef __MINGW_PRINTF_FORMAT
+std::string Format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 std::string Format(const char* fmt, ...) {
     char text[512];
     va_list args;
