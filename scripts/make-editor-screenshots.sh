@@ -17,6 +17,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The editor's recovery files and remembered layout stay in the scratch directory.
+export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 # No time stamps in the files, so that pictures that did not change stay the same bytes.
 png=(-strip -define png:exclude-chunks=date,time)
 
@@ -60,22 +62,53 @@ sleep 0.2
 xdotool mouseup 1
 sleep 0.2
 xdotool key p
-click 955 622 # the Scene tab
+click 955 563 # the Scene tab
 
 # Play scene: the demo's opening as the viewer shows it, with its caption.
-click 969 544
+click 969 469
 sleep 1.6
 shot editor-scene
-click 969 544 # Stop scene
+click 969 469 # Stop scene
 
 # A wall painted over the start tile: the checks name the broken rule, and a click on
 # it selects the start pose on the map.
 click 308 122
 sleep 0.3
-click 60 650
+click 60 672
 shot editor
 
 # The level is changed and unsaved, so the editor would ask; it is simply stopped.
 kill -9 "$editor_pid"
 wait "$editor_pid" 2> /dev/null || true
 editor_pid=""
+kill "$xvfb_pid" 2> /dev/null || true
+wait "$xvfb_pid" 2> /dev/null || true
+xvfb_pid=""
+
+# The layout on common screens: the editor filling a screen of each size, the demo level
+# as it opens, the mouse over a tile of the map.
+for size in 1366x768 1920x1080; do
+    width=${size%x*}
+    height=${size#*x}
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(tr -d '\n' < "$work/display")"
+    : > "$work/display"
+    XDG_STATE_HOME="$work/state-$size" XDG_CONFIG_HOME="$work/config-$size" \
+        "$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
+    editor_pid=$!
+    window=$(xdotool search --sync --name '^taruk-edit' | head -1)
+    xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
+    sleep 1.5
+    xdotool mousemove $((width / 4)) $((height / 3))
+    sleep 0.5
+    import -window root "${png[@]}" "$root/docs/editor-$size.png"
+    echo "docs/editor-$size.png"
+    kill -9 "$editor_pid"
+    wait "$editor_pid" 2> /dev/null || true
+    editor_pid=""
+    kill "$xvfb_pid" 2> /dev/null || true
+    wait "$xvfb_pid" 2> /dev/null || true
+    xvfb_pid=""
+done

@@ -27,6 +27,7 @@
 #include "edit/model/level_session.h"
 #include "edit/model/recovery_file.h"
 #include "edit/model/scene_playback.h"
+#include "edit/model/sprite_tool.h"
 #include "level_fixture.h"
 #include "platform/shared/write_faults.h"
 #include "world/scene_script.h"
@@ -763,6 +764,35 @@ TEST(EditBatch, EachCommandFamilyEditsAndSaves) {
              d.tiles[TileIndex(9, 9)] = TilePortal;
              d.portals.push_back(FixturePortal(9, 9, "gallery.dat", 3, 4, 128, 0));
          }},
+        {"paint 12 3 4\ncopy 12 3 14 4\nrotate\npaste 20 10\nsave", // 3x2 turned to 2x3
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(12, 3)] = 4;
+             d.tiles[TileIndex(21, 10)] = 4;
+         }},
+        {"paint 12 3 4\ncopy 12 3 13 3\nflip x\npaste 20 10\nflip y\nflip x\npaste 20 20\nsave",
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(12, 3)] = 4;
+             d.tiles[TileIndex(21, 10)] = 4;
+             d.tiles[TileIndex(20, 20)] = 4;
+         }},
+        {"cut 5 5 5 5\npaste 6 6\nsave",
+         [](LevelDocument& d) {
+             d.tiles[TileIndex(5, 5)] = 0;
+             d.tiles[TileIndex(6, 6)] = 2;
+         }},
+        {"cut 5 5 5 5\npaste 6 6\nundo\nsave", // the paste is one step
+         [](LevelDocument& d) { d.tiles[TileIndex(5, 5)] = 0; }},
+        {"brush 3\npaint 20 20 9\nbrush 1\npaint 12 3 9\nsave",
+         [](LevelDocument& d) {
+             for (int32_t i : RectTiles(19, 19, 21, 21, true)) d.tiles[i] = 9;
+             d.tiles[TileIndex(12, 3)] = 9;
+         }},
+        {"portal arrival 0 5 6 384\nsave",
+         [](LevelDocument& d) {
+             d.portals[0].destX = 5;
+             d.portals[0].destY = 6;
+             d.portals[0].destAngle = 384;
+         }},
         {"start 6 7 256\npaint 1 1 3\nundo\nundo\nredo\nsave",
          [](LevelDocument& d) {
              d.startX = 6;
@@ -821,6 +851,11 @@ TEST(EditBatch, AnErrorNamesTheLineAndSavesNothing) {
         {"sprite delete 2", "room.txt", "s.txt:1: sprite '2' is not a number 0..1"},
         {"portal add 9 9 map.dat\nportal move 1 7 1", "room.txt",
          "s.txt:2: portal 1 cannot stand on (7, 1): another portal or a wall is there"},
+        {"paste 3 3", "room.txt", "s.txt:1: nothing to paste: copy or cut a region first"},
+        {"brush 6", "room.txt", "s.txt:1: brush size '6' is not a number 1..5"},
+        {"copy 3 3 3 32", "room.txt", "s.txt:1: row '32' is not a number 0..31"},
+        {"portal arrival 0 5 32 0", "room.txt", "s.txt:1: arrival row '32' is not a number 0..31"},
+        {"portal arrival 0 5 6", "room.txt", "s.txt:1: usage: portal arrival N X Y ANGLE"},
         {"undo", "room.txt", "s.txt:1: nothing to undo"},
         {"paint 1 1 0\nsprite add 100 100 16", "room.txt",
          "s.txt:2: slot '16' is not a number 0..15"},
@@ -907,4 +942,45 @@ TEST(EditBatch, PaintingOneTileChangesOneLineAndOneByte) {
     ASSERT_EQ(0, RunBatchScript("s.txt", "save\n", "assets/map.txt", "assets", out, err)) << err;
     EXPECT_EQ(savedText, ReadText("assets/map.txt"));
     EXPECT_EQ(b, Slurp("assets/map.dat"));
+}
+
+TEST(EditModel, TheSpriteToolSnapsFindsAndStopsAtTheLimit) {
+    const struct {
+        float wx, wy;
+        bool free;
+        int32_t x, y;
+    } places[] = {
+        {10, 70, false, 32, 96},      // the centre of tile (0, 1)
+        {127.9f, 64, false, 96, 96},  // the tile's far edge is still that tile
+        {10.7f, 70.2f, true, 10, 70}, // Alt: where the mouse is
+        {-5, 3000, false, 32, 2047},  // off the map: kept on it
+        {2100, -1, true, 2047, 0},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(testing::Message() << p.wx << ", " << p.wy << (p.free ? " free" : ""));
+        const SpritePlace at = SpriteToolPosition(p.wx, p.wy, p.free);
+        EXPECT_EQ(p.x, at.x);
+        EXPECT_EQ(p.y, at.y);
+    }
+
+    LevelEdit edit(RichDocument()); // sprites at (300, 300) and (400, 300)
+    EXPECT_EQ(0, SpriteAt(edit.doc(), 320, 280));
+    EXPECT_EQ(-1, SpriteAt(edit.doc(), 330, 300)); // 0.47 tiles away
+    std::string refusal;
+    const int32_t added = PlaceSprite(edit, {320, 300}, 12, 0x8000, refusal);
+    EXPECT_EQ(2, added);
+    EXPECT_TRUE(refusal.empty());
+    EXPECT_EQ(2, SpriteAt(edit.doc(), 310, 300)); // the top-most of two
+    EXPECT_EQ(12u, edit.doc().sprites[2].texture);
+    EXPECT_EQ(0x8000, edit.doc().sprites[2].scale);
+    edit.Undo();
+    EXPECT_EQ(2u, edit.doc().sprites.size()); // one step
+
+    while (edit.doc().sprites.size() < static_cast<size_t>(kMaxSprites)) {
+        ASSERT_GE(PlaceSprite(edit, {100, 100}, 10, 0, refusal), 0);
+    }
+    const std::vector<uint8_t> full = EncodeLevel(edit.doc());
+    EXPECT_EQ(-1, PlaceSprite(edit, {100, 100}, 10, 0, refusal));
+    EXPECT_EQ("32 of 32 sprites: delete one first", refusal);
+    EXPECT_EQ(full, EncodeLevel(edit.doc()));
 }

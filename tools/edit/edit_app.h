@@ -6,14 +6,17 @@
 #include <SDL.h>
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/child_process.h"
 #include "edit_layout.h"
+#include "frame_damage.h"
 #include "live_view.h"
 #include "model/level_checks.h"
 #include "model/level_edit.h"
@@ -21,8 +24,9 @@
 #include "model/level_session.h"
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
+#include "render/angle_tables.h"
 
-enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Camera, Start };
+enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Sprite, Camera, Start };
 
 // What waits for the answer to "save the changes?".
 enum class Pending : uint8_t { None, Quit, New, Open };
@@ -46,7 +50,24 @@ struct TilePictures {
     SDL_Texture* walls[16] = {};   // opaque, as the slot is drawn on walls
     SDL_Texture* sprites[16] = {}; // the transparent key cut out, as sprites are drawn
     SDL_Texture* portal = nullptr;
+    // All of the above and a white cell in one texture, so that the map's 1024 tiles
+    // go to the renderer as one draw rather than one per change of picture.
+    SDL_Texture* atlas = nullptr;
 };
+
+// The cells of TilePictures::atlas: walls 0-15, sprites 16-31, the portal, white.
+constexpr int32_t kAtlasColumns = 8, kAtlasRows = 5;
+constexpr int32_t kAtlasSprites = 16, kAtlasPortal = 32, kAtlasWhite = 33;
+struct AtlasCell {
+    ImVec2 uv0, uv1;
+};
+inline AtlasCell AtlasCellOf(int32_t index) {
+    const float w = 1.0f / kAtlasColumns, h = 1.0f / kAtlasRows;
+    const int32_t column = index % kAtlasColumns, row = index / kAtlasColumns;
+    const float u = static_cast<float>(column) * w;
+    const float v = static_cast<float>(row) * h;
+    return {{u, v}, {u + w, v + h}};
+}
 
 // One EditApp lives for the whole program, so its fields stay grouped by what they serve
 // rather than packed by size.
@@ -73,12 +94,17 @@ public:
     void DrawMenuBar();
     void DrawToolsPanel();
     void DrawMap();
+    void Cell(ImDrawList* draw, int32_t cell, ImVec2 a, ImVec2 b,
+              ImU32 colour = IM_COL32_WHITE) const;
     void DrawLiveView();
     void DrawRecords();
     void DrawChecks();
     void DrawScene();
     void DrawLevelPanel();
     void DrawModals();
+    void DrawHelp(); // help_panel.cpp
+    bool showShortcuts_ = false;
+    bool showSceneHelp_ = false;
     void DrawQuestions();
     void DrawStatusLine();
     void HandleShortcuts(const SDL_KeyboardEvent& key);
@@ -135,6 +161,12 @@ public:
     SDL_Texture* frameTexture_ = nullptr;
     LiveView::Status shownStatus_ = LiveView::Status::Starting;
     EditCamera camera_;
+    // Doors the 3D view shows opened or closed with E, the level itself unchanged; they
+    // belong to the level they were used in.
+    void UseDoorAhead();
+    std::unique_ptr<AngleTables> angleTables_;
+    std::array<bool, kTileCount> viewDoors_{};
+    std::string viewDoorsLevel_;
     uint64_t sentRevision_ = ~0ull;
     bool requestDirty_ = true;
     bool cameraKeysHeld_ = false;
@@ -144,6 +176,12 @@ public:
 
     Tool tool_ = Tool::Pencil;
     uint8_t paletteCode_ = 1;
+    int32_t brush_ = 1;        // the pencil's and the eraser's square, 1..5 tiles
+    uint32_t spriteSlot_ = 10; // the sprite tool's picture
+    float spriteScale_ = 1.0f; // and its size
+    void DrawSpritePalette();
+    void DrawTilePalette();
+    void SpriteToolInput(bool pressed, bool held, bool released, float wx, float wy);
     bool rectFilled_ = true;
     bool showGrid_ = true;
     float zoom_ = 1.0f;
@@ -157,6 +195,8 @@ public:
     bool scrollToSelection_ = false; // the lists bring the selected entry into view
     int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets
     EditLayout layout_;
+    PanelSizes panelSizes_; // as the splitters left them, kept in edit.ini
+    bool splitterHeld_ = false;
     bool mapHovered_ = false;
     bool liveFocused_ = false;
     int32_t eventCursor_ = -1;
@@ -181,8 +221,27 @@ public:
     ChildProcess playTest_; // the game of the play-test, while playTestRunning_
     bool playTestRunning_ = false;
     std::string playTestDir_;
+    // The loop builds the interface while redrawFrames_ > 0 and shows what it built only
+    // when it differs from what is on the screen, at most once a display refresh.
+    void PresentIfChanged(std::chrono::steady_clock::time_point now);
+    void PollLiveView(); // a new 3D frame goes into its texture
     int redrawFrames_ = 2;
+    int settleFrames_ = 0;     // builds in a row that changed what they drew
+    bool liveChanged_ = false; // a new 3D frame is in its texture
+    FrameDamage damage_;
+    SDL_Texture* canvas_ = nullptr; // the window's picture, drawn where it changed
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    std::chrono::steady_clock::time_point nextPresent_;
+    std::chrono::steady_clock::duration refreshPeriod_ = std::chrono::microseconds(16667);
     bool widgetGesture_ = false; // a widget held down collects its edits in one step
     float mouseX_ = 0, mouseY_ = 0;
     bool mouseInside_ = false;
+
+    // With TARUK_EDIT_LATENCY_LOG set, each press that changes the level writes the
+    // milliseconds until a shown 3D frame has the change (scripts/bench-edit-hover.sh).
+    void NoteShownFrame();
+    std::FILE* latencyLog_ = nullptr;
+    bool pressPending_ = false;
+    uint64_t pressCounter_ = 0; // SDL_GetPerformanceCounter() of the press
+    uint64_t pressRevision_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
 #include "model/batch_script.h"
+#include "model/edit_paths.h"
 #include "platform/edit_platform.h"
 #include "shell/version.h"
 
@@ -154,7 +155,11 @@ int main(int argc, char** argv) {
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr; // the layout is fixed; nothing to remember
+    // The panels' sizes are remembered per user; without a place for them, not at all.
+    static std::string iniPath;
+    const std::string configDir = EditorConfigDirectory();
+    if (!configDir.empty() && MakeDirectories(configDir)) iniPath = configDir + "/edit.ini";
+    ImGui::GetIO().IniFilename = iniPath.empty() ? nullptr : iniPath.c_str();
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(renderer);

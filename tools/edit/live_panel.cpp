@@ -12,7 +12,7 @@ using namespace edit_panels;
 
 namespace {
 
-constexpr float kLiveScale = 2.0f; // the 3D view at least at twice the frame's size
+constexpr float kLiveScale = 2.0f; // from twice the frame's size up, whole multiples
 
 } // namespace
 
@@ -23,8 +23,10 @@ void EditApp::DrawLiveView() {
     }
     liveFocused_ = ImGui::IsWindowFocused();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    float scale = std::max(
-        kLiveScale, std::floor(std::min(avail.x / kScreenWidth, (avail.y - 60) / kScreenHeight)));
+    // Whole pixels from twice the size up; between the frame's size and twice it, as
+    // large as fits, so that the view is whole on a small screen.
+    const float fits = std::min(avail.x / kScreenWidth, (avail.y - 60) / kScreenHeight);
+    const float scale = fits >= kLiveScale ? std::floor(fits) : std::max(1.0f, fits);
     const ImVec2 size = {kScreenWidth * scale, kScreenHeight * scale};
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Image(frameTexture_, size);
@@ -84,7 +86,7 @@ void EditApp::DrawLiveView() {
         ImGui::Text("camera %d, %d  angle %d", camera_.x, camera_.y, camera_.angle);
     }
     ImGui::TextDisabled(liveFocused_
-                            ? "W/S or Up/Down walk, A/D strafe, Left/Right turn, Shift runs"
+                            ? "W/S walk, A/D strafe, arrows turn, Shift runs, E uses a door"
                             : "Click the view to move the camera with the keys");
     // Keys move the camera only while this panel has the focus and nothing is typed.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);

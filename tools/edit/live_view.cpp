@@ -131,6 +131,7 @@ void LiveView::Post() {
     texturesDirty_ = false;
     Put(b, kPreviewTextureRevisionOffset, textureRevision_);
     requestDirty_ = false;
+    postedTag_ = r.tag;
     pending_ = true;
     postedAt_ = std::chrono::steady_clock::now();
     session_->Post();
@@ -154,6 +155,7 @@ bool LiveView::Poll(uint32_t waitMs) {
     if (outcome == WaitOutcome::Done) {
         std::memcpy(frame_.data(), session_->block() + kPreviewFrameOffset, kPreviewFrameBytes);
         ++frameCount_;
+        frameTag_ = postedTag_;
         pending_ = false;
         if (!attached_) {
             // Attached: the name can go, so even a killed editor leaves nothing behind.

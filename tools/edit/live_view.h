@@ -21,6 +21,7 @@ struct LiveRequest {
     bool overlay = false;
     std::string caption; // font code page bytes
     uint32_t fade = 0;
+    uint64_t tag = 0; // the caller's own mark (the document revision), not sent
 };
 
 class LiveView {
@@ -46,6 +47,8 @@ public:
     // The last frame, 320 x 240 pixels 0x00RRGGBB.
     const std::vector<uint32_t>& frame() const { return frame_; }
     uint64_t frames() const { return frameCount_; }
+    // The tag of the request the last frame answers.
+    uint64_t frameTag() const { return frameTag_; }
     bool childRunning() const;
     const std::string& program() const { return program_; }
 
@@ -67,4 +70,5 @@ private:
     std::string statusText_;
     std::vector<uint32_t> frame_;
     uint64_t frameCount_ = 0;
+    uint64_t postedTag_ = 0, frameTag_ = 0;
 };

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "edit_app.h"
+#include "model/sprite_tool.h"
+#include "model/stamp.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -37,6 +39,32 @@ int32_t AngleTowards(float dx, float dy) {
 
 } // namespace
 
+// A picture of the atlas over the rectangle a-b.
+void EditApp::Cell(ImDrawList* draw, int32_t cell, ImVec2 a, ImVec2 b, ImU32 colour) const {
+    const AtlasCell c = AtlasCellOf(cell);
+    draw->AddImage(pictures_.atlas, a, b, c.uv0, c.uv1, colour);
+}
+
+namespace {
+
+// Text in a framed box with its top-left corner near `corner`, kept inside the window.
+void HoverLabel(ImVec2 corner, const char* text) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    const ImVec2 pad = style.WindowPadding;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImVec2 a = {corner.x + 4, corner.y + 4};
+    a.x = std::max(0.0f, std::min(a.x, display.x - size.x - pad.x * 2));
+    a.y = std::max(0.0f, std::min(a.y, display.y - size.y - pad.y * 2));
+    const ImVec2 b = {a.x + size.x + pad.x * 2, a.y + size.y + pad.y * 2};
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_PopupBg), style.PopupRounding);
+    draw->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border), style.PopupRounding);
+    draw->AddText(Add(a, pad), ImGui::GetColorU32(ImGuiCol_Text), text);
+}
+
+} // namespace
+
 void EditApp::DrawMap() {
     if (!BeginPanel("Map", layout_.map)) {
         ImGui::End();
@@ -64,17 +92,16 @@ void EditApp::DrawMap() {
             const uint8_t code = d.tiles[TileIndex(c, r)];
             const ImVec2 a = tileMin(c, r), b = {a.x + tile, a.y + tile};
             if (code == TileEmpty) {
-                draw->AddRectFilled(a, b, kEmptyColour);
+                Cell(draw, kAtlasWhite, a, b, kEmptyColour);
             } else if (code == TilePortal) {
-                draw->AddImage(pictures_.portal, a, b);
+                Cell(draw, kAtlasPortal, a, b);
             } else if (code == TileDoorOpen) {
-                draw->AddRectFilled(a, b, kEmptyColour);
-                draw->AddImage(pictures_.walls[TileDoorClosed], a, b, {0, 0}, {1, 1},
-                               IM_COL32(255, 255, 255, 90));
+                Cell(draw, kAtlasWhite, a, b, kEmptyColour);
+                Cell(draw, TileDoorClosed, a, b, IM_COL32(255, 255, 255, 90));
             } else if (code <= kMaxTileCode) {
-                draw->AddImage(pictures_.walls[code], a, b);
+                Cell(draw, code, a, b);
             } else {
-                draw->AddRectFilled(a, b, kProblemColour);
+                Cell(draw, kAtlasWhite, a, b, kProblemColour);
             }
         }
     }
@@ -112,7 +139,7 @@ void EditApp::DrawMap() {
         const float half = std::max(3.0f, tile * kSpriteTileShare * scale / 2);
         const ImVec2 centre = worldToScreen(static_cast<float>(sp.x), static_cast<float>(sp.y));
         const ImVec2 a = {centre.x - half, centre.y - half}, b = {centre.x + half, centre.y + half};
-        if (sp.texture < 16) draw->AddImage(pictures_.sprites[sp.texture], a, b);
+        if (sp.texture < 16) Cell(draw, kAtlasSprites + static_cast<int32_t>(sp.texture), a, b);
         const bool selected = selection_ == EditTarget{EditTarget::Sprite, static_cast<int32_t>(s)};
         draw->AddRect(a, b, selected ? kSelectColour : IM_COL32(120, 200, 255, 160), 0, 0,
                       selected ? 3.0f : 1.0f);
@@ -199,17 +226,26 @@ void EditApp::DrawMap() {
         panY_ += io.MouseDelta.y;
     }
     if (mapHovered_ && onMap) {
+        // A label pinned to the tile and sized in the same frame (a tooltip window follows
+        // the mouse and fits its text a frame late), so that moving within a tile changes
+        // nothing on the screen and draws nothing. World positions matter to the tools
+        // that place things freely, and only they show them.
         const uint8_t code = d.tiles[TileIndex(column, row)];
-        ImGui::BeginTooltip();
-        ImGui::Text("tile (%d, %d): code %u   world (%d, %d)", column, row, code,
-                    static_cast<int>(wx), static_cast<int>(wy));
+        const bool freePlacing = tool_ == Tool::Records || tool_ == Tool::Sprite ||
+                                 tool_ == Tool::Camera || tool_ == Tool::Start;
+        char text[160];
+        int n = freePlacing
+                    ? std::snprintf(text, sizeof text, "tile (%d, %d): code %u   world (%d, %d)",
+                                    column, row, code, static_cast<int>(wx), static_cast<int>(wy))
+                    : std::snprintf(text, sizeof text, "tile (%d, %d): code %u", column, row, code);
         const int32_t portal = edit_.PortalOnTile(column, row);
-        if (portal >= 0) {
+        if (portal >= 0 && n > 0 && n < static_cast<int>(sizeof text)) {
             const PortalRecord& p = d.portals[portal];
-            ImGui::Text("portal %d -> %.31s (%u, %u) angle %u%s", portal, p.destName, p.destX,
-                        p.destY, p.destAngle, p.fade ? ", faded" : "");
+            std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
+                          "\nportal %d -> %.31s (%u, %u) angle %u%s", portal, p.destName, p.destX,
+                          p.destY, p.destAngle, p.fade ? ", faded" : "");
         }
-        ImGui::EndTooltip();
+        HoverLabel(tileMin(column + 1, row + 1), text);
     }
 
     const bool held = canvasActive && ImGui::IsMouseDown(ImGuiMouseButton_Left);
@@ -237,12 +273,17 @@ void EditApp::DrawMap() {
         if (pressed && onMap) {
             edit_.BeginGesture();
             dragging_ = true;
-            edit_.SetTile(column, row, paint);
+            edit_.PaintTiles(BrushTiles(column, row, brush_), paint, "paint");
             dragColumn_ = column;
             dragRow_ = row;
         } else if (held && dragging_ && (cColumn != dragColumn_ || cRow != dragRow_)) {
-            // Fill the gap a fast drag jumps over.
-            edit_.PaintTiles(LineTiles(dragColumn_, dragRow_, cColumn, cRow), paint, "paint");
+            // Fill the gap a fast drag jumps over, with the brush at every tile of it.
+            std::vector<int32_t> stroke;
+            for (int32_t i : LineTiles(dragColumn_, dragRow_, cColumn, cRow)) {
+                const std::vector<int32_t> square = BrushTiles(i % kMapSize, i / kMapSize, brush_);
+                stroke.insert(stroke.end(), square.begin(), square.end());
+            }
+            edit_.PaintTiles(stroke, paint, "paint");
             dragColumn_ = cColumn;
             dragRow_ = cRow;
         }
@@ -327,6 +368,7 @@ void EditApp::DrawMap() {
             dragSprite_ = -1;
         }
         break;
+    case Tool::Sprite: SpriteToolInput(pressed && onMap, held, released, wx, wy); break;
     case Tool::Camera:
     case Tool::Start:
         if (pressed && onMap) {
@@ -363,4 +405,35 @@ void EditApp::DrawMap() {
     }
     draw->PopClipRect();
     ImGui::End();
+}
+
+// The sprite tool: a press on a sprite takes it for a drag, elsewhere it places the chosen
+// picture; the drag keeps to tile centres unless Alt is held.
+void EditApp::SpriteToolInput(bool pressed, bool held, bool released, float wx, float wy) {
+    const bool free = ImGui::GetIO().KeyAlt;
+    if (pressed) {
+        dragSprite_ = SpriteAt(edit_.doc(), wx, wy);
+        edit_.BeginGesture();
+        if (dragSprite_ < 0) {
+            std::string refusal;
+            dragSprite_ =
+                PlaceSprite(edit_, SpriteToolPosition(wx, wy, free), spriteSlot_,
+                            static_cast<int32_t>(std::lround(spriteScale_ * kOneScale)), refusal);
+            if (!refusal.empty()) SetStatus(refusal);
+        }
+        if (dragSprite_ >= 0) {
+            Select({EditTarget::Sprite, dragSprite_});
+            dragging_ = true;
+        } else {
+            edit_.EndGesture();
+        }
+    } else if (held && dragging_ && dragSprite_ >= 0) {
+        const SpritePlace at = SpriteToolPosition(wx, wy, free);
+        edit_.MoveSprite(dragSprite_, at.x, at.y);
+    }
+    if (released && dragging_) {
+        edit_.EndGesture();
+        dragging_ = false;
+        dragSprite_ = -1;
+    }
 }

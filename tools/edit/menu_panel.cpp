@@ -7,6 +7,7 @@
 #include "edit_app.h"
 #include "imgui_stdlib.h"
 #include "model/edit_paths.h"
+#include "model/stamp.h"
 #include "panel_widgets.h"
 
 using namespace edit_panels;
@@ -18,7 +19,7 @@ void EditApp::DrawMenu() {
         widgetGesture_ = false;
     }
     if (edit_.inTextEdit() && !ImGui::IsAnyItemActive()) edit_.EndTextEdit();
-    layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight());
+    layout_ = ComputeLayout(ImGui::GetIO().DisplaySize, ImGui::GetFrameHeight(), panelSizes_);
     if (ImGui::BeginMainMenuBar()) {
         DrawMenuBar();
         ImGui::EndMainMenuBar();
@@ -83,6 +84,12 @@ void EditApp::DrawMenuBar() {
             zoom_ = 1;
             panX_ = panY_ = 0;
         }
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Help")) {
+        closeOnEscape();
+        ImGui::MenuItem("Shortcuts", nullptr, &showShortcuts_);
+        ImGui::MenuItem("How a scene works", nullptr, &showSceneHelp_);
         ImGui::EndMenu();
     }
 }
@@ -162,6 +169,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
         return;
     }
     if (k == SDL_SCANCODE_F5) PlayTest();
+    if (liveFocused_ && !io.WantTextInput && !playing_ && k == SDL_SCANCODE_E) UseDoorAhead();
     if (io.WantTextInput || liveFocused_) return;
     // Over the map: tools and palette.
     const struct {
@@ -171,7 +179,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
                  {SDL_SCANCODE_L, Tool::Line},    {SDL_SCANCODE_G, Tool::Fill},
                  {SDL_SCANCODE_K, Tool::Pick},    {SDL_SCANCODE_E, Tool::Erase},
                  {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
-                 {SDL_SCANCODE_T, Tool::Start}};
+                 {SDL_SCANCODE_T, Tool::Start},   {SDL_SCANCODE_I, Tool::Sprite}};
     for (const auto& t : tools) {
         if (k == t.key) tool_ = t.tool;
     }
@@ -184,9 +192,14 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
             paletteCode_ = static_cast<uint8_t>(digit);
         }
         if (tool_ == Tool::Erase || tool_ == Tool::Pick || tool_ == Tool::Records ||
-            tool_ == Tool::Camera || tool_ == Tool::Start) {
+            tool_ == Tool::Sprite || tool_ == Tool::Camera || tool_ == Tool::Start) {
             tool_ = Tool::Pencil;
         }
+    }
+    if (k == SDL_SCANCODE_LEFTBRACKET || k == SDL_SCANCODE_RIGHTBRACKET) {
+        brush_ =
+            std::clamp(brush_ + (k == SDL_SCANCODE_RIGHTBRACKET ? 1 : -1), kMinBrush, kMaxBrush);
+        SetStatus("Brush " + std::to_string(brush_) + " x " + std::to_string(brush_));
     }
     if (k == SDL_SCANCODE_DELETE) DeleteSelection();
     if (k == SDL_SCANCODE_ESCAPE) {

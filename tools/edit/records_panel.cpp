@@ -21,12 +21,17 @@ void EditApp::DrawRecords() {
         auto flags = [&](RecordTab tab) {
             return show == tab ? ImGuiTabItemFlags_SetSelected : ImGuiTabItemFlags_None;
         };
+        // Each tab's content scrolls in a child of its own, so the tab bar stays put.
         if (ImGui::BeginTabItem("Scene", nullptr, flags(RecordTab::Scene))) {
+            ImGui::BeginChild("scene-tab");
             DrawScene();
+            ImGui::EndChild();
             ImGui::EndTabItem();
         }
         if (ImGui::BeginTabItem("Colours, sprites, portals", nullptr, flags(RecordTab::Records))) {
+            ImGui::BeginChild("records-tab");
             DrawLevelPanel();
+            ImGui::EndChild();
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

@@ -24,7 +24,12 @@ void EditApp::DrawScene() {
                 kMaxMessages);
     const std::vector<std::string> sounds = ListFiles(assetsDir_ + "/sounds", ".wav");
 
-    ImGui::BeginChild("events", {0, ImGui::GetContentRegionAvail().y * 0.62f}, true);
+    // The events take most of the tab, at least six rows while the messages keep two.
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float space = ImGui::GetContentRegionAvail().y;
+    const float eventsHeight =
+        std::max(space * 0.62f, std::min(6.5f * row + 8, space - 3.5f * row));
+    ImGui::BeginChild("events", {0, eventsHeight}, true);
     for (size_t i = 0; i < d.events.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         SceneEvent e = d.events[i];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "edit_app.h"
+#include "model/stamp.h"
 #include "panel_widgets.h"
 #include "world/world_state.h"
 
@@ -13,6 +14,7 @@ using namespace edit_panels;
 namespace {
 
 constexpr float kSwatch = 30.0f;
+constexpr float kNamedPaletteHeight = 800; // the tools panel's height for the named palette
 
 const char* ToolName(Tool t) {
     switch (t) {
@@ -23,8 +25,29 @@ const char* ToolName(Tool t) {
     case Tool::Pick: return "Pick (K)";
     case Tool::Erase: return "Erase (E)";
     case Tool::Records: return "Select and move (V)";
+    case Tool::Sprite: return "Sprite (I)";
     case Tool::Camera: return "Camera (C)";
     case Tool::Start: return "Start pose (T)";
+    }
+    return "";
+}
+
+// What each tool does, for its tooltip.
+const char* ToolHint(Tool t) {
+    switch (t) {
+    case Tool::Pencil: return "Paints the chosen tile kind; a drag is one undo step";
+    case Tool::Rect: return "Drag a rectangle of the chosen kind, filled or as an outline";
+    case Tool::Line: return "Drag a straight line of the chosen kind";
+    case Tool::Fill: return "Fills the area of one tile kind that the click is in";
+    case Tool::Pick: return "Takes the tile kind under the mouse as the chosen one";
+    case Tool::Erase: return "Paints empty floor";
+    case Tool::Records:
+        return "Selects sprites, portals, the start or a tile; drags sprites; Ctrl+click adds one";
+    case Tool::Sprite:
+        return "Places the chosen sprite picture at the tile's centre (Alt: where the mouse "
+               "is); drag moves, Delete removes";
+    case Tool::Camera: return "Click places the 3D view's camera; a drag turns it";
+    case Tool::Start: return "Click places the level's start; a drag turns it";
     }
     return "";
 }
@@ -39,14 +62,40 @@ void EditApp::DrawToolsPanel() {
         return;
     }
     for (Tool t : {Tool::Pencil, Tool::Rect, Tool::Line, Tool::Fill, Tool::Pick, Tool::Erase,
-                   Tool::Records, Tool::Camera, Tool::Start}) {
+                   Tool::Records, Tool::Sprite, Tool::Camera, Tool::Start}) {
         if (ImGui::RadioButton(ToolName(t), tool_ == t)) tool_ = t;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ToolHint(t));
     }
     if (tool_ == Tool::Rect) ImGui::Checkbox("filled", &rectFilled_);
+    if (tool_ == Tool::Pencil || tool_ == Tool::Erase) {
+        ImGui::SetNextItemWidth(100);
+        ImGui::SliderInt("brush ([ ])", &brush_, kMinBrush, kMaxBrush);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("The square the pencil and eraser paint");
+    }
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
     ImGui::Separator();
+    if (tool_ == Tool::Sprite) {
+        DrawSpritePalette();
+    } else {
+        DrawTilePalette();
+    }
+    ImGui::Separator();
+    int errors = 0;
+    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
+    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
+                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
+    ImGui::BeginChild("checks", {0, 0}, true);
+    DrawChecks();
+    ImGui::EndChild();
+    ImGui::End();
+}
+
+void EditApp::DrawTilePalette() {
     ImGui::Text("Palette");
-    if (ImGui::BeginTable("palette", 2)) {
+    // On a low window the palette is pictures only, four a row (names and keys in their
+    // tooltips), so that the checks below keep their rows.
+    const bool compact = layout_.tools.size.y < kNamedPaletteHeight;
+    if (ImGui::BeginTable("palette", compact ? 4 : 2)) {
         for (const PaletteEntry& p : kPalette) {
             ImGui::TableNextColumn();
             ImGui::PushID(p.code);
@@ -65,27 +114,48 @@ void EditApp::DrawToolsPanel() {
                 clicked = ImGui::Button("##empty", {kSwatch + 4, kSwatch + 4});
             }
             if (selected) ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s (key %s)", p.name, p.key);
             if (clicked) {
                 paletteCode_ = p.code;
                 if (tool_ != Tool::Rect && tool_ != Tool::Line && tool_ != Tool::Fill) {
                     tool_ = Tool::Pencil;
                 }
             }
-            ImGui::SameLine();
-            ImGui::Text("%s\n%s", p.name, p.key);
+            if (!compact) {
+                ImGui::SameLine();
+                ImGui::Text("%s\n%s", p.name, p.key);
+            }
             ImGui::PopID();
         }
         ImGui::EndTable();
     }
-    ImGui::Separator();
-    int errors = 0;
-    for (const LevelProblem& p : problems_) errors += p.error ? 1 : 0;
-    ImGui::Text("Checks: %d error%s, %zu warning%s", errors, errors == 1 ? "" : "s",
-                problems_.size() - errors, problems_.size() - errors == 1 ? "" : "s");
-    ImGui::BeginChild("checks", {0, 0}, true);
-    DrawChecks();
-    ImGui::EndChild();
-    ImGui::End();
+}
+
+// The sprite tool's palette: the sixteen pictures as sprites show them, and the size
+// the next sprite gets.
+void EditApp::DrawSpritePalette() {
+    ImGui::Text("Sprite pictures");
+    if (ImGui::BeginTable("sprite-palette", 4)) {
+        for (uint32_t slot = 0; slot < 16; ++slot) {
+            ImGui::TableNextColumn();
+            ImGui::PushID(static_cast<int>(slot) + 100);
+            const bool selected = spriteSlot_ == slot;
+            if (selected) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(230, 190, 0, 255));
+            if (ImGui::ImageButton(pictures_.sprites[slot], {kSwatch, kSwatch}, {0, 0}, {1, 1}, 2,
+                                   {0, 0, 0, 1})) {
+                spriteSlot_ = slot;
+            }
+            if (selected) ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("slot %u", slot);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::SetNextItemWidth(100);
+    ImGui::DragFloat("scale", &spriteScale_, 0.01f, 0.05f, 16.0f, "%.2f");
+    spriteScale_ = std::clamp(spriteScale_, 0.05f, 16.0f);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("The size of the next sprite (1 = a tile)");
+    ImGui::TextDisabled("Click places (Alt: off the tile's centre),\ndrag moves, Delete removes");
 }
 
 void EditApp::DrawChecks() {

@@ -13,6 +13,7 @@
 #include "edit_paths.h"
 #include "level_checks.h"
 #include "level_session.h"
+#include "stamp.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ private:
     bool Code(const std::string& word, uint8_t& code, Failure& failure) const;
     bool Sprite(const std::vector<std::string>& w, Failure& failure);
     bool Portal(const std::vector<std::string>& w, Failure& failure);
+    bool Stamps(const std::vector<std::string>& w, Failure& failure);
     bool Save(const LevelPaths& where, Failure& failure);
     void Check();
 
@@ -59,6 +61,8 @@ private:
     LevelSession session_;
     bool open_ = false;
     std::vector<PendingSave> saves_;
+    Stamp clipboard_;   // what copy and cut took, for paste, flip and rotate
+    int32_t brush_ = 1; // the side of the square one paint covers
 };
 
 bool Fail(Failure& failure, std::string message) {
@@ -278,7 +282,92 @@ bool BatchRun::Portal(const std::vector<std::string>& w, Failure& failure) {
         }
         return true;
     }
-    return Fail(failure, "usage: portal add|move ...");
+    if (verb == "arrival") {
+        // Where the portal puts the player in its destination: the same tile and angle
+        // ranges as `portal add`.
+        int32_t n = 0, x = 0, y = 0, angle = 0;
+        const int32_t count = static_cast<int32_t>(e.doc().portals.size());
+        if (!Need(w, 6, 6, "portal arrival N X Y ANGLE", failure)) return false;
+        if (count == 0) return Fail(failure, "the level has no portals");
+        if (!Number(w[2], "portal", 0, count - 1, n, failure) ||
+            !Number(w[3], "arrival column", 0, kMapSize - 1, x, failure) ||
+            !Number(w[4], "arrival row", 0, kMapSize - 1, y, failure) ||
+            !Number(w[5], "arrival angle", 0, 511, angle, failure)) {
+            return false;
+        }
+        PortalRecord p = e.doc().portals[n];
+        p.destX = static_cast<uint16_t>(x);
+        p.destY = static_cast<uint16_t>(y);
+        p.destAngle = static_cast<uint16_t>(angle);
+        e.SetPortal(n, p);
+        return true;
+    }
+    return Fail(failure, "usage: portal add|move|arrival ...");
+}
+
+// The clipboard's commands: copy and cut a region, paste it, flip and turn it, and the
+// brush size of paint. Cut and paste are one undo step each.
+bool BatchRun::Stamps(const std::vector<std::string>& w, Failure& failure) {
+    LevelEdit& e = session_.edit;
+    const std::string& command = w[0];
+    int32_t c = 0, r = 0, c1 = 0, r1 = 0;
+    std::string error;
+    if (command == "copy" || command == "cut") {
+        const std::string usage = command + " COL0 ROW0 COL1 ROW1";
+        if (!Need(w, 5, 5, usage.c_str(), failure) || !Tile(w, 1, c, r, failure) ||
+            !Tile(w, 3, c1, r1, failure)) {
+            return false;
+        }
+        Stamp stamp;
+        bool ok = true;
+        if (command == "copy") {
+            ok = CopyStamp(e.doc(), c, r, c1, r1, stamp, error);
+        } else {
+            e.Apply("cut", [&](LevelDocument& d) {
+                ok = CutStamp(d, c, r, c1, r1, stamp, error);
+                return ok;
+            });
+        }
+        if (!ok) return Fail(failure, error);
+        clipboard_ = std::move(stamp);
+        return true;
+    }
+    if (command == "paste") {
+        // The corner may lie off the map: what falls outside is left out and said.
+        if (!Need(w, 3, 3, "paste COL ROW", failure) ||
+            !Number(w[1], "column", -kMapSize + 1, kMapSize - 1, c, failure) ||
+            !Number(w[2], "row", -kMapSize + 1, kMapSize - 1, r, failure)) {
+            return false;
+        }
+        if (clipboard_.Empty())
+            return Fail(failure, "nothing to paste: copy or cut a region first");
+        PasteResult result;
+        e.Apply("paste",
+                [&](LevelDocument& d) { return PasteStamp(d, clipboard_, c, r, result, error); });
+        if (!error.empty()) return Fail(failure, error);
+        if (result.clippedTiles > 0) {
+            out_ += "paste: " + std::to_string(result.clippedTiles) +
+                    " tiles beyond the map's edge left out\n";
+        }
+        return true;
+    }
+    if (command == "flip") {
+        if (!Need(w, 2, 2, "flip x|y", failure)) return false;
+        if (w[1] != "x" && w[1] != "y") return Fail(failure, "usage: flip x|y");
+        if (clipboard_.Empty()) return Fail(failure, "nothing to flip: copy or cut a region first");
+        clipboard_ = w[1] == "x" ? FlipStampX(clipboard_) : FlipStampY(clipboard_);
+        return true;
+    }
+    if (command == "rotate") {
+        if (!Need(w, 1, 1, "rotate", failure)) return false;
+        if (clipboard_.Empty())
+            return Fail(failure, "nothing to rotate: copy or cut a region first");
+        clipboard_ = RotateStampClockwise(clipboard_);
+        return true;
+    }
+    // brush N
+    if (!Need(w, 2, 2, "brush N", failure)) return false;
+    return Number(w[1], "brush size", kMinBrush, kMaxBrush, brush_, failure);
 }
 
 bool BatchRun::Run(const std::vector<std::string>& w, Failure& failure) {
@@ -303,8 +392,16 @@ bool BatchRun::Run(const std::vector<std::string>& w, Failure& failure) {
             !Code(w[3], code, failure)) {
             return false;
         }
-        e.SetTile(c, r, code);
+        if (brush_ == 1) {
+            e.SetTile(c, r, code);
+        } else {
+            e.PaintTiles(BrushTiles(c, r, brush_), code, "paint");
+        }
         return true;
+    }
+    if (command == "copy" || command == "cut" || command == "paste" || command == "flip" ||
+        command == "rotate" || command == "brush") {
+        return Stamps(w, failure);
     }
     if (command == "rect") {
         const char* usage = "rect COL0 ROW0 COL1 ROW1 CODE [outline]";

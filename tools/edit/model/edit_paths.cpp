@@ -73,3 +73,17 @@ std::string EditorStateDirectory() {
     const std::string state = StateDirectory();
     return state.empty() ? state : state + "/taruk";
 }
+
+std::string EditorConfigDirectory() {
+#ifdef _WIN32
+    const char* app = std::getenv("APPDATA");
+    return app != nullptr && app[0] != 0 ? std::string(app) + "/taruk" : std::string();
+#else
+    // The same rule as for the state: a relative XDG_CONFIG_HOME is ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/taruk";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == 0) return std::string();
+    return std::string(home) + "/.config/taruk";
+#endif
+}

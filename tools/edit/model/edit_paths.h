@@ -24,3 +24,6 @@ bool MakeDirectories(const std::string& path);
 std::string StateDirectory();
 // Where the editor keeps what it remembers between runs: STATE/taruk.
 std::string EditorStateDirectory();
+// Where the editor keeps what a user set (the panels' sizes): $XDG_CONFIG_HOME/taruk, or
+// ~/.config/taruk (on Windows %APPDATA%/taruk); empty when there is no such place.
+std::string EditorConfigDirectory();

@@ -533,3 +533,7 @@ bool LevelEdit::DeleteMessage(int32_t index) {
         return true;
     });
 }
+
+bool LevelEdit::Apply(const char* name, const std::function<bool(LevelDocument&)>& change) {
+    return Change(name, change);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
     // painting a wall, door or glass over a tile that carries a portal record removes
     // the record, which could not stand there.
     bool PaintTiles(const std::vector<int32_t>& indices, uint8_t code, const char* name);
+    // Any change of the document as one step named `name` (stamps are built this way);
+    // `change` returning false, or changing nothing, leaves no step.
+    bool Apply(const char* name, const std::function<bool(LevelDocument&)>& change);
     bool SetTile(int32_t column, int32_t row, uint8_t code);
     bool FillRect(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint8_t code, bool filled);
     bool DrawLine(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint8_t code);
