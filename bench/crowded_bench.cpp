@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crowded view's sprite and glass passes alone (32 sprites at every distance,
 // three glass panes across the view), on depth and glass records filled in by hand
 // for that view; the whole view is measured in render_bench.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole frame (RunFrame: input, update, view, HUD, fades, transition, present) on
 // the headless backend, after the program's own startup: the start pose with the HUD and
 // the minimap. Target: median at most 30 us.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the HUD and the minimap add to a frame: DrawHud on a level with walls and doors,
 // with the minimap shown and hidden, and the minimap alone on a map of nothing but walls
 // (every tile drawn).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instructions retired by this thread, from the CPU's own counter where the kernel
 // offers one (Linux perf events); elsewhere, and on machines without counters (most
 // virtual ones), it reports nothing and the benchmarks give time alone.

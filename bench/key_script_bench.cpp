@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a frame's key sampling costs on the headless backend as the key script grows: the
 // script is turned into runs of frames once, so 10^6 frames under a script of 10^5
 // one-frame lines should take about as long as under a single line (within 10%).

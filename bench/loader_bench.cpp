@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadLevel of a level at every capacity (32 sprites, 16 portals, 128 events, 32
 // messages) from a file, open to commit; target: at most 50 us. The parse alone, on a
 // buffer, shows how much of that is the file system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one preview request inside the program: the checked copies, the render
 // and the frame copy, with and without a texture change. The round trip through the
 // shared block is measured by `taruk-preview --bench N`.

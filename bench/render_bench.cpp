@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one RenderView, and of the reference renderer beside it, on the six views
 // the renderer is measured on (start pose, open room, a wall filling the view, the
 // crowded fixture, close and mid oblique walls) and down the built-in level's longest corridor.

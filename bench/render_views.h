@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six views the renderer is measured on, shared by the benchmarks, the callgrind
 // counter and the equivalence tests: the built-in level's start pose, an open room, a
 // wall filling the view, a crowded fixture level with 32 sprites and three glass

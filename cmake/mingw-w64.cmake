@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows on Debian with mingw-w64 (the posix thread model,
 # package g++-mingw-w64-x86-64-posix). Use with
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake

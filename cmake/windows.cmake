@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake) and included
 # from the top level in place of the Linux backends. The engine is the same library;
 # the program runs on the win32 backend (user32, gdi32, winmm, kernel32 only), the tools

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the level parser on a buffer, exactly as the loader runs it on a file.
 #include <cstdint>
 #include <cstdlib>

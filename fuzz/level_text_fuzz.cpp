@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the level source format. Input that decodes as a level file must come
 // back byte for byte through the text (dump, then build); any other input is read as
 // level source text, and whatever builds must decode and print back to the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: random request blocks through the preview request handler, in
 // process. Every input is checked without a crash; a handled one either renders (state
 // kPreviewFrameReady, the engine's frame in `frame`) or is rejected (state and frame

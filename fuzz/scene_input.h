@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte layout the scene-validator fuzz target reads, shared with its seed writer:
 // eventCount, messageCount, sceneFlags and portalCount (a byte each), then the tile map,
 // the 128 events and the 32 messages; bytes missing at the end read as zero.

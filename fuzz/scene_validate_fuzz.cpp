@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the scene validator on arbitrary events, messages, counts and tiles.
 // Its yes/no form and its detailed form must agree.
 #include <cstdint>

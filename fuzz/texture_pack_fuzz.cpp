@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the texture-pack reader on a buffer, as the loader runs it on a file.
 #include <cstdint>
 #include <cstdlib>

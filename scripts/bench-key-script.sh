@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The replay time of a long recorded session against a one-line script: taruk-replay
 # --timedemo over FRAMES frames (default 10^6) of the built-in level, once with a single
 # script line and once with LINES (default 10^5) one-frame lines spread over the run.

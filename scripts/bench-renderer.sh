@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Instructions per frame of the renderer and of the reference renderer on the six
 # benchmark views, counted by callgrind (stable on a busy machine, unlike time).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser version with Debian's emscripten into dist/web/: index.html, the
 # page script, taruk.js and taruk.wasm (the program) and taruk.data (the demo's assets
 # in the page's file system). Serve it with `python3 -m http.server -d dist/web`.

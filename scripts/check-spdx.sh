@@ -34,7 +34,7 @@ comment_of() {
     *.sh | *.py | *.cmake | CMakeLists.txt | */CMakeLists.txt) echo "#" ;;
     *)
         # Extensionless scripts such as .ci/run.
-        if [ "$(head -c 2 "$1" 2>/dev/null)" = "#!" ]; then echo "#"; fi
+        if [ "$(head -c 2 "$1" 2>/dev/null | tr -d '\0')" = "#!" ]; then echo "#"; fi
         ;;
     esac
 }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Replays the same sessions with two builds and fails unless every trace line and every
 # dumped frame is byte-identical. Use it before and after a change that must not alter
 # what the program does.

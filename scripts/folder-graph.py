@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints which src/ folder includes which, and fails when two folders include each
 other, directly or through others.
 

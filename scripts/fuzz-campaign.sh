@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A fuzzing campaign that keeps what it learns: runs TARGET for SECONDS on the committed
 # corpus (fuzz/corpus/TARGET) plus the seeds, then minimises everything it found back into
 # fuzz/corpus/TARGET (libFuzzer's -merge keeps the smallest set of inputs that covers all

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shared by run-fuzzers.sh and fuzz-campaign.sh (sourced, not run): configures and builds
 # every libFuzzer target in fuzz-build/ with clang (address and undefined-behaviour
 # sanitizers) and writes the seed corpus from the test fixtures to fuzz-build/seeds.

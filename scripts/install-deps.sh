@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests, the fuzzers, the windowed checks
 # and the renderer's instruction counts (valgrind) need. With a group name, only that
 # group: "viewer" is what building and running the viewer needs (the compiler, CMake,

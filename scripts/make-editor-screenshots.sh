@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the README's pictures of the level editor into docs/: taruk-edit on a copy
 # of the demo level under Xvfb, driven with xdotool and captured with ImageMagick.
 # Needs a build with taruk-edit, Xvfb, xdotool and ImageMagick.

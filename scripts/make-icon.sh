@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders data/taruk.png, the desktop icon: the door ahead after 40 frames of walking
 # into the demo level, drawn by taruk-replay, its middle 128x128 doubled; the smaller
 # sizes of the desktop's icon theme from it, data/icons/taruk-SIZE.png; then

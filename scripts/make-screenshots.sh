@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the README's pictures of the demo into docs/: each is a frame of a scripted
 # walk through the demo, rendered by taruk-replay and shown twice its size.
 # Needs a build (cmake -S . -B build && cmake --build build) and ImageMagick.

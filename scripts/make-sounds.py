@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the demo's sounds into assets/sounds as 16-bit mono WAV files.
 
 Every sample comes from the formulas below, so the files can be rebuilt exactly:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows programs (build-win/, cross-compiled with mingw-w64) and writes
 # dist/taruk-windows-x64.zip: the five programs, the demo's assets/ (with an empty
 # textures\ folder and its README for texture packs), README.txt for Windows users, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Random level sources and key scripts for replay comparisons and soaks.
 
   random_session.py level SEED > level.txt     a level source that taruk-level builds

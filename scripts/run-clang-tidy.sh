@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the repository's .clang-tidy on every source file under src/ and tools/
 # that BUILD_DIR compiles, using its compile commands (a clang build, so that every flag is
 # one clang knows), JOBS files at a time. Sources of another platform's backend (win32/ on

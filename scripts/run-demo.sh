@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up a fresh machine with only what the viewer needs (compiler, CMake, SDL2,
 # SDL2_mixer), builds the viewer alone in build-demo/ and starts it from the
 # directory that holds assets/, so it opens the bundled demo level. Arguments go to

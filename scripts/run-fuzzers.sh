@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every libFuzzer target in fuzz/ with clang (address and undefined-behaviour
 # sanitizers) in fuzz-build/, writes the seed corpus from the test fixtures, replays the
 # committed corpus of each target and then runs each for SECONDS seconds. Any crash, leak

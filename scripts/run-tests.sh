@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up a fresh machine with everything the tests need (GoogleTest, Google
 # Benchmark, libpng, Xvfb, xdotool, ImageMagick, clang), builds everything in build/
 # and runs the test suite.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser version and runs its tests in Debian's chromium (headless), driven
 # by puppeteer-core as pinned in tests/web/package-lock.json (no browser download).
 # The tests compare the page with taruk-replay of a native build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build, tested under Wine against the Linux build:
 #   1. installs what it needs, builds build/ (the Linux reference) and build-win/;
 #   2. checks that every .exe imports system DLLs only;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A soak of the game itself: taruk-replay built with AddressSanitizer and
 # UndefinedBehaviorSanitizer runs FRAMES frames of random key scripts over the demo levels,
 # the built-in level and random levels, and every trace is checked line by line: frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine, cosine and per-column tables: the exact entries other code depends on.
 #include <gtest/gtest.h>
 

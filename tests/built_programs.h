@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs of the build tree that tests start, and the check that skips a test
 // whose program this build does not make (a build without SDL has no taruk).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in level and the tile accessors it is written through.
 #include <gtest/gtest.h>
 

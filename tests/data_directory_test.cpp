@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed data directory: paths in assets\ are found under it, letter case
 // ignored as in the working directory, while every other path (the screenshot) stays
 // in the working directory.

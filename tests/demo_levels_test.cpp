@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo world under assets/: every level source builds to the committed file, every
 // level loads, every portal leads to a level that loads (but the one meant to fail), the
 // sounds its scenes name exist, and a scripted walk through it sees each of its parts.

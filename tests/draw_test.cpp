@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel primitives: clipping at every screen edge, the rectangle edges, the glyph's
 // drop shadow and the decimal numbers.
 #include <gtest/gtest.h>

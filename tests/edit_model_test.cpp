@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level editor's model without a window: each command and its undo, a gesture as
 // one step, the checks tied to what they are about, captions as the viewer lays them
 // out, the scene played by the engine, and saving as taruk-level would build.

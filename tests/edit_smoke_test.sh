@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor end to end under Xvfb: opens a copy of the demo level, paints one tile
 # with a click, saves with Ctrl+S and quits with Ctrl+Q. The saved level must differ
 # from the original in exactly that tile and pass `taruk-level check`; the preview

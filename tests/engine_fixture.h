@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test engines: fresh records with the angle tables and the generated textures
 // built, one started on a level file, and a quick way to clear the tile map for
 // small hand-made levels.

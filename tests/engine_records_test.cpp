@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records start in their documented initial state and keep their file layouts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' file layer: what it refuses to read (directories, FIFOs, files above the
 // cap) without blocking or reading them, and the whole-file writer: a link at the target
 // or at an old temporary name is never written through, special files are never

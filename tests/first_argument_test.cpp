@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first command-line argument: the raw command-line parser and the argv rule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in font's coverage and metrics, checked over the whole table at once: which
 // codes are empty, which repeat the question mark, which Cyrillic letters are Latin ones,
 // and where ink may lie.

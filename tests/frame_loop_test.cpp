@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start order, the paced frame loop and RunFrame on the headless backend: frame
 // timing, the fps counter, what a frame leaves behind, and how a run ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glass pass: the opaque frame and the blended pane window, the tinted bands and
 // their boundaries, the tint held at 255 for bright loaded textures, distance and
 // side shading, and the order with the two sprite passes. GlassSpan is filled by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend's own promises, which tests and taruk-replay build on: the
 // key script adds up, the clock moves only by sleeping, sound calls are recorded.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD and the minimap, drawn with the real font: the lines at their places and in
 // their colours, the scene overlay replacing everything in the frame's overlay step,
 // and the minimap's panel, tile colours, camera marker and heading pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files of the tools: the written header is the screenshot layout, files read back
 // unchanged, the other common BMP forms decode, and broken files are errors.
 #include <gtest/gtest.h>

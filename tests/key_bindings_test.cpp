@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's key-binding file and its session recorder, which need no window: what
 // each line of a file binds or why it is refused, where the file is looked for, how
 // mouse motion becomes turning, and how frames become key-script lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PollKeyboard on the headless backend: held keys, edges and their latches, the
 // minimap toggle, the foreground gate, the scene lock-out and Esc.
 #include <gtest/gtest.h>

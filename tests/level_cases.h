@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level files that break one loader rule each, in the loader's order of checks, and
 // files at the edges of the rules that must load. Used by the loader tests and as
 // the seed corpus of the level-parser fuzz target.

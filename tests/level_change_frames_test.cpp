@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doors, portals and level changes seen through whole frames: level files that link to
 // each other are written into a scratch assets/ directory, and frames run either
 // in-process through RunFrame or, where keys must be held, through taruk-replay with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doors, portal records and the level change, driven operation by operation on an
 // engine whose level is built in memory. Every destination named here is missing, so
 // each level change takes the failure path: the old level stays and the message runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What taruk-level tells an author: broken sources and the exact messages they get (the
 // line, the source's words, what would be accepted), every problem of a level at once,
 // agreement with the game's loader, UTF-8 captions both ways, and the warnings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level files and texture packs built field by field for tests, written at their
 // documented offsets (independently of the loader and the tools), and a scratch
 // working directory that holds them under assets/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level loader: every rule of its check order rejects a file and leaves the world
 // as it was; the files at the edges of the rules load; the commit places the camera,
 // the colours and the scene; path resolution, file access and the startup level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level source format and taruk-level: every file that decodes comes back byte
 // for byte through dump and build, hand-written sources build the intended bytes,
 // errors name their line, and the loader's rules are worded by record and field.

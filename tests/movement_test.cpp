@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game update: displacement per key and angle, turning, axis-by-axis collision
 // against walls, doors, glass, portals and the map edge, the scene hooks and the
 // level-change gate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages shown in the window: those before it opens in one box (capped), a later one in
 // the title until its time is up, also across the wrap of the millisecond tick.
 #include <gtest/gtest.h>

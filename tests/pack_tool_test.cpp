@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-pack run as users run it: pictures become a pack and come back unchanged, the
 // generated textures come out exactly, every bad input is refused with a reason and
 // leaves no file behind, and the example pack is one the game applies.

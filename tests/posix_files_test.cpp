@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The posix file layer: translation of the engine's paths (separators, letter case)
 // and reading regular files only.
 #include <sys/stat.h>

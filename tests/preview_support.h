@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers for the preview link: an editor-side block in this process, the
 // program's side run in a forked child, waits with deadlines, and a scratch directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview link: attaching, the serve loop and its exit codes through a real
 // shared block and a forked child running RunPreview, the built program on a block,
 // and the request handler's copies and rules in process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-preview, run as users run it: pictures of a level through the built program,
 // clear errors for bad input, and a program that dies, hangs or is interrupted never
 // leaves the tool hanging or a shared block behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's option parser, the same on Linux and Windows: which words are options,
 // which is the level, and what a wrong value says. Also where the usage sends the user
 // for the key-binding file on each system.

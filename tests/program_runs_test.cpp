@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every program run the way a user types it: --help, --version, an unknown option and
 // a level that cannot be loaded, with the exit code and the first line of the output
 // each gives. (The viewer's option parser itself: program_options_test.cpp.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's sprite and glass stages called on an engine's records, as RenderView
 // calls them, for the tests that drive one stage alone over a frame they set up. Each
 // first brings the renderer's texture copies up to the bank, as RenderView does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's renderer against the reference renderer: on the demo levels, the
 // built-in level and thousands of random levels, textures and poses, the picture,
 // the column depths, the glass record and the sprites' distances must be equal bit

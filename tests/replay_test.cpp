@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-replay as a user runs it: option and key-script errors, the trace line
 // format, frame dumps and the end of a run on Esc.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line messages the engine hands to platform::Report: which level, pack or
 // screenshot failed and why, and that the game goes on exactly as without them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes seen through whole frames on the headless backend: level files on disk,
 // keys sampled by the frame, the picture as presented and the sound calls the
 // platform received. Covers what only the frame order shows: a skip that is bright

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene overlay: how a caption breaks into lines, where the band and the lines
 // go, the bars and the skip hint, and the scene fade over the whole frame.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene player tick by tick: when events run, how waits hold them back, the
 // move, turn and fade steps, caption expiry, the ends of a scene, and what starting
 // and stopping a scene leave behind. Scripts are put straight into the level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene validation: each rule of the validator against a small script, and the rule
 // for sound file names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screenshot.bmp and the whole-file replacement under it: the exact header and
 // pixel bytes, replacement of an older file, and every failure (a directory that
 // does not exist, a full disk, a write cut short, a failed flush, a directory in

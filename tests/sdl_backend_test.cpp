@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on its SDL backend, run as a separate process: a scene's sound reaching
 // SDL's disk audio device (with the dummy video driver, asked for by name), and the real
 // window on an Xvfb display driven by xdotool, whose F12 screenshot must equal the frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprite pass: projection and placement on the floor, clipping with the texture
 // kept in place, far-to-near order, the split around the glass, hiding behind walls,
 // the transparent key and distance shading. The depth and glass records and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture pack: all-or-nothing replacement of the first slots, and every way a
 // pack file can be wrong.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated texture bank: texels on the edges of every rule and the facts about
 // whole slots that walls and sprites rely on.
 #include <gtest/gtest.h>

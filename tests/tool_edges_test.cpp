@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools at the edges of their files: standard output that cannot be written (a full
 // disk: /dev/full) is a failure with a message, never exit 0; outputs that are links or
 // special files; inputs that are FIFOs or directories, refused at once instead of waited

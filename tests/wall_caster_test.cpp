@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wall caster on small hand-made levels: ray stepping, slice sizes and texture
 // rows, texture columns and their mirroring, shading, and the per-column depth and
 // glass records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend's decisions that need no browser: when a frame is due on the
 // wrapping tick, taps shorter than a frame, the base64url text of level links, and
 // where a dropped file lands under assets/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The win32 file layer: the preview link's attach on file mappings (an undersized
 // block, a wrong header or an editor that is gone end it with 2; a request is answered
 // and a quit ends it with 0), the watch on another process, and files found whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows viewer's own pieces that run without its window: the key-tap latch, the
 // UTF-8 text at the Windows seam, and the recording written through the Windows file
 // layer in the Linux recorder's exact format. Built into the Windows tests only.

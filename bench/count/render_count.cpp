@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders one of the benchmark views a fixed number of times with the program's
 // renderer or the reference renderer, with callgrind collecting only around the
 // frames, so that callgrind's total divided by the frame count is the instructions

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the example texture pack's pictures: 128x128 BMP images for slots 0..5.
 
 Slot 0 stays black (it is never drawn on a wall); 1 is a green hedge, 2 sandstone blocks,

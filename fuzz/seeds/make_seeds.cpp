@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of the fuzz targets from the test fixtures: every level case of
 // the loader tests, the scenes those levels carry, and a few texture packs.
 // Usage: make-seeds DIR  (writes DIR/<target>/<n>.bin)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Engine aggregate: every record of the running system, the framebuffer and the
 // loader's staging tables. The program has one instance with static storage; tests
 // make their own, so several engines can live side by side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact integer arithmetic shared by every subsystem: 32-bit two's complement that
 // wraps, 64-bit products shifted arithmetically, and the pixel halving. Signed
 // overflow is undefined in C++, so every wrapping form goes through uint32_t here.

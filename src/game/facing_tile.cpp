@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tile in front of the viewer and the portal record on a tile.
 #include "game/facing_tile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tile in front of the viewer, which the use action and the HUD prompt both
 // concern, and the lookup of the portal record standing on a tile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doors, portals and the change of level: the use action on the tile in front, its
 // HUD prompt, the portal-step check, and the level change, immediate or faded to
 // black and back, with the countdown of the failed-change message.

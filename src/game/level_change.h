@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doors, portals and the change of level, immediate or faded. The darkening of a faded
 // change is drawn after the frame is finished (ApplyTransitionFade, overlay/fade.h).
 #pragma once

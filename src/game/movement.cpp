@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-frame game update: the level-change gate, the scene hooks, turning, the
 // use action, walking, running and strafing with an axis-by-axis tile collision,
 // and the portal-step check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loads that replace the running level: a file checked in full before anything
 // changes, then the scene of the old level ended, the world committed and the new
 // level's autoplay request taken over.

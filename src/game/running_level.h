@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting a level in place on the running engine: the checked load of a level file,
 // the startup level and the built-in fallback. Each ends the scene of the level it
 // replaces; the checks and the commit themselves are the world's (world/level_loader.h).

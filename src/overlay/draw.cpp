@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel primitives of the overlay: a clipped pixel, filled and outlined rectangles,
 // and text in the built-in font with its one-pixel drop shadow. Everything outside the
 // framebuffer is dropped; nothing here can fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel primitives and text in the built-in 8x8 font, clipped pixel by pixel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Darkening the finished frame by a fade level.
 #include "overlay/fade.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The darkenings of a finished frame: the scene fade's and the level change's, both in
 // sixteenths (kFadeBlack, world/world_state.h). Applied after everything is drawn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kBitmapFont: 256 glyphs of 8 rows, row 0 first, bit 7 the leftmost column. The letters
 // and digits fill columns 1..5 of rows 0..6; columns 6 and 7 stay clear so that glyphs
 // set side by side keep a gap for their shadows. Code page 1251: Cyrillic at 0xC0..0xFF.

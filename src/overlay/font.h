@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in 8x8 font: 256 glyphs of 8 rows, bit 7 the leftmost column.
 #pragma once
 

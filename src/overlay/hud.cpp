@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD drawn over the 3D view in normal play (banner, frame counter, help bar, the
 // prompt for the facing tile, the failed-level-change message) and the minimap.
 #include "overlay/hud.h"

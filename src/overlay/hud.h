@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HUD over the 3D view in normal play, and the minimap. While a scene runs the
 // frame shows the scene overlay instead; that choice is the frame's (RunFrame).
 #pragma once

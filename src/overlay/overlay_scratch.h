@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlay's own memory in the Engine: the help bar at the bottom of the HUD, which
 // is the same picture every frame, kept as first drawn so later frames copy it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only door to the operating system. The engine calls these free functions and
 // the backend linked into the executable provides them: sdl/ for the program,
 // headless/ for the tests and taruk-replay; posix/ provides the file and

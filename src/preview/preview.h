@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render service for a level editor over a shared-memory block.
 #pragma once
 

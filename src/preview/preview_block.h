@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of the shared preview block that an editor and the program exchange
 // requests and frames through: offsets, sizes, accepted ranges and handshake values.
 // Shared by the program, taruk-preview and the tests.

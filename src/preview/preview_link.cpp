@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview run: attach to the editor's block, check it, watch the editor's process
 // and answer requests until the editor quits or ends.
 #include <cstring>

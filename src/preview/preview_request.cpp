@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handling one preview request: the checked copy of the editor's scene into the world
 // state and texture bank, then the render and the answer written back into the block.
 #include <cstring>

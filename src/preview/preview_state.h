@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's side of the preview link: the attached block and the editor watched.
 #pragma once
 

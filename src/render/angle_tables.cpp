@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the sine and cosine tables and the per-column ray offsets and fisheye
 // corrections. This is the one place where floating point is used; everything that
 // reads the tables afterwards is integer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine by angle (512 per turn, Fixed16), the per-column ray offset and
 // fisheye correction that fix the field of view, and the ray's grid increments by
 // angle. Built once (the trigonometry with floating point); every later use is integer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background stage: ceiling and floor around the frame's wall slices.
 #include "render/background.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background stage: the ceiling colour above the frame's wall slices and the floor
 // colour below them. It reads the slices' rows alone and writes only pixels the walls
 // stage then leaves as they are or paints over; a floor or ceiling texture would take

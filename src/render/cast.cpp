@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cast stage: one grid-stepping ray per screen column through the tile map,
 // walked to the first solid cell, then measured into the column's slice and depth and
 // the nearest glass face it crossed.

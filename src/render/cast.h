@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cast stage: one ray per screen column through the tile map. It reads the camera,
 // the level's tiles and the angle tables, and writes each column's slice (rows,
 // texture column, walk and shade), its wall depth and the nearest glass face it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inner loops of the walls stage: each draws the rows of one slice, or of two or
 // more neighbouring slices, down the frame. Every loop writes exactly the pixels of
 // the rows it is given (n rows from o, one frame row apart) and reads the texels the

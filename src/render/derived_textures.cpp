@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's copies of the texture bank (column by column, halved, the opaque
 // spans of the rows), derived again for the slots whose texels changed.
 #include "render/derived_textures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the renderer derives from the texture bank: the pictures column by column, as
 // they are and halved, which it walks down a screen column at a time, and the opaque
 // span of every texture row, which bounds the sprite rows it visits, with whether the

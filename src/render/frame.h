@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 320x240 framebuffer and the per-column products of the wall caster that the
 // sprite and glass passes read: the wall depth and the nearest glass crossing.
 #pragma once

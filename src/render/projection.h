@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The projection every stage shares: the focal length and the wall height scale, the
 // 128 texels a face spans over its height, and MeasureSlice, which turns a ray's
 // crossing of a face into the depth, the rows and the texture column the screen shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's stages in the order that layers them: the columns cast, ceiling and floor,
 // the walls, then the sprites behind glass, the glass, and the sprites in front of it.
 #include "render/render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3D view. RenderView draws one frame of what the camera sees:
 //
 //   reads   the camera (Engine::world.camera), the level's tiles, ceiling and floor

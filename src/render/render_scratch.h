@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's own working memory, kept in the Engine so nothing is allocated per
 // frame: its copies of the textures, the tile map with a solid border in the form the
 // ray walk reads, the slices of the frame's columns, the row table, and the sprites

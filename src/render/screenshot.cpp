@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screenshot.bmp: a 54-byte BMP header followed by the framebuffer exactly as it lies
 // in memory (top row first, 0x00RRGGBB little-endian words), replaced as a whole.
 #include "render/screenshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screenshot.bmp: the framebuffer as an uncompressed top-down 32-bit BMP, and the
 // encoder of that layout at any size, which the tools use for every BMP they write.
 #pragma once

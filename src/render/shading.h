@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one distance-shading rule every stage applies, with its constants: a texel is
 // shown as it is nearer than depth 350, halved (each channel, top byte cleared) nearer
 // than 700, and as one dark grey from 700 on. Faces crossed along y (side 1) are

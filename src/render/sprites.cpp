@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprite pass: orders the level's sprites far to near, projects each into camera
 // space and onto the screen and lays out its columns once per frame; each pass then
 // draws, of every sprite, the column runs that lie behind no nearer wall and on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sprite pass: sorted far to near, projected and laid out once per frame, then
 // drawn column run by column run behind nearer walls, in the passes before and after
 // the glass.

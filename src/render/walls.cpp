@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walls stage: every column's wall slice drawn over the background, by the walk
 // that suits it: row groups and gathered runs row by row, pairs of alike short slices
 // together, the rest column by column (render/column_loops.h).

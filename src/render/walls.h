@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walls stage: draws each column's wall slice, textured and shaded as the cast
 // stage measured it, over the background. It reads the slices and the renderer's
 // column copies of the textures, and writes the slices' pixels alone; the row table

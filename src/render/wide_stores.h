@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loops that write runs of pixels with plain stores are built in several versions where
 // the toolchain can pick one when the program starts: for processors with 64-byte or
 // 32-byte vector stores, and for any x86-64. The stores, not their count of pixels,

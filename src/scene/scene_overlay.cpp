@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a running scene puts on top of the 3D view (black letterbox bars, the skip
 // hint, the caption on a darkened band in up to three centred lines) and the scene
 // fade over the finished frame. The pixel primitives and the font are the overlay's.

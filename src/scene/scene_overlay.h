@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letterbox bars, skip hint and caption while a scene runs; the scene fade. The
 // caption layout is a leaf of its own so it can be checked without drawing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene player: starting and ending a scene, and StepScene, one tick of the
 // level's script per frame (camera moves and turns, captions, sounds, fades, waits,
 // and the portal that may end a scene). Drawing the caption and the fade is left to

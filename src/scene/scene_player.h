@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene player: one tick of the level's scene script per frame. What a step asks
 // of the rest of the game (a level change through a portal) it returns, and the game
 // update acts on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene player's record: where the running script stands and what it shows.
 #pragma once
 

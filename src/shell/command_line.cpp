@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first command-line argument: the byte-by-byte parser of a raw command line
 // (for platforms that hand a program one string) and the argv rule used on Linux.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-interval frame loop and the per-frame sequence RunFrame: input, game
 // update, view, HUD, scene fade, screenshot, level transition, presentation.
 #include "engine/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PollKeyboard: once per frame, the physical key state becomes InputState: held
 // keys, one-frame edges guarded by latches, the minimap toggle, and Esc.
 #include "engine/engine.h"

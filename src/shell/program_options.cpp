@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing of the viewer's options. "--preview:NAME" is not an option but the level
 // argument the preview link looks for, as it has always been.
 #include "shell/program_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's command line: options are exact words that begin with "--"; any other
 // argument is the level (only the first counts), "--preview:NAME" included. The
 // options change the window and what is reported, never the frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry, start order, frame loop and per-frame sequence.
 #pragma once
 

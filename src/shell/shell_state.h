@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's records: the frame-loop state and the command argument, and the
 // keyboard flags that PollKeyboard rebuilds every frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start order of the program (Main), the preparation before the first frame
 // (CreateMainWindow) and the shutdown sequence.
 #include <cstdio>

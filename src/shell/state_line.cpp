@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state line: taken when a frame is presented, written once its fps is known.
 #include "shell/state_line.h"
 

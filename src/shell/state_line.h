@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the viewer's state after a frame, as taruk-replay's trace writes it and
 // a recorded session ends with: camera, level change, scene, HUD and the last sound.
 #pragma once

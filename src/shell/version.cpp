@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version text shared by the viewer and its tools. TARUK_VERSION comes from the
 // project version in CMakeLists.txt, defined for this file alone.
 #include "shell/version.h"

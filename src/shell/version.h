@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version every program reports with --version: the build's project version.
 #pragma once
 

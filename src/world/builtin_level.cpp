@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level put in place when no level file can be loaded at start: a walled square
 // split by an inner wall with a door, a second wall with a gap, a few pillars and a
 // short wall with a second door near the bottom. No sprites, portals or scene.

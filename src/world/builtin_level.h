@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed level put in place when no level file can be loaded at start.
 #pragma once
 

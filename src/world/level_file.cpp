@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checked parse of a level file and the texture-pack reader, over a byte source.
 // Opening the file and installing the result are the loader's (level_loader.cpp,
 // texture_pack.cpp).

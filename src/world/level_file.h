@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level file and texture pack formats as the loader reads them: a byte source
 // (an open file or a buffer in memory), the checked parse of a level into the
 // loader's staging tables, the texture-pack reader, and the codes naming the rule a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a level file into the world: path resolution, the checks (level_file.cpp),
 // and the one commit step that replaces the level, the camera and the scene tables.
 #include "world/level_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level files: path resolution, the checks of a whole file, the commit that puts a
 // checked level into the world, and the rule for portal destination names. Ending the
 // scene of the level replaced is left to the caller (LoadLevel, game/running_level.h).

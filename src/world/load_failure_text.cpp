@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a level or a texture pack was rejected, in a few words with the value found.
 #include "world/load_failure_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short words for why a level or a texture pack was not loaded, for the one-line
 // messages the program prints on standard error. taruk-level check names every rule
 // in full; these say enough to know what to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work tables of the level loader and the texture-pack reader: a file is read into
 // these, checked, and only then copied into the live records.
 #pragma once

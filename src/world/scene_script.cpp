@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules a scene script must satisfy before its level is installed. CheckScene
 // names the first rule broken; ValidateScene is the yes/no answer the loader's
 // contract asks for.

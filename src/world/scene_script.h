@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level's scene script as the level file stores it: the opcodes of its events and
 // the rules a script must satisfy before its level is installed, so the scene player
 // can run any accepted script without checks of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture bank: 16 slots of 128x128 texels and the portal texture, each texel
 // 0x00RRGGBB at index row * 128 + column, row 0 at the top of the picture, and a
 // revision per picture that moves whenever its texels change, from which the renderer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture pack read at start: all of it is read and checked into the staging
 // buffer, and only then are the first `count` texture slots replaced.
 #include "world/texture_pack.h"

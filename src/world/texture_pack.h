@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture pack that may replace the first texture slots at start.
 #pragma once
 

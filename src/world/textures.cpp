@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated texture bank: wall, door and glass pictures, the sprite pictures and
 // the portal texture, each computed texel by texel from its row and column.
 #include "world/textures.h"

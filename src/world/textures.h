@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated pictures of every texture slot and of the portal texture.
 #pragma once
 

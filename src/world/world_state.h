@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world record: camera, movement constants, the level in place (tiles, colours,
 // sprites, portals, scene script) and the bookkeeping of portal steps and level
 // changes; plus the tile codes and the three tile accessors everyone shares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference glass pass: lays each column's nearest glass face over the picture
 // behind it, an opaque frame around a half-transparent pane with brighter diagonal bands.
 #include "reference/reference_renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference renderer: the wall caster, sprite pass and glass pass as first
 // written, one pixel at a time. It draws the same picture and records as RenderView;
 // the tests compare the two bit for bit and the renderer benchmarks measure both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference sprite pass: orders the level's sprites far to near, projects each into
 // camera space, clips it to the screen and draws its visible columns behind nearer
 // walls, in the pass (before or after the glass) that its depth calls for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference wall caster: ceiling and floor, one grid-stepping ray per screen column
 // with a textured, shaded wall slice, the per-column wall depth and nearest-glass
 // record, then the reference sprite and glass passes. This is the renderer as first

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and runs the installed taruk-replay from a
 # directory without assets/: it must find the installed demo (not fall back to the
 # built-in level) and leave its output in the current directory. Also checks what the

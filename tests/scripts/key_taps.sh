@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Quick key taps on the real window under Xvfb: 20 taps of M of 5 ms each, shorter than
 # a frame, typed with xdotool while --record runs. Each must be seen by the frame after
 # it (the recording then holds 20 separate runs of M), and the minimap ends where 20

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # --notify under Xvfb: what the start reports (a level that cannot be loaded) in one
 # message box once the window is open, a later message (a screenshot that cannot be
 # written) in the window's title for 5 seconds; standard error gets every line as ever.

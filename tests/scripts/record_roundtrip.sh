@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A session of the real window under Xvfb, driven by xdotool and recorded with
 # --record, replayed with taruk-replay: the replay must end in the same state as the
 # session (the fps field aside, which depends on the real clock).

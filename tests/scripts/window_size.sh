@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's size under Xvfb: --scale N gives 320N x 240N; without it the default
 # 1280x960, or the largest whole multiple that fits a smaller screen. (Fullscreen
 # needs a window manager, which a bare Xvfb does not have.)

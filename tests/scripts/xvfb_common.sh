@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the windowed tests: a private Xvfb display, a scratch directory, and
 # cleanup of both. Source it; it sets $display and $work. Exit code 77 means skipped.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures of the browser build for the README, not a test: the time from the start of
 // loading to the first frame on the canvas (the median of several loads), and a
 // screenshot of the page playing the demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build in Debian's chromium: frames and state of the test mode equal
 // taruk-replay's, the canvas shows the frame scaled by whole pixels, keys move the
 // camera, dropped levels and share links open, a broken link falls back to the built-in

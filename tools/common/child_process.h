@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program started as a child of the tool and watched until it ends, and the other
 // few things the tool asks of the operating system: its own process id, a short sleep,
 // where the program lies, and Ctrl-C. child_process_posix.cpp and

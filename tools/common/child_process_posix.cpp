@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child program and the tool's signals on POSIX: posix_spawn, waitpid, SIGKILL.
 
 #include <signal.h>

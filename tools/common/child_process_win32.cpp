@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child program and Ctrl-C on Windows: CreateProcessW (the program's UTF-8 path in
 // UTF-16, so any folder name starts it), WaitForSingleObject with GetExitCodeProcess,
 // TerminateProcess, and a console control handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' file reader and writer; the writer is the program's own replacement core.
 #include "common/file_io.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' one way in and out of files. Coming in: a regular file only (a FIFO or a
 // device never blocks the tool, it is refused before the first read), read with memory
 // bounded by a cap that fits what the file should be. Going out: the whole file or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' file layer on Windows, on the program's own win32 file layer: reading through
 // platform::FileOpenRead (regular files only), whole files written through
 // platform::FileReplace (a temporary file moved over the target). A batch holds its files
@@ -142,9 +143,9 @@ bool FileBatch::Commit(std::string& failedPath, std::string& error) {
 // The volume and file index say which file a name reaches, links and other spellings
 // of the path included; a directory is opened for its attributes only.
 bool IdentifyFile(const std::string& path, FileIdentity& identity) {
-    const HANDLE h =
-        CreateFileW(taruk_win32::Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h = CreateFileW(taruk_win32::Wide(path).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool ok = GetFileInformationByHandle(h, &info) != 0;

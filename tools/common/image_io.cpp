@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files for the tools: the writer produces the 32-bit top-down layout of the
 // screenshots; the reader checks every header field it relies on before it touches the
 // pixels, so a short or hostile file is an error and never a crash.

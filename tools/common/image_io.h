@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Images as the tools hold them (32-bit 0x00RRGGBB pixels, top row first) and their
 // files: BMP written as 32-bit top-down, the layout of the program's screenshots, and
 // read from any uncompressed 24- or 32-bit BMP; PNG written as 8-bit RGB. The format a

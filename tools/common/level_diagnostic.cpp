@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostics as the tools print them.
 #include "common/level_diagnostic.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A problem found in a level source or a level file: how grave it is, where it stands
 // (the source line and column, when there is a source), which part of the level it is
 // about (so an editor can select that tile or record), and the message in the source's

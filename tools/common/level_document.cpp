@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level file's bytes to a LevelDocument and back: the header, the tile map and the
 // record arrays a version carries, with the fields a version ignores kept as stored.
 #include "common/level_document.h"

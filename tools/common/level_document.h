@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level file as a LevelDocument: every byte of it, including what the loader ignores,
 // and the conversions between that record and the file's bytes.
 #pragma once

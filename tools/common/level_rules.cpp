@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level rules in the source's words: the header and start, the counts, the
 // messages, the scene events, the tiles, the sprites, the portals and the portal tiles.
 // The limits are the loader's own constants; the loader's verdict closes the list.

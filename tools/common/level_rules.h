@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's level rules checked on a LevelDocument, every broken rule reported in the
 // words of the level source (start, portal, sprite, event, caption, sound, the tile by its
 // character and name), each saying what would be accepted. taruk-level prints these; an

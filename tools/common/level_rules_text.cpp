@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's rule codes in words: one sentence for each level, scene and texture-pack
 // rule, naming the record, the value found and the limit it breaks.
 #include "common/level_rules_text.h"

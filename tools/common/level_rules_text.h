@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's rule codes in words: what `taruk-level check` and the other tools print
 // when a level file or a texture pack breaks a rule the game enforces.
 #pragma once

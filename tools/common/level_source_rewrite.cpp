@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rewriting a level source after an edit (see level_source_rewrite.h): the original is
 // parsed once with the layout of its lines, the edited document is compared with what
 // it parsed to, and only the lines of what differs change. The result is parsed again;

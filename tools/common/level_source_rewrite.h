@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving an edited level into the source it was opened from: only the lines of what
 // changed are rewritten, so the author's comments, blank lines, record order, number
 // spelling and layout stay as they were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level source format of taruk-level: a level file's every byte as readable text
 // (header fields, the tile map as 32 rows of characters, sprites, portals, scene events
 // by opcode name, messages) and the conversions between that text and a LevelDocument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level source text to a LevelDocument: the tokenizer, numbers in decimal or hex, and a
 // parser for each kind of line, with errors that name the line and what is wrong on it,
 // noting where each statement stands (the layout a save rewrites in place).

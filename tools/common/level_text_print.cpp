@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A LevelDocument as level source text: what `taruk-level dump` prints, written so that
 // parsing it gives back the same document.
 #include "common/level_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the level file converters, the level source parser and printer, and the rule
 // wording share: printf-style formatting into a string, which records a file version
 // carries, and the scene opcodes' source names and parameter shapes. Private to

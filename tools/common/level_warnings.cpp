@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warnings: files looked up under assets/ ignoring letter case, the walls that take
 // pack slots, and captions laid out by the scene overlay's own LayoutCaption.
 #include "common/level_warnings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game takes but will not show or play as the author meant: a sound file or a
 // destination level that is not under assets/, walls of the texture pack's slots with no
 // pack to fill them, and captions the viewer wraps inside a word or cuts after three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the request fields of a preview block from a level file, a texture pack and
 // the caption options. The level goes through the engine's own loader, so the tool
 // accepts exactly the levels the game does.

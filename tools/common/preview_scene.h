@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What taruk-preview sends: a level's tiles, colours and sprites, optional textures
 // from a texture pack, an optional caption and fade, and the camera poses, written
 // into the request fields of a preview block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preview block and the child program behind taruk-preview. Waits poll the state
 // word (woken by the program's futex wake) and the child's status together, so the
 // tool notices a program that dies, hangs or is interrupted within a millisecond.

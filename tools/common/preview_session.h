@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's side of one preview link: a fresh shared block, the program started as
 // a child on it, the request/answer handshake with time-outs, and the clean-up that
 // removes the block and stops the child however the run ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing a level's scene tick by tick in a private engine and watching the camera's tile.
 #include "common/scene_walls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a level's scene leaves the camera: skipping a scene (Tab) or letting it end keeps
 // the camera where the scene put it, so a scene whose camera passes through a wall or a
 // pane of glass can leave the player stuck inside it. The scene is played with the

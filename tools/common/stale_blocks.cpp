@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stale preview blocks: the shared-memory namespace is the directory /dev/shm on Linux,
 // so the names are listed there and removed with shm_unlink.
 #include "common/stale_blocks.h"

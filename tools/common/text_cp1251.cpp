@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 1251 and UTF-8: the upper half of the code page as a table of Unicode
 // characters, a strict UTF-8 decoder, and the font's placeholder test.
 #include "common/text_cp1251.h"

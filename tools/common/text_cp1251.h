@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between UTF-8, in which level sources, command lines and the editor hold it, and
 // code page 1251, the single-byte code page of the game's font and of the captions and
 // names stored in level files.

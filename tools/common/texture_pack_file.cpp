@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a texture pack file for the tools: the file's start through the file layer (one
 // byte past the largest pack shows a file too long), the game's reader, then its merge.
 #include "common/texture_pack_file.h"

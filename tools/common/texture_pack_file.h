@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A texture pack file as the tools take it: read and checked by the game's own reader,
 // then laid over the generated textures exactly as the game does at start.
 #pragma once

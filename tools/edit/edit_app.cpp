@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's frame: pick up answers of the live view, step a playing scene, move
 // the camera while its keys are held, run the checks after every change, and draw the
 // interface only when something changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's window state: the level being edited, the map view and its tools, the
 // live 3D view, scene playback, the pictures of the tiles, and the questions asked
 // before anything unsaved would be lost. Panels live in their own files.

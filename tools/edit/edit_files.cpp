@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open, new, save, save as, the question before unsaved changes would be lost, the
 // play-test in a window of the game's own, and texture packs.
 #include <filesystem>

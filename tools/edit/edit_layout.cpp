@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of the editor's window, its splitters and their ini entry, and the
 // palette's entries.
 #include "edit_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where each panel of the editor sits in the window, and the tile kinds of the palette.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-edit: the level editor. Opens its window (SDL2 and Dear ImGui on SDL_Renderer),
 // starts the live 3D view and waits for events: nothing is drawn while nothing changes.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3D view: the preview program's frames at twice their size or more, what the
 // preview program is doing when it is not answering, Play scene, and the camera keys.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live view's side of the preview link, on the session taruk-preview uses. Every
 // request is complete in itself (camera, colours, tiles, sprites, caption, fade); the
 // textures go only when they changed, with a new revision.

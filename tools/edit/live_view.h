@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's live 3D view: one preview link to a `taruk --preview:NAME` child. A
 // request is posted whenever what it would show changes; the answer is picked up
 // without blocking, and a newer request waits until the program is free again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map: the 32x32 tiles with their pictures, grid, sprites, portals, the start pose
 // and the 3D camera's view cone; zoom with the wheel, pan with the right or middle
 // button, and the tools on the left button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu, the status line, the keys, and the questions and path dialogs: open, save
 // as, texture pack, and "save the changes?" before anything unsaved would be lost.
 #include <algorithm>

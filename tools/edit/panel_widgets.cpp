@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory listing behind the level, sound and pack choices of the panels.
 #include "panel_widgets.h"
 

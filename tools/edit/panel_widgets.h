@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pieces the editor's panels share: the opcode names, list helpers, colour
 // conversions and the rule that a widget held down edits as one undo step.
 #pragma once

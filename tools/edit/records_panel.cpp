@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records tabs, and in them the level's colours, start pose, sprites and portals,
 // each field an undoable edit.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene tab: the event list (tick, operation, arguments; captions shown broken
 // into lines as the viewer shows them), the messages typed in UTF-8, autoplay.
 #include <algorithm>

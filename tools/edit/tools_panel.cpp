@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The left column: the tools, the palette of tile kinds with their pictures and keys,
 // and the live checks, each a click away from what it is about.
 #include <algorithm>

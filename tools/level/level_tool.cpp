@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-level: builds level files from their text source, prints a level file as
 // that source, and checks a file (or a source) against the game's rules, listing every
 // problem with its line, and the warnings about what the game will not show or play.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders kBitmapFont as a 16x16 sheet of glyph cells. Each 8x8 cell is shaded so that the
 // glyph's metrics show: columns 6 and 7, which no glyph may use, are darker than the
 // rest. Ink is drawn without the drop shadow, to show the bits themselves.

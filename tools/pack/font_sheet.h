@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font-sheet verb: all 256 glyphs of the built-in font as one picture, for a person to
 // check the designs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-pack: the texture and image tool. Each verb is one entry of the table below, with
 // its usage line and description; `taruk-pack help` lists them and `taruk-pack VERB --help`
 // shows one.

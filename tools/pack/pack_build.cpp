@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-pack build: pictures of 128x128 become a texture pack, listed in slot order
 // (picture k slot k) or placed with --slot N=IMAGE, the slots between keeping the
 // generated texture. Every picture is read and checked before anything is written, every

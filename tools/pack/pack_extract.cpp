@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-pack extract and generated: a pack checked by the game's own reader, or the
 // generated textures, written out as one BMP per slot in the order build takes them.
 #include <sys/stat.h>

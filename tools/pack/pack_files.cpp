@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pack encoder and the directory helper of the texture-pack verbs.
 #include "pack/pack_files.h"
 

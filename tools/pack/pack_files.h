@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the texture-pack verbs share: the pack's bytes from 128x128 images, the slot image
 // names and output directories; files come and go through common/file_io.h.
 #pragma once

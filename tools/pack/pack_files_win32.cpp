@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory helpers of the texture-pack verbs on Windows, with CreateDirectoryW and
 // RemoveDirectoryW on UTF-8 names; files come and go through common/file_io.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture-pack verbs of taruk-pack. Each takes the arguments after its verb and
 // returns the exit code: 0 done, 1 with the reason on standard error, 2 for an option
 // the verb does not know (its usage then follows on standard error).

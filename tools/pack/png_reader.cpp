@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG decoding through libpng's simplified interface, which does the palette, grey,
 // bit-depth and gamma conversions itself. The header is looked at before any pixel
 // memory is taken, so a small file claiming a huge picture is refused cheaply.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG images for taruk-pack, read through libpng where the build found it. Without
 // libpng the reader exists but refuses every file, saying why, so callers need no
 // conditional code.

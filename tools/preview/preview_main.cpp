@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-preview: renders a level through the program's preview link. It creates the
 // shared block, starts `taruk --preview:NAME`, posts one request per camera pose,
 // writes each answered frame as a picture, asks the program to quit and reports how

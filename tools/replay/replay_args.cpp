@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing for taruk-replay: options, --dump frame lists and the --input key script.
 #include "replay/replay_args.h"
 

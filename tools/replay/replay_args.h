@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command-line and key-script parsing of taruk-replay: options, the frame lists of
 // --dump and the key script of --input. Errors come back as a message for the user.
 #pragma once

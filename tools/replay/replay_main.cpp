@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // taruk-replay: the viewer's own start order, frame loop and frame sequence on the
 // headless backend, with keys from a script, frames saved as BMP files, a line of
 // state per frame and a timing mode. Every run is reproducible: the virtual clock

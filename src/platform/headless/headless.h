@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the headless backend for tests and taruk-replay: the virtual clock,
 // the per-frame key and focus script, the hook that receives presented frames,
 // and the record of the last sound call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: a virtual clock, keys and focus from a script, presented
 // frames handed to a hook, sound calls recorded instead of played. Files and shared
 // memory come from the posix layer, as for the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed data directory: found beside the executable, used only when the
 // working directory has no assets/ of its own.
 #include <sys/stat.h>

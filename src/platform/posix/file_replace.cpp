@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file replacement: the new content goes to a fresh temporary file beside the
 // target and is renamed over it only once everything is written and on disk, so a
 // failed or short write never damages the file that was there before. The program's

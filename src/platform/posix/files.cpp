@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files by the engine's path: open (regular files only), measure, read, close.
 // Writing (FileReplace) lives with the screenshot writer's platform code.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation of the engine's Windows-style relative paths to this file system:
 // '\' becomes '/', and a path that does not exist as written is looked up again
 // component by component, ignoring ASCII letter case, so levels authored where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monotonic milliseconds and sleeping for backends that take time from the OS.
 #include "platform/posix/posix_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wall-clock helpers for the backends (the headless backend keeps its own clock).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-file writer under platform::FileReplace, on local paths, for the tools as
 // well: a fresh temporary file beside the target (created exclusively, never through a
 // link), written, flushed to disk and renamed over the target together with a flush of

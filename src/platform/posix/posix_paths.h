@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation of the engine's Windows-style relative paths ("assets\Map2.DAT") to a
 // path on this file system: '\' becomes '/', and when the exact path does not exist
 // each component is matched against its directory ignoring letter case.

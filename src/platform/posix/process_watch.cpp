@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching another process for its end: a pidfd that becomes readable when the
 // process exits (Linux 5.3 and later), or kill(pid, 0) probes where pidfds are
 // missing or filtered out.

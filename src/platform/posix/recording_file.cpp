@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording's file on POSIX: begun under a fresh temporary name beside its target,
 // created exclusively, and renamed over the target once its first line is on disk.
 #include <fcntl.h>

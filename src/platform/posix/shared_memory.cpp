@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named POSIX shared memory for the preview link, and the futex-based wait on the
 // handshake word inside it. Watching the editor's process is in process_watch.cpp.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shrunk shared-memory object must not end the program: pages past its new end raise
 // SIGBUS when touched. While a guarded body runs, a SIGBUS at an address inside the
 // guarded mapping jumps back out of the body, which then counts as failed; any other

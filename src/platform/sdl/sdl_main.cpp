@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's C entry: the options, the installed data directory, the key
 // bindings and the recording, then the run itself in the shell.
 #include <algorithm>

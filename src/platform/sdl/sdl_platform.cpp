@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's window, keyboard, presentation and clock on SDL2. The 320x240
 // framebuffer is streamed into a texture and drawn with nearest-neighbour scaling
 // into a 320x240 logical area, so a window of any size keeps the 4:3 picture with

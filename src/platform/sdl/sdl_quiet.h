@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps standard error quiet while a library probes for devices: the display and
 // audio libraries SDL tries print their own complaints when a device is missing, and
 // the program reports the outcome itself (or, for sound, stays silent).

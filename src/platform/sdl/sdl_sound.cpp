@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene sounds through SDL2_mixer: one WAV at a time on one channel, once or
 // looping, a new sound halting and freeing the previous one. No audio device or a
 // file that cannot be played means silence and one line on standard error: once for

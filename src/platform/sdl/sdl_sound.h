@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound side of the SDL backend, opened and closed with the window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program's command line and key-binding file set in its SDL window: the
 // window size and fullscreen, the scaling, vsync, mouse turning (their rules are shared
 // with the other window backends), the keys of each action and the recording of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the key-binding file: action names, key names and the line rules.
 #include "platform/shared/key_bindings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key-binding file of the program: which physical keys do each action of the
 // keys table. Plain text, one "ACTION = KEY [KEY...]" a line; this part only reads
 // the text and the file (no window system); each window backend turns the result into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the user's key-binding file through the platform's file layer, and telling
 // each line it leaves out.
 #include <algorithm>

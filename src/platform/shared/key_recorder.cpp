@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the recorded key script, line by line as the session goes on. The file
 // itself is opened by the file layer of the platform (OpenRecordingFile).
 #include "platform/shared/key_recorder.h"

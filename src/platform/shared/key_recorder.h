@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording of a session as the key script taruk-replay reads: for each frame,
 // the keys the frame's keyboard sample found down, or UNFOCUS when the window was not
 // in front. Equal frames in a row become one "F-L KEYS" line, written as soon as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside (file names, level sources, key scripts, pack contents) as it may be
 // shown in a message: bytes a terminal would act on (control bytes, line breaks, DEL,
 // the C1 controls) and bytes that are not UTF-8 are written as \xHH, so quoting input can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fault injection for the file-replacement writer of every backend, so its failure
 // paths can be exercised on any file system: a disk that fills up, writes that
 // deliver less than asked, a flush to disk that fails. Production code never sets it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the program: reads the address (?level=, #level=, the test mode's
 // ?frames=&keys=), draws presented frames into the canvas, feeds keys and focus to the
 // program, plays scene sounds with Web Audio, takes dropped files, makes share links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the browser backend for the page's entry (web_main.cpp): the clock in
 // use, the key script of the test mode, the keys and focus the page reports, the last
 // sound call and the frames presented.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Included first in every file of the browser build (build-web.sh's -include): Debian's
 // emscripten ships a C++ library older than the compilers of the desktop builds, without
 // std::bit_cast. The compiler's builtin does the same, exactly and at compile time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend's pure decisions: frame pacing, the key-tap latch, the base64url
 // codec of level links and the place of a dropped file.
 #include "platform/web/web_logic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend's decisions that need no browser: when a frame is due, how key
 // taps shorter than a frame are kept for the next sample, the base64url text of a
 // level carried in a link, and where a dropped file goes under assets/. Compiled into

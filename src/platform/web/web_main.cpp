@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's entry: the functions taruk_page.js calls (start a run, keys and focus,
 // dropped files, level links, the test mode's frame and state) and the frame loop on
 // the browser's animation frames. A run is what the desktop program's start is: a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser backend of the platform seam: the page's clock (or taruk-replay's
 // virtual one in the test mode), the canvas, keys and focus from the page's events,
 // scene sounds through Web Audio, messages in the line under the canvas, and files in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file replacement on kernel32: the new content goes to a fresh temporary file
 // beside the target (CreateFileW, no sharing), is written and flushed, and only then
 // moved over the target with MoveFileExW (replace, write-through), so a failed or

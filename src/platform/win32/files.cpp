@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files by the engine's path on kernel32: CreateFileW (read access, shared for
 // reading, existing files only), GetFileSize, ReadFile, CloseHandle. The engine's paths
 // are Windows paths already, in UTF-8, and the file system ignores the case of names;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching another process for its end on kernel32: a handle opened with the
 // SYNCHRONIZE right only, polled with WaitForSingleObject and a zero time-out.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named shared memory for the preview link on kernel32 file mappings. The view is
 // mapped at exactly the size asked for, so a block created smaller cannot be mapped
 // and never faults. No wait on a word crosses processes here: waiting is sleeping.

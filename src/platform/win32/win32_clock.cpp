@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time on kernel32 and winmm: the millisecond tick count, sleeping, and the 1 ms
 // system timer period that makes the frame loop's 1 ms sleeps short.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-file writer under platform::FileReplace on Windows, for the tools as well:
 // a fresh temporary file beside the target (CreateFileW, created anew, no sharing),
 // written and flushed, then moved over the target with MoveFileExW (replace,

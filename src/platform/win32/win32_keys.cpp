@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard on user32: a key counts as down when bit 15 of GetAsyncKeyState is set, or
 // when a key-down message came for it since its last sample (a tap shorter than a frame,
 // see win32_key_taps.h); the bit that reports a press since the previous call is never

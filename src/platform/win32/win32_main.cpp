@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's Windows entry: the options from the wide command line (UTF-8 inside),
 // parsed by the shell as on Linux, the key bindings from %APPDATA%\taruk\keys.conf, the
 // recording, then the shell's run, and the process ends with its exit code. Started from

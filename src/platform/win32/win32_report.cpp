@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages for the user on Windows: a line on standard error after "taruk: " when it goes
 // somewhere (redirected, a pipe, a console). A program started from Explorer or a shortcut
 // has none, and there (or with --notify) the messages are shown in the window: those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene sounds on winmm's PlaySoundW: a WAV file by the engine's path (a Windows path
 // already, in UTF-8, found beside the program as every assets\ file is), played
 // asynchronously, once or looping; a new sound replaces the one playing. A missing or

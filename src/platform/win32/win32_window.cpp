@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's window on user32 and gdi32: the window class, the message loop with its
 // window procedure, and the presentation of the framebuffer with one StretchDIBits,
 // exactly 4x nearest-neighbour at 1280x960. The window opens 1280x960 (or the scale

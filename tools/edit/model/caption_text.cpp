@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 <-> the font's code page for captions through the tools' conversion, and the
 // viewer's own caption layout (LayoutCaption) applied to a message, so the editor shows
 // the lines the player sees.

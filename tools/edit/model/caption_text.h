@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Caption and message text between the editor (UTF-8) and the level file (the font's
 // single-byte code page 1251), and a caption's lines as the viewer will break and cut
 // them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's checks through the tools' rule checks: every rule of the game's loader
 // the document breaks and the warnings beside them, in the words of the level source,
 // each turned into the tile or record the editor selects for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live checks of the editor: the game's own rules for a level (each one a document
 // breaks, in the words `taruk-level check` uses) and the warnings for what
 // the game accepts but the author probably did not mean, each tied to what it is about.

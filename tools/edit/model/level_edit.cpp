@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editing commands on a level document and their undo history. Each step keeps
 // the whole document as it was before: a level is a few kilobytes, so snapshots are
 // cheap, cannot drift from the edits they undo, and make the history unlimited.

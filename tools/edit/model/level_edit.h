@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level being edited: the stored document, every edit the editor offers as one
 // undoable step, and the undo history behind them. No window: the editor's panels and
 // the tests drive the same calls.

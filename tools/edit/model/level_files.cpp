@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level files for the editor, through the tools' level codec (DecodeLevel, EncodeLevel,
 // the source parser and the in-place rewrite) and their file layer (the whole-file
 // reader, FileBatch for files that change together).

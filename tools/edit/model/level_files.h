@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and saving a level as the pair NAME.txt / NAME.dat. The source is the document
 // when it exists: opening either name opens it, and a level file that is newer than the
 // source and differs from it is a question for the user. Saving writes both files as one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Play scene through the engine: the level's records go straight into an engine of
 // the editor's own (already checked, as the loader would have them), then StartScene
 // and one StepScene per tick, as the game's frame loop runs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Play scene": the level's scene run tick by tick by the engine's own scene player,
 // and what each tick shows (camera, caption, fade). The one place that drives the
 // scene code, so a change of its interface is a change here.
