@@ -190,6 +190,10 @@ int main(int argc, char** argv) {
             }
             if (!app.Frame()) break;
         }
+        // The panels' sizes the layout settings write live in the app: save them while it
+        // is still there, and leave nothing for the context's own save at shutdown.
+        if (io.IniFilename != nullptr) ImGui::SaveIniSettingsToDisk(io.IniFilename);
+        io.IniFilename = nullptr;
     }
 
     ImGui_ImplSDLRenderer_Shutdown();
