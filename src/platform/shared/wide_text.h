@@ -134,7 +134,10 @@ inline std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
         bool inQuotes = false;
         while (i < line.size() && (inQuotes || (line[i] != u' ' && line[i] != u'\t'))) {
             size_t slashes = 0;
-            while (i < line.size() && line[i] == u'\\') ++slashes, ++i;
+            while (i < line.size() && line[i] == u'\\') {
+                ++slashes;
+                ++i;
+            }
             if (i < line.size() && line[i] == u'"') {
                 arg.append(slashes / 2, u'\\');
                 if (slashes % 2 == 1) {
