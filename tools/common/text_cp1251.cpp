@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "overlay/font.h"
-#include "platform/shared/wide_text.h"
 
 namespace {
 
@@ -92,7 +91,21 @@ size_t DecodeUtf8(const std::string& text, size_t at, uint32_t& character) {
 }
 
 void AppendUtf8(uint32_t c, std::string& out) {
-    taruk_platform::AppendUtf8(c, out);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 std::string DescribeCharacter(uint32_t character) {

@@ -14,8 +14,9 @@
 
 namespace taruk_platform {
 
-// Appends code point `c` (at most U+10FFFF) as UTF-8; the tools' texts use it too.
-inline void AppendUtf8(uint32_t c, std::string& out) {
+namespace wide_text_detail {
+
+inline void PutUtf8(uint32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -32,8 +33,6 @@ inline void AppendUtf8(uint32_t c, std::string& out) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-namespace wide_text_detail {
 
 // Decodes one character at in[at], advancing `at`; false for anything not UTF-8.
 inline bool TakeUtf8(std::string_view in, size_t& at, uint32_t& c) {
@@ -106,7 +105,7 @@ inline std::string Utf16ToUtf8(std::u16string_view in) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD; // a surrogate without its other half
         }
-        AppendUtf8(c, out);
+        wide_text_detail::PutUtf8(c, out);
     }
     return out;
 }
