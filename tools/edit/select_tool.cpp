@@ -372,6 +372,6 @@ void DrawSelectToolOptions(const EditApp& app) {
     } else {
         ImGui::TextDisabled("Drag a rectangle on the map");
     }
-    ImGui::TextDisabled("Drag inside it moves it\nCtrl+C copy, Ctrl+X cut, Ctrl+V paste\n"
-                        "X/Y flip, R turn, Delete empties");
+    // Short lines: the tools column is narrow.
+    ImGui::TextDisabled("Ctrl+C/X/V copy, cut, paste\nX/Y flip, R turn, Del empties");
 }
