@@ -43,6 +43,7 @@ if [ "$group" = all ] || [ "$group" = deb-package ]; then
         libpng-dev
         clang libclang-rt-dev clang-format clang-tidy lld
         xvfb xdotool imagemagick
+        xclip # the system clipboard in the editor's select test
         xfonts-base # the fonts of SDL's message box (taruk --notify) on a bare X server
         libimgui-dev libstb-dev fonts-dejavu-core
         valgrind

@@ -9,6 +9,7 @@
 
 #include "edit/model/level_edit.h"
 #include "edit/model/stamp.h"
+#include "edit/model/stamp_clipboard.h"
 #include "level_fixture.h"
 #include "world/scene_script.h"
 
@@ -346,4 +347,140 @@ TEST(EditStamp, BrushSquaresAroundTheTileCutAtTheEdges) {
     LevelEdit edit(Document());
     ASSERT_TRUE(edit.PaintTiles(BrushTiles(8, 8, 3), 2, "paint"));
     EXPECT_EQ(".....\n.222.\n.222.\n.222.\n.....\n", Rows(edit.doc(), 6, 6, 10, 10));
+}
+
+TEST(EditStamp, RegionMovesWithItsRecordsWhichKeepTheirPairing) {
+    // A 3 x 3 room on (4..6, 4..6) with a portal in its middle, its sprite, and a portal of
+    // the level on (11, 4) where the room's top wall will land.
+    LevelDocument d = Document({"111", "1A1", "111"}, 4, 4);
+    d.portals.push_back(FixturePortal(11, 4, "under.dat", 2, 2)); // hidden, on floor
+    d.portals.push_back(FixturePortal(5, 5, "room.dat", 2, 2));
+    d.portals.push_back(FixturePortal(20, 20, "far.dat", 2, 2));
+    d.tiles[20 * kMapSize + 20] = TilePortal;
+    d.sprites.push_back(FixtureSprite(5 * 64 + 10, 6 * 64 + 20, 10));  // on (5, 6)
+    d.sprites.push_back(FixtureSprite(11 * 64 + 32, 5 * 64 + 32, 11)); // where the room lands
+    d.events = {FixtureEvent(0, OpPortal, 1), FixtureEvent(5, OpPortal, 2), FixtureEvent(9, OpEnd)};
+    const LevelDocument before = d;
+
+    LevelEdit edit(d);
+    std::string error;
+    ASSERT_TRUE(edit.Apply("move selection", [&](LevelDocument& doc) {
+        return MoveRegion(doc, 6, 6, 4, 4, 6, 0, error); // corners in either order
+    })) << error;
+    const LevelDocument& after = edit.doc();
+    EXPECT_EQ("...111\n...1A1\n...111\n", Rows(after, 7, 4, 12, 6));
+    EXPECT_EQ("......\n", Rows(after, 4, 4, 9, 4)); // left empty behind
+    // The portal under the wall went; the room's portal is the same record, on its tile,
+    // and the scene still leaves through it and through the far one.
+    ASSERT_EQ(2u, after.portals.size());
+    EXPECT_EQ(std::string("room.dat"), after.portals[0].destName);
+    EXPECT_EQ(11, after.portals[0].tileX);
+    EXPECT_EQ(5, after.portals[0].tileY);
+    EXPECT_EQ(TilePortal, after.tiles[5 * kMapSize + 11]);
+    EXPECT_EQ(0u, after.events[0].p1);
+    EXPECT_EQ(1u, after.events[1].p1);
+    EXPECT_EQ(std::string("far.dat"), after.portals[1].destName);
+    // The room's sprite went along in its place in the table; the one it landed on stays.
+    ASSERT_EQ(2u, after.sprites.size());
+    EXPECT_EQ(11 * 64 + 10, after.sprites[0].x);
+    EXPECT_EQ(6 * 64 + 20, after.sprites[0].y);
+    EXPECT_EQ(11 * 64 + 32, after.sprites[1].x);
+
+    // One undo step, both ways.
+    EXPECT_EQ(1u, edit.undoCount());
+    EXPECT_EQ("move selection", edit.undoName());
+    const LevelDocument moved = after;
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_TRUE(SameDocument(before, edit.doc()));
+    ASSERT_TRUE(edit.Redo());
+    EXPECT_TRUE(SameDocument(moved, edit.doc()));
+
+    // Version 1 keeps sprite positions as Fixed16: they move as world units all the same.
+    LevelDocument v1 = Document({"1"}, 2, 2);
+    v1.version = 1;
+    v1.sprites.push_back(FixtureSprite((2 * 64 + 7) << 16, (2 * 64 + 9) << 16, 10));
+    ASSERT_TRUE(MoveRegion(v1, 2, 2, 2, 2, 1, 3, error)) << error;
+    EXPECT_EQ((3 * 64 + 7) << 16, v1.sprites[0].x);
+    EXPECT_EQ((5 * 64 + 9) << 16, v1.sprites[0].y);
+}
+
+TEST(EditStamp, RegionMovesOntoItselfAndNeverOffTheMap) {
+    struct Case {
+        const char* name;
+        int32_t dc, dr;
+        const char* rows; // tiles (3..7, 3..7) afterwards; nullptr: refused
+        const char* error;
+    };
+    // The 2 x 2 block "12/34" on (4..5, 4..5).
+    const Case cases[] = {
+        {"one down and right, overlapping", 1, 1, ".....\n.....\n..12.\n..34.\n.....\n", ""},
+        {"one up and left, overlapping", -1, -1, "12...\n34...\n.....\n.....\n.....\n", ""},
+        {"not at all", 0, 0, ".....\n.12..\n.34..\n.....\n.....\n", ""},
+        {"past the right edge", 27, 0, nullptr,
+         "moved by (27, 0), the region (4, 4)-(5, 5) would reach outside the map"},
+        {"past the top edge", 0, -5, nullptr,
+         "moved by (0, -5), the region (4, 4)-(5, 5) would reach outside the map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelDocument d = Document({"12", "34"}, 4, 4);
+        const LevelDocument before = d;
+        std::string error;
+        const bool moved = MoveRegion(d, 4, 4, 5, 5, c.dc, c.dr, error);
+        EXPECT_EQ(c.rows != nullptr, moved);
+        EXPECT_EQ(c.error, error);
+        if (c.rows != nullptr) {
+            EXPECT_EQ(c.rows, Rows(d, 3, 3, 7, 7));
+        } else {
+            EXPECT_TRUE(SameDocument(before, d));
+        }
+    }
+}
+
+TEST(EditStamp, PasteTakesTheEditorsOwnStampOrRowsAnotherProgramCopied) {
+    Stamp own = Parsed("1A\n");
+    own.sprites.push_back(FixtureSprite(32, 32, 10));
+    own.portals.push_back(FixturePortal(1, 0, "a.dat", 2, 2));
+    StampClipboard clipboard;
+    EXPECT_EQ("1A\n", KeepStamp(clipboard, own));
+    const StampClipboard none;
+    struct Case {
+        const char* name;
+        const StampClipboard* clipboard;
+        std::string systemText;
+        const char* rows; // of the stamp pasted; nullptr: refused with `error`
+        size_t records;   // its sprites and portals
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the rows the editor put there", &clipboard, "1A\n", "1A\n", 2, ""},
+        {"the same rows with CR LF line ends", &clipboard, "1A\r\n", "1A\n", 2, ""},
+        {"no text at all", &clipboard, "", "1A\n", 2, ""},
+        {"rows from a source file", &clipboard, "  2..3  # hall\n  2..3\n", "2..3\n2..3\n", 0, ""},
+        {"rows with nothing of the editor's", &none, "45\n", "45\n", 0, ""},
+        {"ragged rows", &clipboard, "11\n1\n", nullptr, 0,
+         "the clipboard's text is not map rows: line 2 has 1 tiles, the first row 2; every row "
+         "of a stamp is as long as the first"},
+        {"ordinary text", &clipboard, "see you", nullptr, 0,
+         "the clipboard's text is not map rows: line 1, column 1: 's' is not a tile of the map; "
+         "write '.' (empty), 1..9 or A..F"},
+        {"wider than the map", &clipboard, std::string(33, '1'), nullptr, 0,
+         "the clipboard's text is not map rows: line 1: a stamp is at most 32 tiles wide and 32 "
+         "high"},
+        {"nothing anywhere", &none, "", nullptr, 0,
+         "the clipboard is empty: select a region and copy it first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stamp stamp;
+        PasteSource source = PasteSource::Editor;
+        std::string error;
+        const bool ok = StampToPaste(*c.clipboard, c.systemText, stamp, source, error);
+        ASSERT_EQ(c.rows != nullptr, ok);
+        EXPECT_EQ(c.error, error);
+        if (!ok) continue;
+        EXPECT_EQ(c.rows, StampText(stamp));
+        EXPECT_EQ(c.records, stamp.sprites.size() + stamp.portals.size());
+        EXPECT_EQ(c.records > 0 ? PasteSource::Editor : PasteSource::Text, source);
+    }
 }

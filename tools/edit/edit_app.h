@@ -26,8 +26,21 @@
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
 #include "render/angle_tables.h"
+#include "select_tool.h"
 
-enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Sprite, Camera, Start };
+enum class Tool : uint8_t {
+    Pencil,
+    Rect,
+    Line,
+    Fill,
+    Pick,
+    Erase,
+    Records,
+    Sprite,
+    Camera,
+    Start,
+    Select,
+};
 
 // What waits for the answer to "save the changes?".
 enum class Pending : uint8_t { None, Quit, New, Open };
@@ -192,6 +205,7 @@ public:
     int32_t dragColumn_ = 0, dragRow_ = 0;
     int32_t dragSprite_ = -1;
     EditTarget selection_;
+    SelectState select_; // the select tool's rectangle, floating stamp and clipboard
     RecordTab showTab_ = RecordTab::None;
     bool scrollToSelection_ = false; // the lists bring the selected entry into view
     int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets

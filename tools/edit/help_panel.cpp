@@ -34,6 +34,13 @@ const KeyLine kMapKeys[] = {
     {"C", "camera: click places the 3D camera, a drag turns it"},
     {"T", "start pose: click places it, a drag turns it"},
     {"[ and ]", "a smaller or larger brush for the pencil and the eraser (1..5 tiles)"},
+    {"S", "select: drag a rectangle; a drag inside it moves what it holds (one step)"},
+    {"Ctrl+C, Ctrl+X", "copy or cut the selection, also as map rows to the system clipboard"},
+    {"Ctrl+V", "paste a floating stamp (or map rows another program copied); a click places "
+               "it, Shift+click places it and keeps it"},
+    {"X, Y, R", "select tool: flip the stamp (or the clipboard) left-right, top-bottom, turn "
+                "it a quarter clockwise"},
+    {"Delete (select tool)", "empty the selection, its sprites and portals removed"},
     {"0..9", "tile codes 0..9"},
     {"Shift+0", "the portal tile"},
     {"Shift+1..5", "texture-pack slots 11..15"},

@@ -267,6 +267,7 @@ void EditApp::DrawMap() {
         return;
     }
 
+    SelectToolMap(*this, draw, {origin, tile}, column, row, pressed);
     const uint8_t paint = tool_ == Tool::Erase ? 0 : paletteCode_;
     switch (tool_) {
     case Tool::Pencil:
@@ -370,6 +371,7 @@ void EditApp::DrawMap() {
         }
         break;
     case Tool::Sprite: SpriteToolInput(pressed && onMap, held, released, wx, wy); break;
+    case Tool::Select: break; // SelectToolMap above
     case Tool::Camera:
     case Tool::Start:
         if (pressed && onMap) {

@@ -149,6 +149,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     if (ctrl) {
         // While a text is typed, its field has its own undo.
+        if (!io.WantTextInput && SelectToolKey(*this, k, true)) return;
         if (!io.WantTextInput) {
             if (k == SDL_SCANCODE_Z) shift ? edit_.Redo() : edit_.Undo();
             if (k == SDL_SCANCODE_Y) edit_.Redo();
@@ -172,6 +173,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     if (k == SDL_SCANCODE_F5) PlayTest();
     if (liveFocused_ && !io.WantTextInput && !playing_ && k == SDL_SCANCODE_E) UseDoorAhead();
     if (io.WantTextInput || liveFocused_) return;
+    if (SelectToolKey(*this, k, false)) return;
     // Over the map: tools and palette.
     const struct {
         SDL_Scancode key;
@@ -180,7 +182,8 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
                  {SDL_SCANCODE_L, Tool::Line},    {SDL_SCANCODE_G, Tool::Fill},
                  {SDL_SCANCODE_K, Tool::Pick},    {SDL_SCANCODE_E, Tool::Erase},
                  {SDL_SCANCODE_V, Tool::Records}, {SDL_SCANCODE_C, Tool::Camera},
-                 {SDL_SCANCODE_T, Tool::Start},   {SDL_SCANCODE_I, Tool::Sprite}};
+                 {SDL_SCANCODE_T, Tool::Start},   {SDL_SCANCODE_I, Tool::Sprite},
+                 {SDL_SCANCODE_S, Tool::Select}};
     for (const auto& t : tools) {
         if (k == t.key) tool_ = t.tool;
     }
@@ -193,7 +196,8 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
             paletteCode_ = static_cast<uint8_t>(digit);
         }
         if (tool_ == Tool::Erase || tool_ == Tool::Pick || tool_ == Tool::Records ||
-            tool_ == Tool::Sprite || tool_ == Tool::Camera || tool_ == Tool::Start) {
+            tool_ == Tool::Sprite || tool_ == Tool::Camera || tool_ == Tool::Start ||
+            tool_ == Tool::Select) {
             tool_ = Tool::Pencil;
         }
     }

@@ -29,6 +29,7 @@ const char* ToolName(Tool t) {
     case Tool::Sprite: return "Sprite (I)";
     case Tool::Camera: return "Camera (C)";
     case Tool::Start: return "Start pose (T)";
+    case Tool::Select: return "Select (S)";
     }
     return "";
 }
@@ -49,6 +50,10 @@ const char* ToolHint(Tool t) {
                "is); drag moves, Delete removes";
     case Tool::Camera: return "Click places the 3D view's camera; a drag turns it";
     case Tool::Start: return "Click places the level's start; a drag turns it";
+    case Tool::Select:
+        return "Drag a rectangle; a drag inside it moves what it holds. Ctrl+C / Ctrl+X copy or "
+               "cut it (also as map rows to the system clipboard), Ctrl+V pastes a stamp to place "
+               "with a click, X/Y flip and R turns it, Delete empties the rectangle";
     }
     return "";
 }
@@ -63,7 +68,7 @@ void EditApp::DrawToolsPanel() {
         return;
     }
     for (Tool t : {Tool::Pencil, Tool::Rect, Tool::Line, Tool::Fill, Tool::Pick, Tool::Erase,
-                   Tool::Records, Tool::Sprite, Tool::Camera, Tool::Start}) {
+                   Tool::Records, Tool::Sprite, Tool::Camera, Tool::Start, Tool::Select}) {
         if (ImGui::RadioButton(ToolName(t), tool_ == t)) tool_ = t;
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ToolHint(t));
     }
@@ -74,6 +79,7 @@ void EditApp::DrawToolsPanel() {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("The square the pencil and eraser paint");
     }
     if (tool_ == Tool::Records) ImGui::TextDisabled("Ctrl+click adds a sprite");
+    if (tool_ == Tool::Select) DrawSelectToolOptions(*this);
     ImGui::Separator();
     if (tool_ == Tool::Sprite) {
         DrawSpritePalette();

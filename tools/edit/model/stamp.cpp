@@ -197,6 +197,45 @@ bool Fits(const LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t 
     return true;
 }
 
+// The tiles of `from` to `to` (a rectangle of the same size), `from` left empty; lifted
+// first, so that a region moved onto part of itself reads its old tiles.
+void MoveTiles(LevelDocument& doc, const Region& from, const Region& to) {
+    std::vector<uint8_t> lifted;
+    for (int32_t r = from.r0; r <= from.r1; ++r) {
+        for (int32_t c = from.c0; c <= from.c1; ++c) {
+            lifted.push_back(doc.tiles[r * kMapSize + c]);
+            doc.tiles[r * kMapSize + c] = TileEmpty;
+        }
+    }
+    size_t at = 0;
+    for (int32_t r = to.r0; r <= to.r1; ++r) {
+        for (int32_t c = to.c0; c <= to.c1; ++c) doc.tiles[r * kMapSize + c] = lifted[at++];
+    }
+}
+
+// The portals standing in `from` go along to `to`, each in its place in the table; the
+// level's portals in `to` that a moved one lands on, or whose tile no longer takes one, go.
+void MovePortals(LevelDocument& doc, const Region& from, const Region& to) {
+    std::vector<bool> moved(doc.portals.size(), false);
+    std::vector<int32_t> landed; // the tiles the moved portals stand on now
+    for (size_t p = 0; p < doc.portals.size(); ++p) {
+        PortalRecord& portal = doc.portals[p];
+        if (!from.Holds(portal.tileX, portal.tileY)) continue;
+        portal.tileX = static_cast<uint8_t>(portal.tileX + to.c0 - from.c0);
+        portal.tileY = static_cast<uint8_t>(portal.tileY + to.r0 - from.r0);
+        moved[p] = true;
+        landed.push_back(portal.tileY * kMapSize + portal.tileX);
+    }
+    // From the end, so that a removal renumbers only portals already looked at.
+    for (size_t p = doc.portals.size(); p-- > 0;) {
+        const PortalRecord& old = doc.portals[p];
+        const int32_t tile = old.tileY * kMapSize + old.tileX;
+        if (moved[p] || !to.Holds(old.tileX, old.tileY)) continue;
+        const bool replaced = std::find(landed.begin(), landed.end(), tile) != landed.end();
+        if (replaced || !PortalMayStandOn(doc.tiles[tile])) RemovePortal(doc, p);
+    }
+}
+
 } // namespace
 
 bool CopyStamp(const LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1,
@@ -245,6 +284,28 @@ bool ClearRegion(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t
 bool CutStamp(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1, Stamp& stamp,
               std::string& error) {
     return CopyStamp(doc, c0, r0, c1, r1, stamp, error) && ClearRegion(doc, c0, r0, c1, r1, error);
+}
+
+bool MoveRegion(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t dc,
+                int32_t dr, std::string& error) {
+    Region g;
+    if (!MakeRegion(c0, r0, c1, r1, g, error)) return false;
+    const Region to = {g.c0 + dc, g.r0 + dr, g.c1 + dc, g.r1 + dr};
+    if (!InMap(to.c0, to.r0) || !InMap(to.c1, to.r1)) {
+        error = Format("moved by (%d, %d), the region (%d, %d)-(%d, %d) would reach outside "
+                       "the map",
+                       dc, dr, g.c0, g.r0, g.c1, g.r1);
+        return false;
+    }
+    MoveTiles(doc, g, to);
+    for (SpriteRecord& s : doc.sprites) {
+        const int32_t x = WorldPosition(doc, s.x), y = WorldPosition(doc, s.y);
+        if (!g.Holds(TileOf(x), TileOf(y))) continue;
+        s.x = StoredPosition(doc, x + dc * kTileUnits);
+        s.y = StoredPosition(doc, y + dr * kTileUnits);
+    }
+    MovePortals(doc, g, to);
+    return true;
 }
 
 bool PasteStamp(LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t row,

@@ -38,6 +38,16 @@ bool ClearRegion(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t
 bool CutStamp(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1, Stamp& stamp,
               std::string& error);
 
+// Moves the rectangle's content (inclusive corners, in any order) by (dc, dr) tiles: its
+// tiles, and the sprites and portals standing in it, which keep their places in the
+// tables (a scene event through a moved portal still goes through it). The tiles left
+// behind become empty. Where it lands, the level's tiles are replaced as by a paste, and
+// the level's portals there go when a moved portal lands on their tile or their tile no
+// longer takes one. Refused (the level unchanged) when the region or where it would land
+// reaches outside the map.
+bool MoveRegion(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t dc,
+                int32_t dr, std::string& error);
+
 // What a paste left out at the map's edges (the caller says so).
 struct PasteResult {
     int32_t clippedTiles = 0;
