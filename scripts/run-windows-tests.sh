@@ -111,18 +111,17 @@ trap cleanup EXIT
 export WINEPREFIX=${TARUK_WINEPREFIX:-$work/prefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installers on the first start
-# The display of this run, on a free number: Wine's desktop process binds to the display
-# it finds first, so it is there before Wine starts.
-display=""
-for n in $(seq 57 120); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+# The display of this run, on a number the X server picks itself (two runs side by side
+# never race for one): Wine's desktop process binds to the display it finds first, so it
+# is there before Wine starts.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 100); do
+    if [ -s "$work/display" ]; then break; fi
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=:$(head -1 "$work/display")
 export DISPLAY=$display
 for _ in $(seq 50); do
     if xdpyinfo >/dev/null 2>&1; then break; fi
