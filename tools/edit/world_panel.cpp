@@ -24,6 +24,7 @@ constexpr auto kEditRebuild = std::chrono::milliseconds(250);
 constexpr float kNodeWidth = 170, kNodeHeight = 48;
 constexpr float kColumnStep = 280, kRowStep = 96; // room between the boxes for the labels
 constexpr float kMargin = 24;
+constexpr float kAbove = 40; // room over the first row for portals into their own level
 constexpr float kBelow = 70; // room under the last row for arrows that turn back
 constexpr float kLane = 12;  // between arrows that join the same two levels
 constexpr float kHitDistance = 6;
@@ -50,7 +51,7 @@ bool Broken(const LevelGraphNode& node) {
 ImRect BoxOf(const WorldView& view, int32_t node, ImVec2 origin) {
     const WorldPlace& p = view.places[node];
     const ImVec2 a = {origin.x + kMargin + static_cast<float>(p.column) * kColumnStep,
-                      origin.y + kMargin + static_cast<float>(p.row) * kRowStep};
+                      origin.y + kMargin + kAbove + static_cast<float>(p.row) * kRowStep};
     return {a, {a.x + kNodeWidth, a.y + kNodeHeight}};
 }
 
@@ -280,6 +281,9 @@ void EditApp::ArriveInWorld(const WorldJump& jump) {
         w.arrivalRevision = edit_.revision();
         w.centre = true;
     }
+    // Out of the way of the map and the 3D view, which show where the jump led; a click
+    // on its title bar (or F6 twice) brings it back.
+    if (!jump.sameLevel || jump.atArrival) w.fold = true;
     std::string note = jump.note;
     if (note.empty() && jump.atArrival) {
         note = "At the arrival (" + std::to_string(jump.column) + ", " + std::to_string(jump.row) +
@@ -318,10 +322,22 @@ void EditApp::DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) cons
 }
 
 void EditApp::DrawWorld() {
-    if (!showWorld_) return;
+    WorldPanelState& w = world_;
+    if (!showWorld_) {
+        w.shown = false;
+        return;
+    }
+    if (!w.shown || w.fold) ImGui::SetNextWindowCollapsed(w.fold, ImGuiCond_Always);
+    w.shown = true;
+    w.fold = false;
     ImGui::SetNextWindowPos(layout_.map.pos, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(layout_.map.size, ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("World", &showWorld_)) {
+    ImGui::SetNextWindowBgAlpha(1.0f); // the map under it would only confuse the arrows
+    // Folded, its title bar covers the map's: opaque, so that the two do not mix.
+    ImGui::PushStyleColor(ImGuiCol_TitleBgCollapsed, ImGui::GetColorU32(ImGuiCol_TitleBg, 1.0f));
+    const bool open = ImGui::Begin("World", &showWorld_);
+    ImGui::PopStyleColor();
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -351,7 +367,7 @@ void EditApp::DrawWorldGraph(float height) {
     const LevelGraph& g = view.graph;
     ImGui::BeginChild("world-graph", {0, height}, true, ImGuiWindowFlags_HorizontalScrollbar);
     const ImVec2 size = {kMargin * 2 + static_cast<float>(view.columns) * kColumnStep,
-                         kMargin * 2 + static_cast<float>(view.rows) * kRowStep + kBelow};
+                         kMargin * 2 + kAbove + static_cast<float>(view.rows) * kRowStep + kBelow};
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("world-canvas", {std::max(size.x, 1.0f), std::max(size.y, 1.0f)});
     const bool hovered = ImGui::IsItemHovered();
