@@ -29,6 +29,7 @@ constexpr float kBelow = 70; // room under the last row for arrows that turn bac
 constexpr float kLane = 12;  // between arrows that join the same two levels
 constexpr float kHitDistance = 6;
 constexpr int kCurveSamples = 24;
+constexpr float kLabelPlaces[] = {0.5f, 0.35f, 0.65f, 0.2f, 0.8f};
 
 const ImU32 kNodeFill = IM_COL32(44, 46, 54, 255);
 const ImU32 kNodeBorder = IM_COL32(150, 156, 170, 255);
@@ -60,8 +61,9 @@ struct Curve {
     ImVec2 At(float t) const { return ImBezierCubicCalc(p0, p1, p2, p3, t); }
 };
 
-// Arrows forward (to a later column) run from the right edge to the left one; the others
-// turn under the boxes, and a portal into its own level loops over its box. Arrows that
+// Arrows forward (to a later column) run from the right edge to the left one, within a
+// column from the right edge round to the right edge, back to an earlier column under the
+// boxes; a portal into its own level loops over its box. Arrows that
 // join the same two levels run side by side, `lane` of `lanes`.
 Curve CurveOf(const ImRect& from, const ImRect& to, bool self, int32_t lane, int32_t lanes) {
     const float shift = (static_cast<float>(lane) - static_cast<float>(lanes - 1) / 2) * kLane;
@@ -75,6 +77,13 @@ Curve CurveOf(const ImRect& from, const ImRect& to, bool self, int32_t lane, int
         const ImVec2 b = {to.Min.x, to.GetCenter().y + shift};
         const float pull = (b.x - a.x) * 0.45f;
         return {a, {a.x + pull, a.y}, {b.x - pull, b.y}, b};
+    }
+    if (to.Min.x == from.Min.x) {
+        // The same column: out of the right edge and back into it, clear of the boxes.
+        const ImVec2 a = {from.Max.x, from.GetCenter().y + shift};
+        const ImVec2 b = {to.Max.x, to.GetCenter().y + shift};
+        const float bulge = 50 + std::fabs(a.y - b.y) * 0.15f;
+        return {a, {a.x + bulge, a.y}, {b.x + bulge, b.y}, b};
     }
     const ImVec2 a = {from.GetCenter().x + shift + 20, from.Max.y};
     const ImVec2 b = {to.GetCenter().x + shift - 20, to.Max.y};
@@ -123,10 +132,26 @@ std::vector<ArrowPlace> PlaceArrows(const WorldView& view, ImVec2 origin) {
             out[i].curve =
                 CurveOf(from, BoxOf(view, e.to, origin), e.to == e.from, used[key]++, lanes[key]);
         }
+        // The label at the middle of its arrow, or further along it where the middle is
+        // taken by earlier labels: where it covers the least of them.
         const ImVec2 size = ImGui::CalcTextSize(ArrivalLabel(e).c_str());
-        const ImVec2 mid = out[i].curve.At(0.5f);
-        out[i].label = {{mid.x - size.x / 2 - 3, mid.y - size.y / 2 - 1},
-                        {mid.x + size.x / 2 + 3, mid.y + size.y / 2 + 1}};
+        float least = -1;
+        for (const float t : kLabelPlaces) {
+            const ImVec2 mid = out[i].curve.At(t);
+            const ImRect label = {{mid.x - size.x / 2 - 3, mid.y - size.y / 2 - 1},
+                                  {mid.x + size.x / 2 + 3, mid.y + size.y / 2 + 1}};
+            float covered = 0;
+            for (size_t k = 0; k < i; ++k) {
+                ImRect both = label;
+                both.ClipWithFull(out[k].label);
+                if (both.GetWidth() > 0 && both.GetHeight() > 0) covered += both.GetArea();
+            }
+            if (least < 0 || covered < least) {
+                least = covered;
+                out[i].label = label;
+            }
+            if (covered == 0) break;
+        }
     }
     return out;
 }
@@ -406,9 +431,12 @@ void EditApp::DrawWorldGraph(float height) {
         draw->AddBezierCubic(c.p0, c.p1, c.p2, c.p3, colour, over ? 2.5f : 1.5f);
         DrawArrowHead(draw, c, colour);
     }
-    // The labels over every arrow, so that none is hidden under another's line.
-    for (size_t i = 0; i < arrows.size(); ++i) {
+    // The labels over every arrow, so that none is hidden under another's line; those of
+    // broken portals last, over any they share their place with.
+    for (size_t k = 0; k < arrows.size() * 2; ++k) {
+        const size_t i = k % arrows.size();
         const LevelGraphEdge& e = g.edges[i];
+        if ((e.fault != DestinationFault::None) != (k >= arrows.size())) continue;
         const ImRect& r = arrows[i].label;
         draw->AddRectFilled(r.Min, r.Max, IM_COL32(24, 24, 28, 230), 3);
         const ImU32 colour = e.fault != DestinationFault::None ? kBrokenColour : kArrowColour;
