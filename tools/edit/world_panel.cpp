@@ -326,10 +326,9 @@ void EditApp::CentreWorldArrival(ImVec2 avail, float fit) {
     // Close enough to see the tile and what is around it.
     zoom_ = std::max(zoom_, 2.0f);
     const float tile = std::max(4.0f, fit * zoom_);
-    const float column = static_cast<float>(w.arrival % kMapSize);
-    const float row = static_cast<float>(w.arrival / kMapSize);
-    panX_ = std::floor(avail.x / 2 - (column + 0.5f) * tile);
-    panY_ = std::floor(avail.y / 2 - (row + 0.5f) * tile);
+    const int32_t column = w.arrival % kMapSize, row = w.arrival / kMapSize;
+    panX_ = std::floor(avail.x / 2 - (static_cast<float>(column) + 0.5f) * tile);
+    panY_ = std::floor(avail.y / 2 - (static_cast<float>(row) + 0.5f) * tile);
 }
 
 void EditApp::DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) const {
@@ -337,8 +336,9 @@ void EditApp::DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) cons
     if (w.arrival < 0 || w.arrivalLevel != paths_.dat || w.arrivalRevision != edit_.revision()) {
         return;
     }
-    const ImVec2 a = {origin.x + static_cast<float>(w.arrival % kMapSize) * tile,
-                      origin.y + static_cast<float>(w.arrival / kMapSize) * tile};
+    const int32_t column = w.arrival % kMapSize, row = w.arrival / kMapSize;
+    const ImVec2 a = {origin.x + static_cast<float>(column) * tile,
+                      origin.y + static_cast<float>(row) * tile};
     draw->AddRect({a.x - 2, a.y - 2}, {a.x + tile + 2, a.y + tile + 2}, kArrivalColour, 0, 0, 3);
     const float angle = static_cast<float>(w.arrivalAngle) * kRadiansPerAngleUnit;
     const ImVec2 c = {a.x + tile / 2, a.y + tile / 2};
