@@ -304,7 +304,11 @@ void EditApp::ArriveInWorld(const WorldJump& jump) {
         w.arrivalAngle = jump.angle;
         w.arrivalLevel = paths_.dat;
         w.arrivalRevision = edit_.revision();
-        w.centre = true;
+        w.centre = w.arrival;
+    } else if (!jump.sameLevel) {
+        w.arrival = -1;
+        const LevelDocument& d = edit_.doc();
+        w.centre = TileIndex(d.startX, d.startY); // the level opened at its start
     }
     // Out of the way of the map and the 3D view, which show where the jump led; a click
     // on its title bar (or F6 twice) brings it back.
@@ -320,15 +324,22 @@ void EditApp::ArriveInWorld(const WorldJump& jump) {
 
 void EditApp::CentreWorldArrival(ImVec2 avail, float fit) {
     WorldPanelState& w = world_;
-    if (!w.centre) return;
-    w.centre = false;
-    if (w.arrival < 0) return;
-    // Close enough to see the tile and what is around it.
-    zoom_ = std::max(zoom_, 2.0f);
+    if (w.centre < 0) return;
+    const int32_t column = w.centre % kMapSize, row = w.centre / kMapSize;
+    w.centre = -1;
+    // Close enough to see the arrival tile and what is around it; a start only comes into
+    // view at the zoom the map has.
+    if (w.arrival >= 0) zoom_ = std::max(zoom_, 2.0f);
+    if (zoom_ <= 1.0f) return;
     const float tile = std::max(4.0f, fit * zoom_);
-    const int32_t column = w.arrival % kMapSize, row = w.arrival / kMapSize;
-    panX_ = std::floor(avail.x / 2 - (static_cast<float>(column) + 0.5f) * tile);
-    panY_ = std::floor(avail.y / 2 - (static_cast<float>(row) + 0.5f) * tile);
+    // In the middle, as far as the map still fills the panel (a tile near an edge is
+    // shown off the middle rather than with empty space beside the map).
+    const auto pan = [&](float room, int32_t at) {
+        const float middle = std::floor(room / 2 - (static_cast<float>(at) + 0.5f) * tile);
+        return std::clamp(middle, std::min(0.0f, room - tile * kMapSize), 0.0f);
+    };
+    panX_ = pan(avail.x, column);
+    panY_ = pan(avail.y, row);
 }
 
 void EditApp::DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) const {

@@ -27,7 +27,7 @@ struct WorldPanelState {
     int32_t arrivalAngle = 0;
     std::string arrivalLevel;     // in this level
     uint64_t arrivalRevision = 0; // until the level changes
-    bool centre = false;          // the map is to scroll the arrival tile into its middle
-    bool fold = false;            // the panel folds to its title bar to show the map and 3D view
-    bool shown = false;           // it was drawn in the last frame (opening it unfolds it)
+    int32_t centre = -1; // a tile the map is to scroll into its middle (the arrival, a start)
+    bool fold = false;   // the panel folds to its title bar to show the map and 3D view
+    bool shown = false;  // it was drawn in the last frame (opening it unfolds it)
 };
