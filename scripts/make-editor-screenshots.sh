@@ -113,3 +113,28 @@ for size in 1366x768 1920x1080; do
     wait "$xvfb_pid" 2> /dev/null || true
     xvfb_pid=""
 done
+
+# The World panel (F6) over the demo's levels, the mouse on the portal that leads to the
+# missing level, so that its reason shows.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(tr -d '\n' < "$work/display")"
+: > "$work/display"
+XDG_STATE_HOME="$work/state-world" XDG_CONFIG_HOME="$work/config-world" \
+    "$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
+editor_pid=$!
+xdotool search --sync --name '^taruk-edit' > /dev/null
+sleep 1.5
+xdotool mousemove 500 400 key F6
+sleep 0.8
+xdotool mousemove 553 254
+sleep 0.6
+import -window root "${png[@]}" "$root/docs/editor-world.png"
+echo "docs/editor-world.png"
+kill -9 "$editor_pid"
+wait "$editor_pid" 2> /dev/null || true
+editor_pid=""
+kill "$xvfb_pid" 2> /dev/null || true
+wait "$xvfb_pid" 2> /dev/null || true
+xvfb_pid=""

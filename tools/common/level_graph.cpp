@@ -43,6 +43,7 @@ struct GraphBuilder {
     LevelGraph& graph;
     std::vector<JudgedLevel> judged;
     std::map<std::string, int32_t> byName; // lower-case name -> node
+    const HeldLevel* held = nullptr;
 
     int32_t AddNode(const std::string& name, JudgedLevel level, bool present) {
         LevelGraphNode node;
@@ -64,6 +65,7 @@ struct GraphBuilder {
     // The node a destination name stands for, found in the folder ignoring letter case,
     // or a node for a missing level.
     int32_t Destination(const std::string& name) {
+        if (held != nullptr && Lower(name) == Lower(held->name)) return byName.at(Lower(name));
         std::string found;
         const bool there = FindAssetIgnoringCase(graph.directory, name, found);
         const std::string key = Lower(there ? fs::path(found).filename().string() : name);
@@ -185,14 +187,24 @@ std::vector<int32_t> LevelGraph::Unreached() const {
     return out;
 }
 
-bool BuildLevelGraph(const std::string& directory, LevelGraph& graph, std::string& error) {
+bool BuildLevelGraph(const std::string& directory, LevelGraph& graph, std::string& error,
+                     const HeldLevel* held) {
     graph = LevelGraph{};
     graph.directory = directory;
     std::vector<std::string> names;
     if (!ListLevels(directory, names, error)) return false;
-    GraphBuilder builder{graph, {}, {}};
+    const auto isHeld = [&](const std::string& name) {
+        return held != nullptr && Lower(name) == Lower(held->name);
+    };
+    if (held != nullptr && std::none_of(names.begin(), names.end(), isHeld)) {
+        names.insert(std::upper_bound(names.begin(), names.end(), held->name), held->name);
+    }
+    GraphBuilder builder{graph, {}, {}, held};
     for (const std::string& name : names) {
-        builder.AddNode(name, JudgeLevelFile((fs::path(directory) / name).string()), true);
+        builder.AddNode(name,
+                        isHeld(name) ? JudgeLevelDocument(held->doc)
+                                     : JudgeLevelFile((fs::path(directory) / name).string()),
+                        true);
     }
     // Missing destinations are added behind the folder's levels as they are met.
     for (size_t i = 0; i < names.size(); ++i) {

@@ -42,10 +42,19 @@ struct LevelGraph {
     std::vector<int32_t> Unreached() const;
 };
 
+// A level held in memory (the editor's open document with its unsaved edits): judged in
+// place of the folder's file of that name (ignoring letter case), and a node of the graph
+// even while the folder has no such file yet.
+struct HeldLevel {
+    std::string name; // its file name in the folder
+    LevelDocument doc;
+};
+
 // Reads every file of `directory` whose name ends in ".dat" (in any letter case) and the
 // portals of each; destinations are looked up in `directory` ignoring letter case, as
 // the game looks them up in assets/. False (with `error`) when the folder cannot be listed.
-bool BuildLevelGraph(const std::string& directory, LevelGraph& graph, std::string& error);
+bool BuildLevelGraph(const std::string& directory, LevelGraph& graph, std::string& error,
+                     const HeldLevel* held = nullptr);
 
 // The graph as Graphviz DOT: broken portals and rejected or missing levels in red with
 // their reasons, levels reached from no other level drawn with a double border.

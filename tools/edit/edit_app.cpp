@@ -339,6 +339,7 @@ bool EditApp::Frame() {
     session_.Autosave(
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
     ReapPlayTest(false);
+    PollWorld(now);
     UpdateTitle();
 
     // A frame takes the program well under a millisecond: waiting for it here puts an
@@ -362,6 +363,7 @@ bool EditApp::Frame() {
         DrawMap();
         DrawLiveView();
         DrawRecords();
+        DrawWorld();
         const bool held = DrawSplitters(layout_, panelSizes_);
         if (splitterHeld_ && !held) {
             // Kept at once: the editor may draw nothing for a long while after.

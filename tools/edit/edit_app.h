@@ -27,6 +27,7 @@
 #include "model/scene_playback.h"
 #include "render/angle_tables.h"
 #include "select_tool.h"
+#include "world_panel.h"
 
 enum class Tool : uint8_t {
     Pencil,
@@ -259,4 +260,19 @@ public:
     bool pressPending_ = false;
     uint64_t pressCounter_ = 0; // SDL_GetPerformanceCounter() of the press
     uint64_t pressRevision_ = 0;
+
+    // The World panel (world_panel.cpp): the levels of the open level's folder and their
+    // portals; a double-click opens a level, or follows a portal to its arrival.
+    void PollWorld(std::chrono::steady_clock::time_point now); // every frame, drawn or not
+    void DrawWorld();
+    void DrawWorldGraph(float height);
+    void DrawWorldList();
+    void FollowWorldJump(const WorldJump& jump);
+    void SettleWorldJump();
+    void ArriveInWorld(const WorldJump& jump);
+    // The map's part: scrolling the arrival into view, and its highlight.
+    void CentreWorldArrival(ImVec2 avail, float fit);
+    void DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) const;
+    bool showWorld_ = false;
+    WorldPanelState world_;
 };

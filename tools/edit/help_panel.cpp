@@ -19,6 +19,8 @@ const KeyLine kFileKeys[] = {
     {"Ctrl+Y, Ctrl+Shift+Z", "redo"},
     {"Ctrl+Q", "quit (asks about unsaved changes)"},
     {"F5", "play the level in a window of its own"},
+    {"F6", "the World panel: the folder's levels and portals; double-click a level to open "
+           "it, an arrow to open its destination at the arrival"},
 };
 
 const KeyLine kMapKeys[] = {

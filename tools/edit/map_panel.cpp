@@ -75,6 +75,7 @@ void EditApp::DrawMap() {
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImVec2 canvas = ImGui::GetCursorScreenPos();
     const float fit = std::floor(std::min(avail.x, avail.y) / kMapSize);
+    CentreWorldArrival(avail, fit);
     const float tile = std::max(4.0f, fit * zoom_);
     const ImVec2 origin = {canvas.x + panX_, canvas.y + panY_};
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -158,6 +159,7 @@ void EditApp::DrawMap() {
         const ImVec2 a = tileMin(selection_.index % kMapSize, selection_.index / kMapSize);
         draw->AddRect(a, {a.x + tile, a.y + tile}, kSelectColour, 0, 0, 3);
     }
+    DrawWorldArrival(draw, origin, tile);
     // A selected camera move shows where it goes.
     if (selection_.kind == EditTarget::Event && selection_.index >= 0 &&
         selection_.index < static_cast<int32_t>(d.events.size()) &&

@@ -81,6 +81,7 @@ void EditApp::DrawMenuBar() {
     if (ImGui::BeginMenu("View")) {
         closeOnEscape();
         ImGui::MenuItem("Grid", nullptr, &showGrid_);
+        ImGui::MenuItem("World: the levels and their portals", "F6", &showWorld_);
         if (ImGui::MenuItem("Fit the map")) {
             zoom_ = 1;
             panX_ = panY_ = 0;
@@ -171,6 +172,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
         return;
     }
     if (k == SDL_SCANCODE_F5) PlayTest();
+    if (k == SDL_SCANCODE_F6) showWorld_ = !showWorld_;
     if (liveFocused_ && !io.WantTextInput && !playing_ && k == SDL_SCANCODE_E) UseDoorAhead();
     if (io.WantTextInput || liveFocused_) return;
     if (SelectToolKey(*this, k, false)) return;
