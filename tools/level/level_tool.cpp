@@ -2,8 +2,6 @@
 // taruk-level: builds level files from their text source, prints a level file as
 // that source, and checks a file (or a source) against the game's rules, listing every
 // problem with its line, and the warnings about what the game will not show or play.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/file_io.h"
@@ -80,15 +79,13 @@ bool IsOption(const char* arg) {
 
 // Why a path cannot be read as a level, in words.
 std::string OpenFailure(const char* path, int openErrno) {
-    struct stat st {};
-    if (stat(path, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
-        if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), ec);
+    if (!ec && status.type() != std::filesystem::file_type::not_found) {
+        if (std::filesystem::is_directory(status)) return "is a directory, not a file";
+        if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
     }
 #ifdef _WIN32
-    // stat takes ANSI names: the wide lookup finds a folder of any name.
-    std::error_code ec;
-    if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return "is a directory, not a file";
     (void)openErrno;
     return platform::FileErrorText(); // the system's words for the failed open
 #else
@@ -413,8 +410,8 @@ bool IsGraphInput(const LevelGraph& graph, const std::string& output) {
     std::error_code ec;
     for (const LevelGraphNode& node : graph.nodes) {
         if (!node.present) continue;
-        const std::filesystem::path input = std::filesystem::path(graph.directory) / node.name;
-        if (std::filesystem::equivalent(input, output, ec)) return true;
+        const std::filesystem::path input = PathFromUtf8(graph.directory) / PathFromUtf8(node.name);
+        if (std::filesystem::equivalent(input, PathFromUtf8(output), ec)) return true;
     }
     return false;
 }

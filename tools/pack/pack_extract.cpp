@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // taruk-pack extract and generated: a pack checked by the game's own reader, or the
 // generated textures, written out as one BMP per slot in the order build takes them.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/level_rules_text.h"
 #include "common/printable.h"
+#include "common/utf8_path.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "world/loader_staging.h"
@@ -78,8 +79,8 @@ bool WritePictures(const char* verb, const std::string& dir,
 void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
     std::string stale;
     for (uint32_t slot = count; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
-        struct stat st {};
-        if (stat(JoinPath(dir, SlotImageName(slot)).c_str(), &st) == 0) {
+        std::error_code ec;
+        if (std::filesystem::exists(PathFromUtf8(JoinPath(dir, SlotImageName(slot))), ec)) {
             stale += (stale.empty() ? "" : ", ") + SlotImageName(slot);
         }
     }
