@@ -142,6 +142,22 @@ std::string Plural(size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// "2 errors the game would reject", and apart from those the errors about the levels the
+// portals lead to, which the game does not hold against this level: "1 error in the
+// portals' destinations (the game takes the level itself)".
+std::string ErrorSummary(const std::vector<LevelDiagnostic>& list) {
+    size_t destination = 0;
+    for (const LevelDiagnostic& d : list)
+        destination += d.severity == DiagnosticSeverity::Error && d.destination ? 1 : 0;
+    const size_t own = CountErrors(list) - destination;
+    const std::string elsewhere = " in the portals' destinations";
+    if (destination == 0) return Plural(own, "error") + " the game would reject";
+    if (own == 0)
+        return Plural(destination, "error") + elsewhere + " (the game takes the level itself)";
+    return Plural(own, "error") + " the game would reject and " + std::to_string(destination) +
+           elsewhere;
+}
+
 // A level source rather than a level file: not the level magic, and text (no zero or
 // control bytes but blanks and line ends) as far as its first line goes.
 bool LooksLikeSource(const std::vector<uint8_t>& bytes) {
@@ -252,9 +268,8 @@ int Build(int argc, char** argv) {
     const size_t errors = CountErrors(list);
     const size_t warned = list.size() - errors;
     if (errors > 0) {
-        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n",
-                     Printable(source).c_str(), Plural(errors, "error").c_str(),
-                     Printable(output).c_str());
+        std::fprintf(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
+                     ErrorSummary(list).c_str(), Printable(output).c_str());
         return 1;
     }
     if (strict && warned > 0) {
