@@ -23,6 +23,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/console_text.h"
 #include "common/utf8_path.h"
 
 #ifndef _WIN32
@@ -334,7 +335,7 @@ bool FinishStandardOutput(std::string& error) {
 int FinishToolOutput(const char* tool, int code) {
     std::string error;
     if (FinishStandardOutput(error)) return code;
-    std::fprintf(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
+    ToolPrint(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
     return code != 0 ? code : 1;
 }
 
@@ -354,7 +355,7 @@ const char* gToolName = "taruk";
         } catch (...) {
         }
     }
-    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
+    ToolPrint(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
     std::fflush(stderr);
     std::_Exit(1);
 }
