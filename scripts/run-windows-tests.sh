@@ -377,13 +377,15 @@ diff -r "$tools_dir/named-lin" "$tools_dir/named-win" >/dev/null || {
 }
 # On a console the messages show their letters (written as UTF-16), not their UTF-8
 # bytes read in the console's code page: under a pseudo-terminal Wine gives the program
-# a console, and turns what it shows into the terminal's UTF-8.
+# a console, and turns what it shows into the terminal's UTF-8 (blanks at times as cursor
+# moves, so the blanks are left out of the comparison).
 # The pack is missing: the tool ends with 1, as it should.
 shown=$(cd "$tools_dir/named-win" && { LC_ALL=C.UTF-8 script -qec \
     "wine '$win/taruk-pack.exe' extract '$named/нет.bin' x" /dev/null </dev/null || true; } |
-    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\n')
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\n ')
+expected="taruk-pack extract: cannot read $named/нет.bin: "
 case "$shown" in
-*"taruk-pack extract: cannot read $named/нет.bin: "*) ;;
+*"${expected// /}"*) ;;
 *) fail "taruk-pack.exe on a console shows: $shown" ;;
 esac
 echo "extracts, the note on older slots, the portal graph and its file equal in '$named';" \

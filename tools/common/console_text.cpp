@@ -6,17 +6,22 @@
 #include <string>
 
 int ToolPrint(FILE* stream, const char* format, ...) {
+    char small[512]; // most lines fit; a longer one is formatted again at its length
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     if (length < 0) return -1;
-    ToolWrite(stream, text);
+    const auto size = static_cast<size_t>(length);
+    if (size < sizeof small) {
+        ToolWrite(stream, std::string_view(small, size));
+    } else {
+        std::string text(size, '\0');
+        va_start(args, format);
+        std::vsnprintf(text.data(), size + 1, format, args);
+        va_end(args);
+        ToolWrite(stream, text);
+    }
     return std::ferror(stream) != 0 ? -1 : length;
 }
 
