@@ -335,6 +335,61 @@ diff -r "$tools_dir/lin" "$tools_dir/win" >/dev/null || {
 }
 echo "level sources, dumps, checks, packs and extracted slots equal"
 
+# --- the level and pack tools in a folder of any name ---------------------------------
+step "taruk-pack.exe extract and taruk-level.exe graph in a folder named 'Уровни ä'"
+named='Уровни ä'
+# named_run SIDE NAME COMMAND...: runs COMMAND in SIDE's folder, its standard output, error
+# and exit code kept there as NAME.out, NAME.err and NAME.status (line ends as on Linux).
+named_run() {
+    local side=$1 name=$2 status=0
+    shift 2
+    (cd "$tools_dir/named-$side" && "$@" >"$name.out" 2>"$name.err") || status=$?
+    echo "$status" >"$tools_dir/named-$side/$name.status"
+    sed -i 's/\r$//' "$tools_dir/named-$side/$name.out" "$tools_dir/named-$side/$name.err"
+}
+for side in lin win; do
+    mkdir -p "$tools_dir/named-$side/$named"
+    cp assets/*.dat "$tools_dir/named-$side/$named/"
+    cp "$tools_dir/lin/pack.bin" "$tools_dir/named-$side/"
+done
+for side in lin win; do
+    if [ "$side" = lin ]; then
+        pack=("$lin/taruk-pack") level=("$lin/taruk-level")
+    else
+        pack=(wine "$win/taruk-pack.exe") level=(wine "$win/taruk-level.exe")
+    fi
+    named_run "$side" extract "${pack[@]}" extract pack.bin "$named/слоты"
+    named_run "$side" build "${pack[@]}" build "$named/два.bin" "$named/слоты/slot-00.bmp" \
+        "$named/слоты/slot-01.bmp"
+    # Into the same folder again: the slots of the first pack past the second's are noted.
+    named_run "$side" again "${pack[@]}" extract "$named/два.bin" "$named/слоты"
+    named_run "$side" graph "${level[@]}" graph "$named"
+    named_run "$side" graph-file "${level[@]}" graph "$named" -o "$named/мир.dot"
+done
+grep -qF "$named/слоты also holds slot-02.bmp, slot-03.bmp" "$tools_dir/named-lin/again.err" ||
+    fail "taruk-pack extract did not note the slots from before: $(cat "$tools_dir/named-lin/again.err")"
+grep -qF "$named/map.dat: portal 2 on (31, 12): $named/nowhere.dat is not there" \
+    "$tools_dir/named-lin/graph.err" || fail "taruk-level graph: $(cat "$tools_dir/named-lin/graph.err")"
+diff -r "$tools_dir/named-lin" "$tools_dir/named-win" >/dev/null || {
+    diff -r "$tools_dir/named-lin" "$tools_dir/named-win" | head -20 >&2
+    fail "the Windows tools said or wrote other things in '$named' than the Linux tools"
+}
+# On a console the messages show their letters (written as UTF-16), not their UTF-8
+# bytes read in the console's code page: under a pseudo-terminal Wine gives the program
+# a console, and turns what it shows into the terminal's UTF-8 (blanks at times as cursor
+# moves, so the blanks are left out of the comparison).
+# The pack is missing: the tool ends with 1, as it should.
+shown=$(cd "$tools_dir/named-win" && { LC_ALL=C.UTF-8 script -qec \
+    "wine '$win/taruk-pack.exe' extract '$named/нет.bin' x" /dev/null </dev/null || true; } |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\n ')
+expected="taruk-pack extract: cannot read $named/нет.bin: "
+case "$shown" in
+*"${expected// /}"*) ;;
+*) fail "taruk-pack.exe on a console shows: $shown" ;;
+esac
+echo "extracts, the note on older slots, the portal graph and its file equal in '$named';" \
+    "the console shows: $shown"
+
 # --- the real window ----------------------------------------------------------------
 step "taruk.exe's window under Xvfb"
 title="TARUK ENGINE 3D - Retro Raycaster [Pure x86 Assembly]"

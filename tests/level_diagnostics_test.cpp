@@ -382,6 +382,23 @@ TEST(LevelTool, ReportsEveryProblemAndFailsOnWarningsWithStrict) {
     EXPECT_NE(std::string::npos, out.find("|portal.txt:36: warning: portal 0: the destination "
                                           "assets/gone.dat is not there"))
         << out;
+    // An arrival inside a wall of the destination is an error of the portal, not one the
+    // game would reject this level for: the summary counts the two kinds apart.
+    WriteFileBytes("assets/next.dat", LevelFixture().Bytes());
+    write("into.txt", Head() + "portal 5 5 \"next.dat\" 0 4 0 0\n");
+    EXPECT_EQ(1, run("build into.txt -o assets/into.dat", out));
+    EXPECT_NE(std::string::npos,
+              out.find("\ninto.txt: 1 error in the portals' destinations (the game takes the "
+                       "level itself); assets/into.dat not written\n"))
+        << out;
+    write("both.txt", Head() + "sprite 1 1 16 0\nportal 5 5 \"next.dat\" 0 4 0 0\n");
+    EXPECT_EQ(1, run("build both.txt -o assets/both.dat", out));
+    EXPECT_NE(std::string::npos, out.find("\nboth.txt: 1 error the game would reject and 1 in the "
+                                          "portals' destinations; assets/both.dat not written\n"))
+        << out;
+    EXPECT_NE(0, access("assets/into.dat", F_OK));
+    EXPECT_NE(0, access("assets/both.dat", F_OK));
+
     write("wall.txt", Head(MapText().Set(4, 4, 'C')));
     EXPECT_EQ(0, run("build wall.txt -o assets/wall.dat", out)) << out;
     EXPECT_NE(std::string::npos, out.find("|wall.txt:8:5: warning: 'C' (pack wall 12)")) << out;

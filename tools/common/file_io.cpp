@@ -23,7 +23,11 @@
 #include <system_error>
 #include <utility>
 
+#include "common/console_text.h"
+#include "common/utf8_path.h"
+
 #ifndef _WIN32
+#include "common/temporary_name.h"
 #include "platform/posix/posix_file_replace.h"
 #endif
 
@@ -144,47 +148,6 @@ namespace {
 // The temporary files that writers killed part-way left in one directory, by the name
 // of the file each was for ("" for the short hidden names, which may be anyone's).
 using StaleTemporaries = std::map<std::string, std::vector<std::string>>;
-
-// A decimal number of at most nine digits, nothing else in the text.
-bool ParseDigits(const std::string& text, long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
-bool ParseProcessId(const std::string& text, long& pid) {
-    return ParseDigits(text, pid) && pid > 0;
-}
-
-// NAME.<pid>.<n>.tmp or .taruk-<pid>.<n>.tmp, the writers' temporary names: the pid and
-// the name of the file it was for.
-bool ParseTemporaryName(const std::string& entry, long& pid, std::string& forName) {
-    constexpr char kSuffix[] = ".tmp";
-    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
-    if (entry.size() <= kSuffixLength ||
-        entry.compare(entry.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) {
-        return false;
-    }
-    const std::string stem = entry.substr(0, entry.size() - kSuffixLength);
-    const size_t serialDot = stem.rfind('.');
-    if (serialDot == std::string::npos || serialDot == 0) return false;
-    long serial = 0;
-    if (!ParseDigits(stem.substr(serialDot + 1), serial)) return false;
-    const std::string head = stem.substr(0, serialDot);
-    constexpr char kShortPrefix[] = ".taruk-";
-    if (head.rfind(kShortPrefix, 0) == 0) {
-        forName.clear();
-        return ParseProcessId(head.substr(sizeof kShortPrefix - 1), pid);
-    }
-    const size_t pidDot = head.rfind('.');
-    if (pidDot == std::string::npos || pidDot == 0) return false;
-    forName = head.substr(0, pidDot);
-    return ParseProcessId(head.substr(pidDot + 1), pid);
-}
 
 bool ProcessIsGone(long pid) {
     return pid != static_cast<long>(getpid()) && kill(static_cast<pid_t>(pid), 0) != 0 &&
@@ -319,13 +282,14 @@ namespace {
 // beyond the working directory; the path itself when even that fails.
 std::filesystem::path AbsoluteForm(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? std::filesystem::path(path) : absolute.lexically_normal();
+    const std::filesystem::path named = PathFromUtf8(path);
+    const std::filesystem::path absolute = std::filesystem::absolute(named, ec);
+    return ec ? named : absolute.lexically_normal();
 }
 
 bool Exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() !=
+    return std::filesystem::symlink_status(PathFromUtf8(path), ec).type() !=
                std::filesystem::file_type::not_found &&
            !ec;
 }
@@ -371,7 +335,7 @@ bool FinishStandardOutput(std::string& error) {
 int FinishToolOutput(const char* tool, int code) {
     std::string error;
     if (FinishStandardOutput(error)) return code;
-    std::fprintf(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
+    ToolPrint(stderr, "%s: cannot write the standard output: %s\n", tool, error.c_str());
     return code != 0 ? code : 1;
 }
 
@@ -391,7 +355,7 @@ const char* gToolName = "taruk";
         } catch (...) {
         }
     }
-    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
+    ToolPrint(stderr, "%s: stopped by an unexpected error: %s\n", gToolName, reason);
     std::fflush(stderr);
     std::_Exit(1);
 }

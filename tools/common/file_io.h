@@ -34,7 +34,9 @@ bool ReadWholeText(const std::string& path, uint64_t maxBytes, const char* tooLa
 std::string NotRegularFileReason(uint32_t mode);
 
 // Replaces `path` with exactly these bytes, or leaves it (and its directory) as it was;
-// `error` then reads well after "cannot write PATH: ".
+// `error` then reads well after "cannot write PATH: ". First the temporary files that
+// writers killed part-way left beside it (NAME.<pid>.<n>.tmp, regular files of a
+// process that is gone) are removed.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error);
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 

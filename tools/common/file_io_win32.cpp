@@ -3,15 +3,18 @@
 // platform::FileOpenRead (regular files only), whole files written through
 // platform::FileReplace (a temporary file moved over the target). A batch holds its files
 // until Commit, writes them one by one and removes the new ones again when one fails.
+// Before each write, what writers that were killed left beside the target is removed.
 // Paths are UTF-8, handed to the system's wide calls; errors are in the system's words.
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "common/file_io.h"
+#include "common/temporary_name.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -74,7 +77,86 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, const char* tooLa
     return true;
 }
 
+namespace {
+
+// The temporary files that writers killed part-way left in one directory (their full
+// wide paths), by the name of the file each was for.
+using StaleTemporaries = std::map<std::string, std::vector<std::wstring>>;
+
+// Gone only when the system says no process has that id, or the one that has it has
+// ended; a process that cannot be opened for any other reason (another user's, say)
+// may still be writing, and its files are left alone.
+bool ProcessIsGone(long pid) {
+    if (static_cast<DWORD>(pid) == GetCurrentProcessId()) return false;
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+}
+
+// A plain file: no folder, and no link or other reparse point (whatever such a thing
+// leads to is not a writer's file).
+bool IsPlainFile(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The folder part of a target, with its separator ("" for the working directory).
+std::string FolderOf(const std::string& target) {
+    const size_t slash = target.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+// Each folder is listed once per run, by its full name (a tool that writes many files
+// beside each other does not read the folder again for each).
+StaleTemporaries& ListStaleTemporaries(const std::string& folder) {
+    static std::map<std::wstring, StaleTemporaries> listed;
+    const std::wstring wideFolder = taruk_win32::Wide(folder);
+    wchar_t full[32768];
+    const DWORD n =
+        GetFullPathNameW(wideFolder.empty() ? L"." : wideFolder.c_str(), 32768, full, nullptr);
+    const std::wstring key = n > 0 && n < 32768 ? std::wstring(full, n) : wideFolder;
+    auto found = listed.find(key);
+    if (found != listed.end()) return found->second;
+    StaleTemporaries& stale = listed[key];
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing = FindFirstFileExW((wideFolder + L"*").c_str(), FindExInfoBasic, &entry,
+                                            FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE) return stale;
+    do {
+        long pid = 0;
+        std::string forName;
+        if (IsPlainFile(entry.dwFileAttributes) &&
+            ParseTemporaryName(taruk_win32::Utf8(entry.cFileName), pid, forName) &&
+            !forName.empty() && ProcessIsGone(pid)) {
+            stale[forName].push_back(wideFolder + entry.cFileName);
+        }
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return stale;
+}
+
+// Removes what writers that were killed left beside `target` (NAME.<pid>.<n>.tmp of a
+// process that is gone), before a new one is written there.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    StaleTemporaries& stale = ListStaleTemporaries(folder);
+    const auto it = stale.find(target.substr(folder.size()));
+    if (it == stale.end()) return;
+    for (const std::wstring& path : it->second) {
+        // Looked at again: it may have been replaced since the folder was listed.
+        if (IsPlainFile(GetFileAttributesW(path.c_str()))) DeleteFileW(path.c_str());
+    }
+    stale.erase(it);
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string& error) {
+    RemoveStaleTemporaries(path);
     if (IsDirectory(path)) {
         error = "is a directory, not a file; it is left as it is";
         return false;

@@ -11,6 +11,7 @@
 #include "common/level_text_shared.h"
 #include "common/level_warnings.h"
 #include "common/printable.h"
+#include "common/utf8_path.h"
 #include "world/level_file.h"
 #include "world/level_loader.h"
 
@@ -34,8 +35,14 @@ bool IsLevelFileName(const std::string& name) {
     return name.size() > n && Lower(name.substr(name.size() - n)) == kLevelExtension;
 }
 
+// The folder and the name as the messages show them, with forward slashes.
 std::string Shown(const LevelGraph& graph, const std::string& name) {
-    return (fs::path(graph.directory) / name).generic_string();
+    return GenericUtf8FromPath(PathFromUtf8(graph.directory) / PathFromUtf8(name));
+}
+
+// A file of the folder by its name, in the tools' UTF-8.
+std::string InFolder(const std::string& directory, const std::string& name) {
+    return Utf8FromPath(PathFromUtf8(directory) / PathFromUtf8(name));
 }
 
 // The builder's working state: the graph, each node's judged file, the names to nodes.
@@ -68,10 +75,10 @@ struct GraphBuilder {
         if (held != nullptr && Lower(name) == Lower(held->name)) return byName.at(Lower(name));
         std::string found;
         const bool there = FindAssetIgnoringCase(graph.directory, name, found);
-        const std::string key = Lower(there ? fs::path(found).filename().string() : name);
-        const auto at = byName.find(key);
+        const std::string foundName = there ? Utf8FromPath(PathFromUtf8(found).filename()) : name;
+        const auto at = byName.find(Lower(foundName));
         if (at != byName.end()) return at->second;
-        if (there) return AddNode(fs::path(found).filename().string(), JudgeLevelFile(found), true);
+        if (there) return AddNode(foundName, JudgeLevelFile(found), true);
         return AddNode(name, JudgedLevel{}, false);
     }
 
@@ -97,13 +104,14 @@ struct GraphBuilder {
 
 bool ListLevels(const std::string& directory, std::vector<std::string>& names, std::string& error) {
     std::error_code ec;
-    if (!fs::is_directory(directory, ec)) {
-        error = fs::exists(directory, ec) ? "is not a directory" : "no such directory";
+    const fs::path folder = PathFromUtf8(directory);
+    if (!fs::is_directory(folder, ec)) {
+        error = fs::exists(folder, ec) ? "is not a directory" : "no such directory";
         return false;
     }
-    fs::directory_iterator it(directory, ec);
+    fs::directory_iterator it(folder, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = Utf8FromPath(it->path().filename());
         if (IsLevelFileName(name) && it->is_regular_file(ec)) names.push_back(name);
     }
     if (ec) {
@@ -203,7 +211,7 @@ bool BuildLevelGraph(const std::string& directory, LevelGraph& graph, std::strin
     for (const std::string& name : names) {
         builder.AddNode(name,
                         isHeld(name) ? JudgeLevelDocument(held->doc)
-                                     : JudgeLevelFile((fs::path(directory) / name).string()),
+                                     : JudgeLevelFile(InFolder(directory, name)),
                         true);
     }
     // Missing destinations are added behind the folder's levels as they are met.

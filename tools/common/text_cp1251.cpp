@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Code page 1251 and UTF-8: the upper half of the code page as a table of Unicode
-// characters, a strict UTF-8 decoder, and the font's placeholder test.
+// characters, the program's strict UTF-8 decoder and encoder, and the font's placeholder
+// test.
 #include "common/text_cp1251.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "overlay/font.h"
+#include "platform/shared/wide_text.h"
 
 namespace {
 
@@ -60,52 +62,18 @@ bool UnicodeToCp1251(uint32_t character, uint8_t& byte) {
     return false;
 }
 
+// The program's own UTF-8 decoder and encoder (platform/shared/wide_text.h), in the
+// tools' spelling.
 size_t DecodeUtf8(const std::string& text, size_t at, uint32_t& character) {
-    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    const auto lead = static_cast<uint8_t>(text[at]);
-    size_t extra = 0;
-    uint32_t c = lead;
-    if (lead >= 0x80) {
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            c = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            c = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            c = lead & 0x07u;
-        } else {
-            return 0;
-        }
-    }
-    if (at + extra >= text.size()) return 0;
-    for (size_t k = 1; k <= extra; ++k) {
-        const auto next = static_cast<uint8_t>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    if (c < kShortest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    size_t next = at;
+    uint32_t c = 0;
+    if (!taruk_platform::TakeUtf8(text, next, c)) return 0;
     character = c;
-    return extra + 1;
+    return next - at;
 }
 
 void AppendUtf8(uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    taruk_platform::AppendUtf8(c, out);
 }
 
 std::string DescribeCharacter(uint32_t character) {

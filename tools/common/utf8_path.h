@@ -15,3 +15,9 @@ inline std::string Utf8FromPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+
+// The same with forward slashes, the way the tools' messages show a path they compose.
+inline std::string GenericUtf8FromPath(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}

@@ -2,8 +2,6 @@
 // taruk-level: builds level files from their text source, prints a level file as
 // that source, and checks a file (or a source) against the game's rules, listing every
 // problem with its line, and the warnings about what the game will not show or play.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,8 +9,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/file_io.h"
 #include "common/filter_process.h"
 #include "common/level_diagnostic.h"
@@ -63,14 +63,14 @@ constexpr char kUsage[] =
 
 // The usage on standard error, after the reason when there is one.
 int Usage(const char* why = nullptr) {
-    if (why != nullptr) std::fprintf(stderr, "taruk-level: %s\n", why);
-    std::fputs(kUsage, stderr);
+    if (why != nullptr) ToolPrint(stderr, "taruk-level: %s\n", why);
+    ToolWrite(stderr, kUsage);
     return kExitUsage;
 }
 
 int UnknownOption(const char* arg) {
-    std::fprintf(stderr, "taruk-level: unknown option '%s'\n", PrintableWord(arg).c_str());
-    std::fputs(kUsage, stderr);
+    ToolPrint(stderr, "taruk-level: unknown option '%s'\n", PrintableWord(arg).c_str());
+    ToolWrite(stderr, kUsage);
     return kExitUnknownOption;
 }
 
@@ -80,15 +80,13 @@ bool IsOption(const char* arg) {
 
 // Why a path cannot be read as a level, in words.
 std::string OpenFailure(const char* path, int openErrno) {
-    struct stat st {};
-    if (stat(path, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "is a directory, not a file";
-        if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), ec);
+    if (!ec && status.type() != std::filesystem::file_type::not_found) {
+        if (std::filesystem::is_directory(status)) return "is a directory, not a file";
+        if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
     }
 #ifdef _WIN32
-    // stat takes ANSI names: the wide lookup finds a folder of any name.
-    std::error_code ec;
-    if (std::filesystem::is_directory(PathFromUtf8(path), ec)) return "is a directory, not a file";
     (void)openErrno;
     return platform::FileErrorText(); // the system's words for the failed open
 #else
@@ -104,8 +102,8 @@ constexpr uint64_t kLargestCheckedFileBytes =
 void WarnAboutSceneInsideWall(const char* source, const char* output) {
     SceneWallHit hit;
     if (FindSceneInsideWall(output, hit)) {
-        std::fprintf(stderr, "%s: warning: %s\n", Printable(source).c_str(),
-                     DescribeSceneInsideWall(hit).c_str());
+        ToolPrint(stderr, "%s: warning: %s\n", Printable(source).c_str(),
+                  DescribeSceneInsideWall(hit).c_str());
     }
 }
 
@@ -130,19 +128,35 @@ void Report(FILE* to, const std::string& where, const std::vector<LevelDiagnosti
         const std::string text = FormatDiagnostic(where, d);
         for (size_t at = 0; at <= text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
-            std::fprintf(to, "%s\n", PrintableQuoting(text.substr(at, end - at)).c_str());
+            ToolPrint(to, "%s\n", PrintableQuoting(text.substr(at, end - at)).c_str());
             at = end + 1;
         }
     }
     if (hidden > 0) {
-        std::fprintf(to, "%s: ... and %zu more error%s\n",
-                     where.empty() ? "level" : Printable(where).c_str(), hidden,
-                     hidden == 1 ? "" : "s");
+        ToolPrint(to, "%s: ... and %zu more error%s\n",
+                  where.empty() ? "level" : Printable(where).c_str(), hidden,
+                  hidden == 1 ? "" : "s");
     }
 }
 
 std::string Plural(size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// "2 errors the game would reject", and apart from those the errors about the levels the
+// portals lead to, which the game does not hold against this level: "1 error in the
+// portals' destinations (the game takes the level itself)".
+std::string ErrorSummary(const std::vector<LevelDiagnostic>& list) {
+    size_t destination = 0;
+    for (const LevelDiagnostic& d : list)
+        destination += d.severity == DiagnosticSeverity::Error && d.destination ? 1 : 0;
+    const size_t own = CountErrors(list) - destination;
+    const std::string elsewhere = " in the portals' destinations";
+    if (destination == 0) return Plural(own, "error") + " the game would reject";
+    if (own == 0)
+        return Plural(destination, "error") + elsewhere + " (the game takes the level itself)";
+    return Plural(own, "error") + " the game would reject and " + std::to_string(destination) +
+           elsewhere;
 }
 
 // A level source rather than a level file: not the level magic, and text (no zero or
@@ -166,10 +180,10 @@ void NoteUnsearchedAssets(FILE* out, const LevelDocument& doc, const LevelAssets
     for (const SceneEvent& ev : doc.events)
         sounds = sounds || (ev.opcode == OpSound && ev.p1 != kStopSoundSlot);
     if (doc.portals.empty() && !sounds) return;
-    std::fprintf(out,
-                 "note: %s is not in an assets/ directory and the working directory has none, "
-                 "so the sound files and destination levels were not looked up\n",
-                 Printable(levelPath).c_str());
+    ToolPrint(out,
+              "note: %s is not in an assets/ directory and the working directory has none, "
+              "so the sound files and destination levels were not looked up\n",
+              Printable(levelPath).c_str());
 }
 
 // The source's problems: its syntax, then (when that is sound) the rules and the
@@ -200,11 +214,11 @@ void SplitWarnings(const std::vector<LevelDiagnostic>& warnings,
 bool ReadBuildSource(const char* source, const char* output, std::string& text) {
     std::string error;
     if (!OutputSparesInputs(output, {source}, error)) {
-        std::fprintf(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
+        ToolPrint(stderr, "taruk-level: %s; nothing is written\n", Printable(error).c_str());
         return false;
     }
     if (!ReadWholeText(source, kMaxTextFileBytes, "bytes a level source may have", text, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
+        ToolPrint(stderr, "%s: %s\n", Printable(source).c_str(), error.c_str());
         return false;
     }
     return true;
@@ -241,8 +255,8 @@ int Build(int argc, char** argv) {
     std::vector<LevelDiagnostic> list;
     if (!ParseLevelSource(text, doc, lines, list)) {
         Report(stderr, source, list);
-        std::fprintf(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
-                     Plural(CountErrors(list), "error").c_str(), Printable(output).c_str());
+        ToolPrint(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
+                  Plural(CountErrors(list), "error").c_str(), Printable(output).c_str());
         return 1;
     }
     std::vector<LevelDiagnostic> rules = CheckLevelRules(doc, &lines);
@@ -255,25 +269,24 @@ int Build(int argc, char** argv) {
     const size_t errors = CountErrors(list);
     const size_t warned = list.size() - errors;
     if (errors > 0) {
-        std::fprintf(stderr, "%s: %s the game would reject; %s not written\n",
-                     Printable(source).c_str(), Plural(errors, "error").c_str(),
-                     Printable(output).c_str());
+        ToolPrint(stderr, "%s: %s; %s not written\n", Printable(source).c_str(),
+                  ErrorSummary(list).c_str(), Printable(output).c_str());
         return 1;
     }
     if (strict && warned > 0) {
-        std::fprintf(stderr, "%s: %s, and --strict fails on warnings; %s not written\n",
-                     Printable(source).c_str(), Plural(warned, "warning").c_str(),
-                     Printable(output).c_str());
+        ToolPrint(stderr, "%s: %s, and --strict fails on warnings; %s not written\n",
+                  Printable(source).c_str(), Plural(warned, "warning").c_str(),
+                  Printable(output).c_str());
         return 1;
     }
     if (!check && CountErrors(rules) > 0) {
-        std::fprintf(stderr, "%s: note: written although it fails the checks (--no-check): %s\n",
-                     Printable(source).c_str(),
-                     Printable(FormatDiagnostic("", rules.front())).c_str());
+        ToolPrint(stderr, "%s: note: written although it fails the checks (--no-check): %s\n",
+                  Printable(source).c_str(),
+                  Printable(FormatDiagnostic("", rules.front())).c_str());
     }
     const std::vector<uint8_t> bytes = EncodeLevel(doc);
     if (!WriteWholeFile(output, bytes, error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
+        ToolPrint(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
         return 1;
     }
     WarnAboutSceneInsideWall(source, output);
@@ -286,11 +299,11 @@ int Dump(const char* path) {
     LevelDocument doc;
     if (!ReadWholeFile(path, kLargestLevelBytes, "bytes any level can hold", bytes, error) ||
         !DecodeLevel(bytes.data(), bytes.size(), doc, error)) {
-        std::fprintf(stderr, "%s: %s\n", Printable(path).c_str(), Printable(error).c_str());
+        ToolPrint(stderr, "%s: %s\n", Printable(path).c_str(), Printable(error).c_str());
         return 1;
     }
     const std::string text = PrintLevelText(doc);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    ToolWrite(stdout, text);
     LevelCheck c = CheckBytes(bytes);
     if (c.error != LevelError::None) {
         // The first problem in the words `check` and `build` use, when the rules find one.
@@ -300,10 +313,10 @@ int Dump(const char* path) {
             why = d.message;
             break;
         }
-        std::fprintf(stderr,
-                     "%s: note: the game rejects this file: %s (taruk-level check %s lists "
-                     "every problem)\n",
-                     Printable(path).c_str(), Printable(why).c_str(), Printable(path).c_str());
+        ToolPrint(stderr,
+                  "%s: note: the game rejects this file: %s (taruk-level check %s lists "
+                  "every problem)\n",
+                  Printable(path).c_str(), Printable(why).c_str(), Printable(path).c_str());
     }
     return 0;
 }
@@ -328,9 +341,10 @@ int Check(int argc, char** argv) {
     std::vector<LevelDiagnostic> list;
     std::string where; // a source's problems name their lines
     if (readable && LooksLikeSource(bytes)) {
-        std::printf("%s is a level source, not a level file: it is checked as a source here; "
-                    "taruk-level build %s -o LEVEL.dat makes the level file\n",
-                    Printable(path).c_str(), Printable(path).c_str());
+        ToolPrint(stdout,
+                  "%s is a level source, not a level file: it is checked as a source here; "
+                  "taruk-level build %s -o LEVEL.dat makes the level file\n",
+                  Printable(path).c_str(), Printable(path).c_str());
         LevelDocument doc;
         DiagnoseSource(std::string(bytes.begin(), bytes.end()), path, doc, list);
         where = path;
@@ -340,7 +354,7 @@ int Check(int argc, char** argv) {
         errno = 0;
         const LevelCheck c = CheckLevelFile(path, *staging, kUseStartPose, 0, 0, staged);
         if (c.error == LevelError::OpenFailed) {
-            std::printf("file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
+            ToolPrint(stdout, "file: cannot be opened: %s\n", OpenFailure(path, errno).c_str());
             return 1;
         }
         LevelDocument doc;
@@ -348,7 +362,7 @@ int Check(int argc, char** argv) {
         if (!readable || !DecodeLevel(bytes.data(), bytes.size(), doc, decodeError)) {
             // Only the loader can say what is wrong with a file that is not a level's layout.
             if (c.error != LevelError::None) {
-                std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
+                ToolPrint(stdout, "%s\n", Printable(DescribeLevelCheck(c)).c_str());
                 return 1;
             }
         } else {
@@ -358,7 +372,7 @@ int Check(int argc, char** argv) {
             list.insert(list.end(), warnings.begin(), warnings.end());
         }
         if (c.error != LevelError::None && CountErrors(list) == 0) {
-            std::printf("%s\n", Printable(DescribeLevelCheck(c)).c_str());
+            ToolPrint(stdout, "%s\n", Printable(DescribeLevelCheck(c)).c_str());
             return 1;
         }
     }
@@ -366,10 +380,11 @@ int Check(int argc, char** argv) {
     const size_t errors = CountErrors(list);
     if (errors > 0) return 1;
     if (strict && !list.empty()) {
-        std::printf("%s, and --strict fails on warnings\n", Plural(list.size(), "warning").c_str());
+        ToolPrint(stdout, "%s, and --strict fails on warnings\n",
+                  Plural(list.size(), "warning").c_str());
         return 1;
     }
-    std::printf("ok\n");
+    ToolPrint(stdout, "ok\n");
     return 0;
 }
 
@@ -394,15 +409,15 @@ bool RenderGraph(const std::string& dot, const std::string& output, std::string&
     std::string error;
     const FilterResult r = RunFilter({"dot", "-Tsvg"}, dot, bytes, error);
     if (r == FilterResult::NotFound) {
-        std::fprintf(stderr,
-                     "taruk-level: cannot write %s: Graphviz's dot is not installed (Debian: "
-                     "apt-get install graphviz); -o FILE.dot writes the graph without it\n",
-                     Printable(output).c_str());
+        ToolPrint(stderr,
+                  "taruk-level: cannot write %s: Graphviz's dot is not installed (Debian: "
+                  "apt-get install graphviz); -o FILE.dot writes the graph without it\n",
+                  Printable(output).c_str());
         return false;
     }
     if (r != FilterResult::Ok) {
-        std::fprintf(stderr, "taruk-level: cannot write %s: dot -Tsvg %s\n",
-                     Printable(output).c_str(), error.c_str());
+        ToolPrint(stderr, "taruk-level: cannot write %s: dot -Tsvg %s\n", Printable(output).c_str(),
+                  error.c_str());
         return false;
     }
     return true;
@@ -413,8 +428,8 @@ bool IsGraphInput(const LevelGraph& graph, const std::string& output) {
     std::error_code ec;
     for (const LevelGraphNode& node : graph.nodes) {
         if (!node.present) continue;
-        const std::filesystem::path input = std::filesystem::path(graph.directory) / node.name;
-        if (std::filesystem::equivalent(input, output, ec)) return true;
+        const std::filesystem::path input = PathFromUtf8(graph.directory) / PathFromUtf8(node.name);
+        if (std::filesystem::equivalent(input, PathFromUtf8(output), ec)) return true;
     }
     return false;
 }
@@ -440,28 +455,28 @@ int Graph(int argc, char** argv) {
     LevelGraph graph;
     std::string error;
     if (!BuildLevelGraph(dir, graph, error)) {
-        std::fprintf(stderr, "taruk-level: %s: %s\n", Printable(dir).c_str(), error.c_str());
+        ToolPrint(stderr, "taruk-level: %s: %s\n", Printable(dir).c_str(), error.c_str());
         return 1;
     }
     const std::string dot = LevelGraphDot(graph);
     const std::string report = LevelGraphReport(graph);
-    std::fputs(report.c_str(), stderr);
+    ToolWrite(stderr, report);
     const int verdict = graph.BrokenPortals() > 0 || graph.RejectedLevels() > 0 ? 1 : 0;
     if (output == nullptr) {
-        std::fwrite(dot.data(), 1, dot.size(), stdout);
+        ToolWrite(stdout, dot);
         return verdict;
     }
     if (IsGraphInput(graph, output)) {
-        std::fprintf(stderr,
-                     "taruk-level: %s is one of the levels the graph is read from; "
-                     "write the graph elsewhere\n",
-                     Printable(output).c_str());
+        ToolPrint(stderr,
+                  "taruk-level: %s is one of the levels the graph is read from; "
+                  "write the graph elsewhere\n",
+                  Printable(output).c_str());
         return 1;
     }
     std::string bytes;
     if (!RenderGraph(dot, output, bytes)) return 1;
     if (!WriteWholeFile(output, bytes.data(), bytes.size(), error)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
+        ToolPrint(stderr, "cannot write %s: %s\n", Printable(output).c_str(), error.c_str());
         return 1;
     }
     return verdict;
@@ -471,7 +486,7 @@ int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
+        ToolWrite(stdout, kUsage);
         return 0;
     }
     if (command == "--version") {

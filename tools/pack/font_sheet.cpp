@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/console_text.h"
 #include "overlay/font.h"
 
 namespace {
@@ -80,37 +81,37 @@ int RunFontSheet(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "taruk-pack font-sheet: --scale needs a value\n");
+                ToolPrint(stderr, "taruk-pack font-sheet: --scale needs a value\n");
                 return 1;
             }
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end != '\0' || value < 1 || value > kMaxScale) {
-                std::fprintf(stderr, "taruk-pack font-sheet: --scale must be 1..%d, not '%s'\n",
-                             kMaxScale, Printable(argv[i]).c_str());
+                ToolPrint(stderr, "taruk-pack font-sheet: --scale must be 1..%d, not '%s'\n",
+                          kMaxScale, Printable(argv[i]).c_str());
                 return 1;
             }
             scale = static_cast<int32_t>(value);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr,
-                         "taruk-pack font-sheet: unknown option '%s'\n"
-                         "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
-                         PrintableWord(argv[i]).c_str());
+            ToolPrint(stderr,
+                      "taruk-pack font-sheet: unknown option '%s'\n"
+                      "usage: taruk-pack font-sheet OUT.bmp [--scale N]\n",
+                      PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (out == nullptr) {
             out = argv[i];
         } else {
-            std::fprintf(stderr, "taruk-pack font-sheet: more than one output file given\n");
+            ToolPrint(stderr, "taruk-pack font-sheet: more than one output file given\n");
             return 1;
         }
     }
     if (out == nullptr) {
-        std::fprintf(stderr, "taruk-pack font-sheet: no output file given\n");
+        ToolPrint(stderr, "taruk-pack font-sheet: no output file given\n");
         return 1;
     }
     std::string error;
     if (!WriteImage(out, RenderFontSheet(scale), error)) {
-        std::fprintf(stderr, "taruk-pack font-sheet: %s\n", Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack font-sheet: %s\n", Printable(error).c_str());
         return 1;
     }
     return 0;

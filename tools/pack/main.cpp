@@ -4,7 +4,9 @@
 // shows one.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "common/console_text.h"
 #include "common/file_io.h"
 #include "common/printable.h"
 #include "common/tool_arguments.h"
@@ -53,24 +55,25 @@ constexpr Verb kVerbs[] = {
 };
 
 void PrintVerb(FILE* to, const Verb& verb) {
-    std::fprintf(to, "  %s%s%s\n      ", verb.name, verb.arguments[0] != '\0' ? " " : "",
-                 verb.arguments);
+    ToolPrint(to, "  %s%s%s\n      ", verb.name, verb.arguments[0] != '\0' ? " " : "",
+              verb.arguments);
+    std::string summary;
     for (const char* c = verb.summary; *c != '\0'; ++c) {
-        std::fputc(*c, to);
-        if (*c == '\n') std::fputs("      ", to);
+        summary += *c;
+        if (*c == '\n') summary += "      ";
     }
-    std::fputc('\n', to);
+    ToolWrite(to, summary + "\n");
 }
 
 void PrintUsage(FILE* to) {
-    std::fprintf(to, "usage: taruk-pack VERB [ARGUMENTS]\n\nverbs:\n");
+    ToolPrint(to, "usage: taruk-pack VERB [ARGUMENTS]\n\nverbs:\n");
     for (const Verb& verb : kVerbs) PrintVerb(to, verb);
-    std::fprintf(to,
-                 "\ntexture slots: 1-4, 7, 9 and 11-15 are the walls of that tile code, 5 the\n"
-                 "closed doors, 8 the glass; any slot can be a sprite's picture (10-12 hold the\n"
-                 "lamp, barrel and pillar); 0, 6 and 10 are never drawn on walls.\n"
-                 "pictures read by this build: %s\n",
-                 PngSupported() ? "BMP and PNG" : "BMP only (built without libpng)");
+    ToolPrint(to,
+              "\ntexture slots: 1-4, 7, 9 and 11-15 are the walls of that tile code, 5 the\n"
+              "closed doors, 8 the glass; any slot can be a sprite's picture (10-12 hold the\n"
+              "lamp, barrel and pillar); 0, 6 and 10 are never drawn on walls.\n"
+              "pictures read by this build: %s\n",
+              PngSupported() ? "BMP and PNG" : "BMP only (built without libpng)");
 }
 
 int RunHelp(int, char**) {
@@ -93,20 +96,20 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (argv[1][0] == '-') {
-        std::fprintf(stderr, "taruk-pack: unknown option '%s'\n\n", PrintableWord(argv[1]).c_str());
+        ToolPrint(stderr, "taruk-pack: unknown option '%s'\n\n", PrintableWord(argv[1]).c_str());
         PrintUsage(stderr);
         return kExitUnknownOption;
     }
     for (const Verb& verb : kVerbs) {
         if (std::strcmp(argv[1], verb.name) != 0) continue;
         if (argc == 3 && IsHelp(argv[2])) {
-            std::printf("usage:\n");
+            ToolPrint(stdout, "usage:\n");
             PrintVerb(stdout, verb);
             return 0;
         }
         return verb.run(argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "taruk-pack: unknown verb '%s'\n\n", PrintableWord(argv[1]).c_str());
+    ToolPrint(stderr, "taruk-pack: unknown verb '%s'\n\n", PrintableWord(argv[1]).c_str());
     PrintUsage(stderr);
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/printable.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
@@ -165,7 +166,7 @@ bool PackSparesItsPictures(const std::string& out, const std::vector<SlotSource>
     }
     std::string error;
     if (OutputSparesInputs(out, pictures, error)) return true;
-    std::fprintf(stderr, "taruk-pack build: %s; nothing is written\n", Printable(error).c_str());
+    ToolPrint(stderr, "taruk-pack build: %s; nothing is written\n", Printable(error).c_str());
     return false;
 }
 
@@ -176,23 +177,22 @@ int ParseBuildArguments(int argc, char** argv, BuildRequest& r) {
             uint32_t slot = 0;
             std::string path;
             if (i + 1 >= argc || !ParseSlotOption(argv[i + 1], slot, path)) {
-                std::fprintf(stderr,
-                             "taruk-pack build: --slot needs N=IMAGE with a slot N of 0..%d\n",
-                             kTextureSlots - 1);
+                ToolPrint(stderr, "taruk-pack build: --slot needs N=IMAGE with a slot N of 0..%d\n",
+                          kTextureSlots - 1);
                 return 1;
             }
             ++i;
             if (r.placed[slot].given) {
-                std::fprintf(stderr, "taruk-pack build: slot %u is given twice\n", slot);
+                ToolPrint(stderr, "taruk-pack build: slot %u is given twice\n", slot);
                 return 1;
             }
             r.placed[slot] = {path, true};
             r.anyPlaced = true;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr,
-                         "taruk-pack build: unknown option '%s'\n"
-                         "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
-                         PrintableWord(argv[i]).c_str());
+            ToolPrint(stderr,
+                      "taruk-pack build: unknown option '%s'\n"
+                      "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n",
+                      PrintableWord(argv[i]).c_str());
             return kExitUnknownOption;
         } else if (r.out.empty()) {
             r.out = argv[i];
@@ -206,21 +206,21 @@ int ParseBuildArguments(int argc, char** argv, BuildRequest& r) {
 // Step 2: an output and between 1 and 16 images.
 int CheckBuildRequest(const BuildRequest& r) {
     if (r.out.empty()) {
-        std::fprintf(stderr, "taruk-pack build: no output file given\n"
-                             "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n");
+        ToolPrint(stderr, "taruk-pack build: no output file given\n"
+                          "usage: taruk-pack build OUT.bin IMAGE... [--slot N=IMAGE]...\n");
         return 1;
     }
     if (r.listed.empty() && !r.anyPlaced) {
-        std::fprintf(stderr,
-                     "taruk-pack build: no images given; a pack holds 1 to %d, image k "
-                     "becoming texture slot k (or --slot N=IMAGE for slot N)\n",
-                     kTextureSlots);
+        ToolPrint(stderr,
+                  "taruk-pack build: no images given; a pack holds 1 to %d, image k "
+                  "becoming texture slot k (or --slot N=IMAGE for slot N)\n",
+                  kTextureSlots);
         return 1;
     }
     if (r.listed.size() > static_cast<size_t>(kTextureSlots)) {
-        std::fprintf(stderr,
-                     "taruk-pack build: %zu images given; a pack holds at most %d (slots 0..%d)\n",
-                     r.listed.size(), kTextureSlots, kTextureSlots - 1);
+        ToolPrint(stderr,
+                  "taruk-pack build: %zu images given; a pack holds at most %d (slots 0..%d)\n",
+                  r.listed.size(), kTextureSlots, kTextureSlots - 1);
         return 1;
     }
     return kGoOn;
@@ -235,11 +235,11 @@ int AssignSlots(const BuildRequest& r, std::vector<SlotSource>& sources, size_t&
     for (uint32_t slot = 0; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
         if (!r.placed[slot].given) continue;
         if (sources[slot].given) {
-            std::fprintf(stderr,
-                         "taruk-pack build: slot %u is given twice (%s is listed for it, and "
-                         "--slot %u=%s)\n",
-                         slot, Printable(sources[slot].path).c_str(), slot,
-                         Printable(r.placed[slot].path).c_str());
+            ToolPrint(stderr,
+                      "taruk-pack build: slot %u is given twice (%s is listed for it, and "
+                      "--slot %u=%s)\n",
+                      slot, Printable(sources[slot].path).c_str(), slot,
+                      Printable(r.placed[slot].path).c_str());
             return 1;
         }
         sources[slot] = r.placed[slot];
@@ -255,28 +255,28 @@ void ReportSeeThrough(const std::string& path, size_t k, SourceImage& source) {
     if (k >= static_cast<size_t>(kFirstSpriteSlot) && HasAlpha(source)) {
         const uint32_t keyed = KeyOutAlpha(source.image);
         if (keyed > 0) {
-            std::printf("%s (slot %zu): %u texels below half alpha are see-through (the "
-                        "transparent key 0xFF00FF)\n",
-                        Printable(path).c_str(), k, keyed);
+            ToolPrint(stdout,
+                      "%s (slot %zu): %u texels below half alpha are see-through (the "
+                      "transparent key 0xFF00FF)\n",
+                      Printable(path).c_str(), k, keyed);
         }
     } else if (const uint32_t seeThrough = SeeThroughTexels(source)) {
-        std::fprintf(stderr,
-                     "taruk-pack build: note: %s (slot %zu) has %u transparent or "
-                     "translucent texels; slot %zu is a wall's, so the pack keeps their "
-                     "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
-                     Printable(path).c_str(), k, seeThrough, k, kFirstSpriteSlot,
-                     kTextureSlots - 1);
+        ToolPrint(stderr,
+                  "taruk-pack build: note: %s (slot %zu) has %u transparent or "
+                  "translucent texels; slot %zu is a wall's, so the pack keeps their "
+                  "colour only (alpha makes texels see-through in sprite slots %d..%d)\n",
+                  Printable(path).c_str(), k, seeThrough, k, kFirstSpriteSlot, kTextureSlots - 1);
     }
     uint32_t near = 0;
     if (k >= static_cast<size_t>(kFirstSpriteSlot)) {
         for (uint32_t pixel : source.image.pixels) near += NearlyMagenta(pixel) ? 1 : 0;
     }
     if (near > 0) {
-        std::fprintf(stderr,
-                     "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
-                     "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
-                     "these are drawn (a fringe around a cut-out picture)\n",
-                     Printable(path).c_str(), k, near);
+        ToolPrint(stderr,
+                  "taruk-pack build: warning: %s (slot %zu) has %u opaque texels that are "
+                  "nearly magenta; a sprite skips only texels of exactly 0xFF00FF, so "
+                  "these are drawn (a fringe around a cut-out picture)\n",
+                  Printable(path).c_str(), k, near);
     }
 }
 
@@ -285,14 +285,14 @@ bool ReadSlotImage(const std::string& path, size_t k, Image& slot) {
     SourceImage source;
     std::string error;
     if (!ReadSourceImage(path, source, error)) {
-        std::fprintf(stderr, "taruk-pack build: %s (slot %zu): %s\n", Printable(path).c_str(), k,
-                     Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack build: %s (slot %zu): %s\n", Printable(path).c_str(), k,
+                  Printable(error).c_str());
         return false;
     }
     if (source.image.width != kTextureSize || source.image.height != kTextureSize) {
-        std::fprintf(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
-                     Printable(path).c_str(), k, source.image.width, source.image.height,
-                     kTextureSize, kTextureSize);
+        ToolPrint(stderr, "taruk-pack build: %s (slot %zu): is %dx%d; a texture is %dx%d\n",
+                  Printable(path).c_str(), k, source.image.width, source.image.height, kTextureSize,
+                  kTextureSize);
         return false;
     }
     ReportSeeThrough(path, k, source);
@@ -326,14 +326,15 @@ int WritePack(const std::string& out, const std::vector<Image>& slots,
     std::string error;
     const std::vector<uint8_t> pack = EncodeTexturePack(slots);
     if (!WriteWholeFile(out, pack, error)) {
-        std::fprintf(stderr, "taruk-pack build: cannot write %s: %s\n", Printable(out).c_str(),
-                     Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack build: cannot write %s: %s\n", Printable(out).c_str(),
+                  Printable(error).c_str());
         return 1;
     }
-    std::printf("%s: texture pack of %zu slot%s (0..%zu), %zu bytes", Printable(out).c_str(),
-                slots.size(), slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
-    if (!generated.empty()) std::printf("; generated textures in slots %s", generated.c_str());
-    std::printf("\n");
+    ToolPrint(stdout, "%s: texture pack of %zu slot%s (0..%zu), %zu bytes", Printable(out).c_str(),
+              slots.size(), slots.size() == 1 ? "" : "s", slots.size() - 1, pack.size());
+    if (!generated.empty())
+        ToolPrint(stdout, "; generated textures in slots %s", generated.c_str());
+    ToolPrint(stdout, "\n");
     return 0;
 }
 
@@ -350,7 +351,7 @@ int RunBuild(int argc, char** argv) {
     std::vector<Image> slots(count);
     std::string generated;
     if (!LoadSlots(sources, slots, generated)) {
-        std::fprintf(stderr, "taruk-pack build: %s not written\n", Printable(request.out).c_str());
+        ToolPrint(stderr, "taruk-pack build: %s not written\n", Printable(request.out).c_str());
         return 1;
     }
     return WritePack(request.out, slots, generated);

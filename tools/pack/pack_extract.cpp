@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // taruk-pack extract and generated: a pack checked by the game's own reader, or the
 // generated textures, written out as one BMP per slot in the order build takes them.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/level_rules_text.h"
 #include "common/printable.h"
+#include "common/utf8_path.h"
 #include "pack/pack_files.h"
 #include "pack/pack_verbs.h"
 #include "world/loader_staging.h"
@@ -43,14 +45,14 @@ bool WritePictures(const char* verb, const std::string& dir,
     std::string error;
     for (const OutputPicture& picture : pictures) {
         if (!OutputSparesInputs(JoinPath(dir, picture.name), {input}, error)) {
-            std::fprintf(stderr, "taruk-pack %s: %s; nothing was written\n", verb,
-                         Printable(error).c_str());
+            ToolPrint(stderr, "taruk-pack %s: %s; nothing was written\n", verb,
+                      Printable(error).c_str());
             return false;
         }
     }
     std::vector<std::string> created;
     if (!MakeDirectories(dir, created, error)) {
-        std::fprintf(stderr, "taruk-pack %s: %s\n", verb, Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack %s: %s\n", verb, Printable(error).c_str());
         return false;
     }
     FileBatch batch;
@@ -67,8 +69,8 @@ bool WritePictures(const char* verb, const std::string& dir,
     ok = ok && batch.Commit(failed, error);
     if (!ok) {
         RemoveDirectories(created);
-        std::fprintf(stderr, "taruk-pack %s: cannot write %s: %s; nothing was written\n", verb,
-                     Printable(failed).c_str(), Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack %s: cannot write %s: %s; nothing was written\n", verb,
+                  Printable(failed).c_str(), Printable(error).c_str());
     }
     return ok;
 }
@@ -78,16 +80,16 @@ bool WritePictures(const char* verb, const std::string& dir,
 void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
     std::string stale;
     for (uint32_t slot = count; slot < static_cast<uint32_t>(kTextureSlots); ++slot) {
-        struct stat st {};
-        if (stat(JoinPath(dir, SlotImageName(slot)).c_str(), &st) == 0) {
+        std::error_code ec;
+        if (std::filesystem::exists(PathFromUtf8(JoinPath(dir, SlotImageName(slot))), ec)) {
             stale += (stale.empty() ? "" : ", ") + SlotImageName(slot);
         }
     }
     if (stale.empty()) return;
-    std::fprintf(stderr,
-                 "taruk-pack extract: note: %s also holds %s from before; this pack has %u "
-                 "slot%s\n",
-                 Printable(dir).c_str(), Printable(stale).c_str(), count, count == 1 ? "" : "s");
+    ToolPrint(stderr,
+              "taruk-pack extract: note: %s also holds %s from before; this pack has %u "
+              "slot%s\n",
+              Printable(dir).c_str(), Printable(stale).c_str(), count, count == 1 ? "" : "s");
 }
 
 } // namespace
@@ -95,14 +97,14 @@ void WarnAboutStaleSlots(const std::string& dir, uint32_t count) {
 int RunExtract(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "taruk-pack extract: unknown option '%s'\n",
-                         PrintableWord(argv[i]).c_str());
-            std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
+            ToolPrint(stderr, "taruk-pack extract: unknown option '%s'\n",
+                      PrintableWord(argv[i]).c_str());
+            ToolPrint(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
             return kExitUnknownOption;
         }
     }
     if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
+        ToolPrint(stderr, "usage: taruk-pack extract PACK.bin OUTDIR\n");
         return 1;
     }
     const std::string packPath = argv[0];
@@ -112,8 +114,8 @@ int RunExtract(int argc, char** argv) {
     std::string error;
     // One byte more than the largest pack is read, which shows a file too long.
     if (!ReadFileStart(packPath, kLargestTexturePackBytes + 1, bytes, size, error)) {
-        std::fprintf(stderr, "taruk-pack extract: cannot read %s: %s\n",
-                     Printable(packPath).c_str(), Printable(error).c_str());
+        ToolPrint(stderr, "taruk-pack extract: cannot read %s: %s\n", Printable(packPath).c_str(),
+                  Printable(error).c_str());
         return 1;
     }
     // The size the reader checks is the file's, even where only its start was read.
@@ -123,9 +125,8 @@ int RunExtract(int argc, char** argv) {
     uint32_t count = 0;
     const TexturePackCheck check = ReadTexturePack(source, staging->texturePackStaging, count);
     if (check.error != TexturePackError::None) {
-        std::fprintf(stderr, "taruk-pack extract: %s is not a texture pack the game accepts: %s\n",
-                     Printable(packPath).c_str(),
-                     Printable(DescribeTexturePackCheck(check)).c_str());
+        ToolPrint(stderr, "taruk-pack extract: %s is not a texture pack the game accepts: %s\n",
+                  Printable(packPath).c_str(), Printable(DescribeTexturePackCheck(check)).c_str());
         return 1;
     }
     std::vector<OutputPicture> pictures;
@@ -134,21 +135,21 @@ int RunExtract(int argc, char** argv) {
     }
     if (!WritePictures("extract", dir, pictures, packPath)) return 1;
     WarnAboutStaleSlots(dir, count);
-    std::printf("%s: %u slot%s written to %s (%s .. %s)\n", Printable(packPath).c_str(), count,
-                count == 1 ? "" : "s", Printable(dir).c_str(), SlotImageName(0).c_str(),
-                SlotImageName(count - 1).c_str());
+    ToolPrint(stdout, "%s: %u slot%s written to %s (%s .. %s)\n", Printable(packPath).c_str(),
+              count, count == 1 ? "" : "s", Printable(dir).c_str(), SlotImageName(0).c_str(),
+              SlotImageName(count - 1).c_str());
     return 0;
 }
 
 int RunGenerated(int argc, char** argv) {
     if (argc >= 1 && argv[0][0] == '-' && argv[0][1] != '\0') {
-        std::fprintf(stderr, "taruk-pack generated: unknown option '%s'\n",
-                     PrintableWord(argv[0]).c_str());
-        std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
+        ToolPrint(stderr, "taruk-pack generated: unknown option '%s'\n",
+                  PrintableWord(argv[0]).c_str());
+        ToolPrint(stderr, "usage: taruk-pack generated OUTDIR\n");
         return kExitUnknownOption;
     }
     if (argc != 1 || argv[0][0] == '-') {
-        std::fprintf(stderr, "usage: taruk-pack generated OUTDIR\n");
+        ToolPrint(stderr, "usage: taruk-pack generated OUTDIR\n");
         return 1;
     }
     const std::string dir = argv[0];
@@ -160,8 +161,9 @@ int RunGenerated(int argc, char** argv) {
     }
     pictures.push_back({"portal.bmp", bank->portalTexture});
     if (!WritePictures("generated", dir, pictures, "")) return 1;
-    std::printf("%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
-                kTextureSlots, Printable(dir).c_str(), SlotImageName(0).c_str(),
-                SlotImageName(kTextureSlots - 1).c_str());
+    ToolPrint(stdout,
+              "%d generated slots and the portal texture written to %s (%s .. %s, portal.bmp)\n",
+              kTextureSlots, Printable(dir).c_str(), SlotImageName(0).c_str(),
+              SlotImageName(kTextureSlots - 1).c_str());
     return 0;
 }

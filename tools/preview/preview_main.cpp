@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/file_io.h"
 #include "common/image_io.h"
 #include "common/preview_scene.h"
@@ -111,8 +112,8 @@ bool ParsePose(const std::string& text, CameraPose& pose) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "taruk-preview: %s\n(taruk-preview --help lists the options)\n",
-                 Printable(message).c_str());
+    ToolPrint(stderr, "taruk-preview: %s\n(taruk-preview --help lists the options)\n",
+              Printable(message).c_str());
     return kExitUsage;
 }
 
@@ -121,8 +122,8 @@ void PrintWarning(const std::string& warning) {
     const std::string text = "warning: " + warning;
     for (size_t at = 0; at <= text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
-        std::fprintf(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
-                     Printable(text.substr(at, end - at)).c_str());
+        ToolPrint(stderr, "%s%s\n", at == 0 ? "taruk-preview: " : "",
+                  Printable(text.substr(at, end - at)).c_str());
         at = end + 1;
     }
 }
@@ -220,7 +221,7 @@ const ValueOption* FindValueOption(const std::string& arg) {
 // level. Returns -1 when it is good, else the exit code to end with.
 int TakeFlagOrLevel(const std::string& arg, Options& o) {
     if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
+        ToolWrite(stdout, kUsage);
         return kExitOk;
     }
     if (arg == "--overlay") {
@@ -231,8 +232,8 @@ int TakeFlagOrLevel(const std::string& arg, Options& o) {
         PrintVersion("taruk-preview");
         return kExitOk;
     } else if (arg.size() > 1 && arg[0] == '-') {
-        std::fprintf(stderr, "taruk-preview: unknown option '%s'\n", PrintableWord(arg).c_str());
-        std::fputs(kUsage, stderr);
+        ToolPrint(stderr, "taruk-preview: unknown option '%s'\n", PrintableWord(arg).c_str());
+        ToolWrite(stderr, kUsage);
         return kExitUnknownOption;
     } else if (o.level.empty()) {
         o.level = arg;
@@ -288,18 +289,18 @@ bool OutputsSpareTheInputs(const Options& o, size_t pictures, std::string& error
 int WaitFailure(PreviewSession& session, WaitOutcome outcome, const Options& o, const char* what) {
     switch (outcome) {
     case WaitOutcome::Interrupted:
-        std::fprintf(stderr, "taruk-preview: interrupted; stopping the program\n");
+        ToolPrint(stderr, "taruk-preview: interrupted; stopping the program\n");
         session.Kill();
         return kExitInterrupted;
     case WaitOutcome::TimedOut:
-        std::fprintf(stderr, "taruk-preview: the program did not %s within %u ms; stopping it\n",
-                     what, o.timeoutMs);
+        ToolPrint(stderr, "taruk-preview: the program did not %s within %u ms; stopping it\n", what,
+                  o.timeoutMs);
         session.Kill();
         return kExitProgram;
     case WaitOutcome::Ended:
-        std::fprintf(stderr, "taruk-preview: the program %s before it could %s%s\n",
-                     session.EndDescription().c_str(), what,
-                     session.exitCode() == 2 ? " (it rejected the block or the request)" : "");
+        ToolPrint(stderr, "taruk-preview: the program %s before it could %s%s\n",
+                  session.EndDescription().c_str(), what,
+                  session.exitCode() == 2 ? " (it rejected the block or the request)" : "");
         return kExitProgram;
     case WaitOutcome::Done:
     case WaitOutcome::Idle: break;
@@ -344,14 +345,14 @@ int RunBench(PreviewSession& session, const Options& o, const std::vector<Camera
     }
     double totalUs = micros(Clock::now() - start);
 
-    std::printf("idle request to frame (%u requests, %s): min %.0f us, median %.0f us, "
-                "99th percentile %.0f us, max %.0f us\n",
-                o.benchCount, o.wake ? "woken" : "polled", Percentile(latencies, 0.0),
-                Percentile(latencies, 0.5), Percentile(latencies, 0.99),
-                Percentile(latencies, 1.0));
-    std::printf("back to back: %u frames in %.1f ms: %.0f frames per second, %.0f us per frame\n",
-                o.benchCount, totalUs / 1000.0, o.benchCount / (totalUs / 1e6),
-                totalUs / o.benchCount);
+    ToolPrint(stdout,
+              "idle request to frame (%u requests, %s): min %.0f us, median %.0f us, "
+              "99th percentile %.0f us, max %.0f us\n",
+              o.benchCount, o.wake ? "woken" : "polled", Percentile(latencies, 0.0),
+              Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 1.0));
+    ToolPrint(
+        stdout, "back to back: %u frames in %.1f ms: %.0f frames per second, %.0f us per frame\n",
+        o.benchCount, totalUs / 1000.0, o.benchCount / (totalUs / 1e6), totalUs / o.benchCount);
     return kExitOk;
 }
 
@@ -400,13 +401,13 @@ int WritePictures(PreviewSession& session, const Options& o, const std::vector<C
     }
     if (code == kExitOk && !pictures.Commit(failed, error)) code = kExitUsage;
     if (code != kExitOk) {
-        std::fprintf(stderr, "taruk-preview: cannot write %s: %s%s\n", Printable(failed).c_str(),
-                     Printable(error).c_str(), poses.size() > 1 ? "; no picture was written" : "");
+        ToolPrint(stderr, "taruk-preview: cannot write %s: %s%s\n", Printable(failed).c_str(),
+                  Printable(error).c_str(), poses.size() > 1 ? "; no picture was written" : "");
     } else {
         for (size_t i = 0; i < poses.size(); ++i) {
-            std::printf("%s: camera %u,%u,%u\n",
-                        Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
-                        poses[i].y, poses[i].angle);
+            ToolPrint(stdout, "%s: camera %u,%u,%u\n",
+                      Printable(PictureName(o.out, i, poses.size())).c_str(), poses[i].x,
+                      poses[i].y, poses[i].angle);
         }
     }
     return code;
@@ -416,7 +417,7 @@ int Run(const Options& o) {
     PreviewScene scene;
     std::string error;
     if (!LoadScene(o, scene, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+        ToolPrint(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     std::vector<CameraPose> poses = o.poses;
@@ -427,7 +428,7 @@ int Run(const Options& o) {
     RemoveStaleBlocks(kPreviewBlockPrefix);
     PreviewSession session;
     if (!session.Create(error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+        ToolPrint(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
     // The first request is in place before the program starts: it answers as soon as
@@ -436,7 +437,7 @@ int Run(const Options& o) {
     WriteCameraPose(poses[0], session.block());
     session.Post(o.wake);
     if (!session.Start(program, error)) {
-        std::fprintf(stderr, "taruk-preview: %s\n", Printable(error).c_str());
+        ToolPrint(stderr, "taruk-preview: %s\n", Printable(error).c_str());
         return kExitUsage;
     }
 
@@ -461,7 +462,7 @@ int Run(const Options& o) {
         int failure = WaitFailure(session, outcome, o, "end after being asked to quit");
         return code != kExitOk ? code : failure;
     }
-    std::printf("the program %s\n", session.EndDescription().c_str());
+    ToolPrint(stdout, "the program %s\n", session.EndDescription().c_str());
     if (code == kExitOk && session.exitCode() != 0) code = kExitProgram;
     return code;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "common/console_text.h"
 #include "common/file_io.h"
 #include "common/printable.h"
 #include "common/tool_arguments.h"
@@ -46,7 +47,7 @@ constexpr uint32_t kBmpFileBytes = kBmpHeaderBytes + kScreenPixels * 4; // 30725
 
 // Messages quote file names and script text: shown escaped.
 void Fail(const std::string& message) {
-    std::fprintf(stderr, "taruk-replay: %s\n", Printable(message).c_str());
+    ToolPrint(stderr, "taruk-replay: %s\n", Printable(message).c_str());
 }
 
 bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& error) {
@@ -65,7 +66,7 @@ bool WriteBmp(const std::string& path, const Framebuffer& frame, std::string& er
 bool WriteTraceLine(FILE* out, const StateLine& t, uint32_t fps) {
     char line[sizeof(StateLine) + 256];
     FormatStateLine(t, fps, line, sizeof line);
-    return std::fprintf(out, "%s\n", line) >= 0 && std::ferror(out) == 0;
+    return ToolPrint(out, "%s\n", line) >= 0 && std::ferror(out) == 0;
 }
 
 struct Run {
@@ -119,11 +120,11 @@ int ParseCommandLine(int argc, char** argv, ReplayOptions& options) {
     std::string error;
     if (!ParseReplayArguments(argc, argv, options, error)) {
         Fail(error);
-        std::fputs(kReplayUsage, stderr);
+        ToolWrite(stderr, kReplayUsage);
         return options.unknownOption ? kExitUnknownOption : kExitError;
     }
     if (options.help) {
-        std::fputs(kReplayUsage, stdout);
+        ToolWrite(stdout, kReplayUsage);
         return FinishToolOutput("taruk-replay", kExitOk);
     }
     if (options.version) {
@@ -207,10 +208,10 @@ void SetUpSession(const ReplayOptions& options, const std::vector<ScriptLine>& s
                   Engine& engine) {
     if (options.level.size() > static_cast<size_t>(kMaxArgumentLength)) {
         // The program itself drops such an argument and loads the default level.
-        std::fprintf(stderr,
-                     "taruk-replay: warning: LEVEL is longer than %d bytes and counts as none; "
-                     "the default level is used, as the program would\n",
-                     kMaxArgumentLength);
+        ToolPrint(stderr,
+                  "taruk-replay: warning: LEVEL is longer than %d bytes and counts as none; "
+                  "the default level is used, as the program would\n",
+                  kMaxArgumentLength);
     }
     TakeFirstArgument(options.level.empty() ? nullptr : options.level.c_str(),
                       engine.commandArgument);
@@ -272,16 +273,17 @@ int CloseTrace(Run& run, const ReplayOptions& options, int exitCode, bool& stop)
 void PrintTimedemo(const Run& run) {
     const uint32_t frames = headless::FramesPresented();
     if (frames < 2) {
-        std::printf("timedemo: %u frame, too few to time\n", frames);
+        ToolPrint(stdout, "timedemo: %u frame, too few to time\n", frames);
         return;
     }
     const double seconds =
         std::chrono::duration<double>(run.lastPresent - run.firstPresent).count();
     const uint32_t timed = frames - 1;
-    std::printf("timedemo: %u frames (%u timed after the first), %.3f ms, %.1f frames/s, "
-                "%.2f us/frame\n",
-                frames, timed, seconds * 1e3, seconds > 0 ? timed / seconds : 0.0,
-                seconds * 1e6 / timed);
+    ToolPrint(stdout,
+              "timedemo: %u frames (%u timed after the first), %.3f ms, %.1f frames/s, "
+              "%.2f us/frame\n",
+              frames, timed, seconds * 1e3, seconds > 0 ? timed / seconds : 0.0,
+              seconds * 1e6 / timed);
 }
 
 } // namespace

@@ -14,9 +14,9 @@
 
 namespace taruk_platform {
 
-namespace wide_text_detail {
-
-inline void PutUtf8(uint32_t c, std::string& out) {
+// Appends character `c` (at most U+10FFFF, no surrogate) as UTF-8. The one encoder of
+// the program and the tools (their code page 1251 texts are written with it too).
+inline void AppendUtf8(uint32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -34,7 +34,8 @@ inline void PutUtf8(uint32_t c, std::string& out) {
     }
 }
 
-// Decodes one character at in[at], advancing `at`; false for anything not UTF-8.
+// Decodes one character at in[at], advancing `at`; false for anything not UTF-8 (then
+// `at` stays). The one decoder, as AppendUtf8 is the one encoder.
 inline bool TakeUtf8(std::string_view in, size_t& at, uint32_t& c) {
     const auto lead = static_cast<uint8_t>(in[at]);
     size_t extra = 0;
@@ -69,8 +70,6 @@ inline bool TakeUtf8(std::string_view in, size_t& at, uint32_t& c) {
     return true;
 }
 
-} // namespace wide_text_detail
-
 // False, with `out` emptied, when `in` is not valid UTF-8.
 inline bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
     out.clear();
@@ -78,7 +77,7 @@ inline bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
     size_t at = 0;
     while (at < in.size()) {
         uint32_t c = 0;
-        if (!wide_text_detail::TakeUtf8(in, at, c)) {
+        if (!TakeUtf8(in, at, c)) {
             out.clear();
             return false;
         }
@@ -105,10 +104,73 @@ inline std::string Utf16ToUtf8(std::u16string_view in) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD; // a surrogate without its other half
         }
-        wide_text_detail::PutUtf8(c, out);
+        AppendUtf8(c, out);
     }
     return out;
 }
+
+namespace wide_text_detail {
+
+inline bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+// The program's name at the start of the line: up to its closing quote, or up to the
+// first blank, backslashes taken literally.
+inline std::u16string TakeProgramName(std::u16string_view line, size_t& i) {
+    std::u16string program;
+    const bool quoted = !line.empty() && line[0] == u'"';
+    if (quoted) ++i;
+    while (i < line.size() && (quoted ? line[i] != u'"' : !IsBlank(line[i]))) {
+        program += line[i++];
+    }
+    if (quoted && i < line.size()) ++i;
+    return program;
+}
+
+// A quote after `slashes` backslashes: half of them stand, and the quote is literal (an
+// odd count, or "" inside quotes) or opens or closes the quoted part.
+inline void TakeQuote(std::u16string_view line, size_t slashes, size_t& i, bool& inQuotes,
+                      std::u16string& arg) {
+    arg.append(slashes / 2, u'\\');
+    if (slashes % 2 == 1) {
+        arg += u'"';
+    } else if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
+        arg += u'"';
+        ++i;
+    } else {
+        inQuotes = !inQuotes;
+    }
+    ++i;
+}
+
+// One step through an argument: a run of backslashes and the character after it.
+inline void TakeArgumentStep(std::u16string_view line, size_t& i, bool& inQuotes,
+                             std::u16string& arg) {
+    size_t slashes = 0;
+    while (i < line.size() && line[i] == u'\\') {
+        ++slashes;
+        ++i;
+    }
+    if (i < line.size() && line[i] == u'"') {
+        TakeQuote(line, slashes, i, inQuotes, arg);
+        return;
+    }
+    arg.append(slashes, u'\\');
+    if (i < line.size() && (inQuotes || !IsBlank(line[i]))) arg += line[i++];
+}
+
+// The argument that starts at line[i] (not a blank), up to the first blank outside quotes.
+inline std::u16string TakeArgument(std::u16string_view line, size_t& i) {
+    std::u16string arg;
+    bool inQuotes = false;
+    while (i < line.size() && (inQuotes || !IsBlank(line[i]))) {
+        TakeArgumentStep(line, i, inQuotes, arg);
+    }
+    return arg;
+}
+
+} // namespace wide_text_detail
 
 // The arguments of a command line by the rules of the C runtime's own parser: blanks
 // (space, tab) separate them outside double quotes; 2n backslashes before a quote are
@@ -116,46 +178,12 @@ inline std::string Utf16ToUtf8(std::u16string_view in) {
 // backslashes stand as they are; "" inside quotes is a literal quote. The program's
 // name, first, ends at its closing quote or first blank, backslashes taken literally.
 inline std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
-    std::vector<std::u16string> args;
     size_t i = 0;
-    std::u16string program;
-    const bool quoted = !line.empty() && line[0] == u'"';
-    if (quoted) ++i;
-    while (i < line.size() && (quoted ? line[i] != u'"' : line[i] != u' ' && line[i] != u'\t')) {
-        program += line[i++];
-    }
-    if (quoted && i < line.size()) ++i;
-    args.push_back(program);
+    std::vector<std::u16string> args{wide_text_detail::TakeProgramName(line, i)};
     for (;;) {
-        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+        while (i < line.size() && wide_text_detail::IsBlank(line[i])) ++i;
         if (i >= line.size()) break;
-        std::u16string arg;
-        bool inQuotes = false;
-        while (i < line.size() && (inQuotes || (line[i] != u' ' && line[i] != u'\t'))) {
-            size_t slashes = 0;
-            while (i < line.size() && line[i] == u'\\') {
-                ++slashes;
-                ++i;
-            }
-            if (i < line.size() && line[i] == u'"') {
-                arg.append(slashes / 2, u'\\');
-                if (slashes % 2 == 1) {
-                    arg += u'"';
-                } else if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
-                    arg += u'"';
-                    ++i;
-                } else {
-                    inQuotes = !inQuotes;
-                }
-                ++i;
-            } else {
-                arg.append(slashes, u'\\');
-                if (i < line.size() && (inQuotes || (line[i] != u' ' && line[i] != u'\t'))) {
-                    arg += line[i++];
-                }
-            }
-        }
-        args.push_back(arg);
+        args.push_back(wide_text_detail::TakeArgument(line, i));
     }
     return args;
 }
