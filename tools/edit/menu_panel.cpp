@@ -205,7 +205,6 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     if (k == SDL_SCANCODE_DELETE) DeleteSelection();
     if (k == SDL_SCANCODE_ESCAPE) {
         selection_ = {};
-        pickArrival_ = -1;
     }
 }
 
