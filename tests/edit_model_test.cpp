@@ -851,7 +851,10 @@ TEST(EditBatch, AnErrorNamesTheLineAndSavesNothing) {
         {"rect 1 1 2 2", "room.txt", "s.txt:1: usage: rect COL0 ROW0 COL1 ROW1 CODE [outline]"},
         {"sprite delete 2", "room.txt", "s.txt:1: sprite '2' is not a number 0..1"},
         {"portal add 9 9 map.dat\nportal move 1 7 1", "room.txt",
-         "s.txt:2: portal 1 cannot stand on (7, 1): another portal or a wall is there"},
+         "s.txt:2: portal 1 cannot stand on (7, 1): portal 0 stands there"},
+        {"portal move 0 5 5", "room.txt",
+         "s.txt:1: portal 0 cannot stand on (5, 5): it is '2' (wooden wall), and a portal tile "
+         "moves only onto '.' (empty)"},
         {"paste 3 3", "room.txt", "s.txt:1: nothing to paste: copy or cut a region first"},
         {"brush 6", "room.txt", "s.txt:1: brush size '6' is not a number 1..5"},
         {"copy 3 3 3 32", "room.txt", "s.txt:1: row '32' is not a number 0..31"},
@@ -984,4 +987,184 @@ TEST(EditModel, TheSpriteToolSnapsFindsAndStopsAtTheLimit) {
     EXPECT_EQ(-1, PlaceSprite(edit, {100, 100}, 10, 0, refusal));
     EXPECT_EQ("32 of 32 sprites: delete one first", refusal);
     EXPECT_EQ(full, EncodeLevel(edit.doc()));
+}
+
+// ---- portals: moving one, and what its destination holds
+
+TEST(EditModel, APortalMovesWithItsTileAsOneStepOrNotAtAll) {
+    LevelDocument d = RichDocument(); // portal 0 on its own tile (7, 1), a wall at (5, 5)
+    d.portals.push_back(FixturePortal(10, 10, "map.dat", 2, 2)); // 1: hidden on an open door
+    d.tiles[TileIndex(10, 10)] = TileDoorOpen;
+    d.portals.push_back(FixturePortal(12, 12, "map.dat", 2, 2)); // 2: hidden on floor
+    d.tiles[TileIndex(6, 6)] = TileDoorOpen;
+    d.tiles[TileIndex(9, 9)] = TileDoorClosed;
+    d.tiles[TileIndex(8, 8)] = TilePortal; // a portal tile whose record is missing
+    d.events.insert(d.events.begin() + 2, Event(15, OpPortal, 1));
+    const std::string wall =
+        "it is '2' (wooden wall), and a portal tile moves only onto '.' (empty)";
+    struct Case {
+        int32_t portal, column, row;
+        PortalMove verdict;
+        const char* refusal;        // after "portal N cannot stand on (C, R): "
+        uint8_t leftBehind, landed; // the codes of the old and the new tile after the move
+    };
+    const Case cases[] = {
+        {0, 3, 3, PortalMove::Allowed, "", TileEmpty, TilePortal},
+        {0, 8, 8, PortalMove::Allowed, "", TileEmpty, TilePortal},
+        {1, 3, 3, PortalMove::Allowed, "", TileDoorOpen, TileEmpty}, // the door stays
+        {2, 6, 6, PortalMove::Allowed, "", TileEmpty, TileDoorOpen},
+        {0, 5, 5, PortalMove::Blocked, wall.c_str(), 0, 0},
+        {0, 6, 6, PortalMove::Blocked,
+         "it is '6' (open door), and a portal tile moves only onto '.' (empty)", 0, 0},
+        {2, 9, 9, PortalMove::Blocked,
+         "it is '5' (closed door), and a portal stands on '.' (empty), '6' (open door) or 'A' "
+         "(portal)",
+         0, 0},
+        {0, 10, 10, PortalMove::OtherPortal, "portal 1 stands there", 0, 0},
+        {1, 32, 3, PortalMove::Outside, "it is off the map", 0, 0},
+        {0, 7, 1, PortalMove::Unchanged, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "portal " << c.portal << " to " << c.column << ", " << c.row);
+        LevelEdit edit(d);
+        const PortalRecord before = d.portals[c.portal];
+        EXPECT_EQ(c.verdict, JudgePortalMove(d, c.portal, c.column, c.row));
+        const std::string refusal = DescribePortalMove(d, c.portal, c.column, c.row);
+        const bool moves = c.verdict == PortalMove::Allowed;
+        EXPECT_EQ(moves, edit.MovePortal(c.portal, c.column, c.row));
+        if (!moves) {
+            const std::string expected = *c.refusal == 0
+                                             ? std::string()
+                                             : "portal " + std::to_string(c.portal) +
+                                                   " cannot stand on (" + std::to_string(c.column) +
+                                                   ", " + std::to_string(c.row) + "): " + c.refusal;
+            EXPECT_EQ(expected, refusal);
+            EXPECT_TRUE(SameDocument(d, edit.doc()));
+            EXPECT_EQ(0u, edit.undoCount());
+            continue;
+        }
+        EXPECT_EQ("", refusal);
+        const LevelDocument& moved = edit.doc();
+        EXPECT_EQ(c.leftBehind, moved.tiles[TileIndex(before.tileX, before.tileY)]);
+        EXPECT_EQ(c.landed, moved.tiles[TileIndex(c.column, c.row)]);
+        EXPECT_EQ(c.column, moved.portals[c.portal].tileX);
+        EXPECT_EQ(c.row, moved.portals[c.portal].tileY);
+        // Nothing else changes: the destination, the other records, the scene through it.
+        LevelDocument expected = d;
+        expected.portals[c.portal].tileX = static_cast<uint8_t>(c.column);
+        expected.portals[c.portal].tileY = static_cast<uint8_t>(c.row);
+        expected.tiles[TileIndex(before.tileX, before.tileY)] = c.leftBehind;
+        expected.tiles[TileIndex(c.column, c.row)] = c.landed;
+        EXPECT_TRUE(SameDocument(expected, moved));
+        // One step, undone and redone whole; the level stays one the game takes.
+        EXPECT_EQ(1u, edit.undoCount());
+        EXPECT_EQ("move portal", edit.undoName());
+        ASSERT_TRUE(edit.Undo());
+        EXPECT_TRUE(SameDocument(d, edit.doc()));
+        ASSERT_TRUE(edit.Redo());
+        EXPECT_TRUE(SameDocument(expected, edit.doc()));
+    }
+    EXPECT_EQ(PortalMove::NoPortal, JudgePortalMove(d, 3, 3, 3));
+    EXPECT_EQ("there is no portal 3", DescribePortalMove(d, 3, 3, 3));
+}
+
+TEST(EditModel, DestinationChecksAndTheArrivalMapReadEachLevelOnce) {
+    ScopedTempDir dir;
+    LevelDocument gallery = NewLevelDocument();
+    gallery.tiles[TileIndex(5, 6)] = 1;
+    WriteFileBytes("assets/gallery.dat", EncodeLevel(gallery));
+    LevelDocument broken = NewLevelDocument();
+    broken.startX = 0; // starts in its wall: the game rejects it
+    WriteFileBytes("assets/broken.dat", EncodeLevel(broken));
+
+    struct Case {
+        const char* dest;
+        uint16_t x, y;
+        const char* problem; // the portal's destination check, "" for none
+        bool error;
+        const char* unusable; // why the pop-up shows no map, "" when it shows one
+        const char* refusal;  // why the pop-up's pick is refused
+    };
+    const Case cases[] = {
+        {"nowhere.dat", 2, 2, "portal 0: the destination assets/nowhere.dat is not there", false,
+         "assets/nowhere.dat is not there", "assets/nowhere.dat is not there"},
+        {"broken.dat", 2, 2, "portal 0: the game rejects assets/broken.dat: start", false,
+         "the game rejects assets/broken.dat: start", "the game rejects assets/broken.dat: start"},
+        {"gallery.dat", 5, 6, "portal 0: the arrival tile (5, 6) in assets/gallery.dat is '1'",
+         true, "", "the arrival tile (5, 6) in assets/gallery.dat is '1'"},
+        {"GALLERY.DAT", 5, 7, "", false, "", ""}, // found ignoring letter case
+        // Back into the level itself: judged on the document (room.dat is not even saved).
+        {"room.dat", 5, 5, "portal 0: the arrival tile (5, 5) in assets/room.dat is '2'", true, "",
+         "the arrival tile (5, 5) in assets/room.dat is '2'"},
+        {"room.dat", 3, 3, "", false, "", ""},
+    };
+    auto startsWith = [](const std::string& text, const char* prefix) {
+        return text.rfind(prefix, 0) == 0;
+    };
+    DestinationLevels cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dest << " at " << c.x << ", " << c.y);
+        LevelDocument d = NewLevelDocument();
+        d.tiles[TileIndex(5, 5)] = 2;
+        d.tiles[TileIndex(7, 1)] = TilePortal;
+        d.portals.push_back(FixturePortal(7, 1, c.dest, c.x, c.y, 0, 1));
+        CheckContext ctx;
+        ctx.selfName = "room.dat";
+        ctx.destinations = &cache;
+        std::vector<LevelProblem> about;
+        for (const LevelProblem& p : CheckLevelDocument(d, ctx)) {
+            if (p.destination) about.push_back(p);
+        }
+        if (*c.problem == 0) {
+            EXPECT_TRUE(about.empty()) << about[0].text;
+        } else {
+            ASSERT_EQ(1u, about.size());
+            EXPECT_TRUE(startsWith(about[0].text, c.problem)) << about[0].text;
+            EXPECT_EQ(c.error, about[0].error);
+            EXPECT_EQ((EditTarget{EditTarget::Portal, 0}), about[0].target);
+            EXPECT_FALSE(HasErrors(about)); // the game still takes this level
+        }
+        const ArrivalMap map = ReadArrivalMap(d, d.portals[0], ctx);
+        EXPECT_TRUE(startsWith(map.unusable, c.unusable) &&
+                    (*c.unusable != 0) == !map.unusable.empty())
+            << map.unusable;
+        const std::string refusal = ArrivalRefusal(map, d.portals[0]);
+        EXPECT_TRUE(startsWith(refusal, c.refusal) && (*c.refusal != 0) == !refusal.empty())
+            << refusal;
+        if (map.unusable.empty()) {
+            const LevelDocument& shown = std::string(c.dest) == "room.dat" ? d : gallery;
+            EXPECT_TRUE(SameDocument(shown, map.level.doc));
+        }
+    }
+    // Every check and pop-up above read each existing file once.
+    EXPECT_EQ(2u, cache.reads());
+    EXPECT_FALSE(cache.Refresh());
+    EXPECT_EQ(2u, cache.reads());
+
+    // A destination changed, made or deleted on disk is read again at the next refresh.
+    LevelDocument d = NewLevelDocument();
+    d.tiles[TileIndex(7, 1)] = TilePortal;
+    d.portals.push_back(FixturePortal(7, 1, "gallery.dat", 5, 6, 0, 1));
+    CheckContext ctx;
+    ctx.destinations = &cache;
+    auto destinationProblems = [&] {
+        size_t n = 0;
+        for (const LevelProblem& p : CheckLevelDocument(d, ctx)) n += p.destination ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(1u, destinationProblems());
+    gallery.tiles[TileIndex(5, 6)] = 0;
+    WriteFileBytes("assets/gallery.dat", EncodeLevel(gallery));
+    Age("assets/gallery.dat", 5);
+    EXPECT_EQ(1u, destinationProblems()); // not looked at until the refresh
+    EXPECT_TRUE(cache.Refresh());
+    EXPECT_EQ(3u, cache.reads());
+    EXPECT_EQ(0u, destinationProblems());
+    std::filesystem::remove("assets/gallery.dat");
+    EXPECT_TRUE(cache.Refresh());
+    EXPECT_EQ(1u, destinationProblems());
+    WriteFileBytes("assets/nowhere.dat", EncodeLevel(gallery));
+    EXPECT_TRUE(cache.Refresh()); // nowhere.dat, asked for above, has come
+    EXPECT_EQ(4u, cache.reads());
 }

@@ -126,6 +126,21 @@ void CaptionWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
     }
 }
 
+// The level a portal names: the one being checked when it names itself, else the file
+// under assets/ (found = false when there is none).
+JudgedLevel ReadDestination(const LevelDocument& doc, const LevelAssets& assets,
+                            const std::string& name) {
+    if (!assets.selfName.empty() && Lower(name) == Lower(assets.selfName)) {
+        JudgedLevel level = JudgeLevelDocument(doc);
+        level.path = assets.selfName;
+        return level;
+    }
+    if (assets.destinations) return assets.destinations(name);
+    std::string found;
+    if (FindAssetIgnoringCase(assets.directory, name, found)) return JudgeLevelFile(found);
+    return JudgedLevel{};
+}
+
 // Each portal's destination as the game meets it: missing, rejected by the loader, or
 // refusing the arrival tile. Several portals to one level read it once.
 void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
@@ -137,17 +152,8 @@ void PortalWarnings(const LevelDocument& doc, const LevelSourceLines* lines,
         if (!IsValidAssetName(p.destName, kLevelNameBytes, ".dat")) continue; // an error
         const std::string name = DestinationName(p);
         auto at = judged.find(Lower(name));
-        if (at == judged.end()) {
-            std::string found;
-            JudgedLevel level;
-            if (!assets.selfName.empty() && Lower(name) == Lower(assets.selfName)) {
-                level = JudgeLevelDocument(doc);
-                level.path = assets.selfName;
-            } else if (FindAssetIgnoringCase(assets.directory, name, found)) {
-                level = JudgeLevelFile(found);
-            }
-            at = judged.emplace(Lower(name), std::move(level)).first;
-        }
+        if (at == judged.end())
+            at = judged.emplace(Lower(name), ReadDestination(doc, assets, name)).first;
         const bool self = !assets.selfName.empty() && Lower(name) == Lower(assets.selfName);
         const PortalVerdict v = JudgeArrival(at->second, p, shownDir + name);
         const int32_t line = LineOf(lines, &LevelSourceLines::portals, i);

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/level_diagnostic.h"
 #include "common/level_document.h"
+#include "common/portal_destination.h"
 
 // The assets/ directory the game would read a level's sounds, destinations and texture
 // pack from, and the pack found there.
@@ -22,6 +24,10 @@ struct LevelAssets {
     // The level's own file name when the level lies in `directory`: a portal back into
     // the level is judged on the level being checked, not on the file it will replace.
     std::string selfName;
+    // When set, the destination levels come from here, by the name a portal stores,
+    // instead of being read from `directory` on every check (the editor keeps them
+    // between its checks); a level that is not there comes back with found = false.
+    std::function<JudgedLevel(const std::string& name)> destinations;
 };
 
 // The directory of `levelPath` when that directory is called assets (in any letter

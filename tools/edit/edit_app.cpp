@@ -326,12 +326,10 @@ bool EditApp::Frame() {
         }
     }
 
+    LookAtDestinations(now);
     if (edit_.revision() != checkedRevision_) {
         checkedRevision_ = edit_.revision();
-        CheckContext ctx;
-        ctx.assetsDir = assetsDir_;
-        ctx.packLoaded = packLoaded_;
-        problems_ = CheckLevelDocument(edit_.doc(), ctx);
+        problems_ = CheckLevelDocument(edit_.doc(), Checks());
         requestDirty_ = true;
     }
     if (requestDirty_ || edit_.revision() != sentRevision_) SendRequest();
@@ -375,6 +373,7 @@ bool EditApp::Frame() {
         splitterHeld_ = held;
         DrawHelp();
         DrawModals();
+        DrawArrivalPopup();
         ImGui::Render();
         // An edit made in this pass goes to the 3D view at once, and its answer (well under
         // a millisecond away) into this very frame: the texture is read when it is drawn.

@@ -25,6 +25,7 @@
 #include "model/level_session.h"
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
+#include "portal_tool.h"
 #include "render/angle_tables.h"
 #include "select_tool.h"
 #include "world_panel.h"
@@ -209,7 +210,6 @@ public:
     SelectState select_; // the select tool's rectangle, floating stamp and clipboard
     RecordTab showTab_ = RecordTab::None;
     bool scrollToSelection_ = false; // the lists bring the selected entry into view
-    int32_t pickArrival_ = -1;       // a portal whose arrival tile the next map click sets
     EditLayout layout_;
     PanelSizes panelSizes_; // as the splitters left them, kept in edit.ini
     bool splitterHeld_ = false;
@@ -275,4 +275,22 @@ public:
     void DrawWorldArrival(ImDrawList* draw, ImVec2 origin, float tile) const;
     bool showWorld_ = false;
     WorldPanelState world_;
+    // Portals dragged on the map and moved by their tile field (portal_tool.cpp); their
+    // arrival picked on the destination's map (arrival_popup.cpp); the destination levels
+    // behind the live checks, looked at again once a second.
+    CheckContext Checks();
+    void LookAtDestinations(std::chrono::steady_clock::time_point now);
+    bool PortalDragInput(const MapPointer& at, ImDrawList* draw, ImVec2 origin, float tile);
+    void MovePortalTo(int32_t portal, int32_t column, int32_t row);
+    void OpenArrivalPopup(int32_t portal);
+    void DrawArrivalPopup();
+    bool DrawArrivalChoice();
+    void DrawArrivalMap();
+    void PickArrivalTile(int32_t column, int32_t row);
+    void ReadArrivalPick();
+    PortalRecord PickedArrival() const;
+    PortalDrag portalDrag_;
+    ArrivalPick arrival_;
+    DestinationLevels destinations_;
+    std::chrono::steady_clock::time_point nextDestinationLook_{};
 };

@@ -30,7 +30,8 @@ const KeyLine kMapKeys[] = {
     {"G", "fill the area of one tile kind"},
     {"K", "pick the tile kind under the mouse"},
     {"E", "erase to empty"},
-    {"V", "select and move: drag sprites, Ctrl+click adds one"},
+    {"V", "select and move: drag sprites and portals (a portal moves with its tile), "
+          "Ctrl+click adds a sprite"},
     {"I", "sprite: click places the chosen picture at the tile's centre, Alt+click where "
           "the mouse is, drag moves"},
     {"C", "camera: click places the 3D camera, a drag turns it"},
@@ -47,7 +48,7 @@ const KeyLine kMapKeys[] = {
     {"Shift+0", "the portal tile"},
     {"Shift+1..5", "texture-pack slots 11..15"},
     {"Delete", "remove the selected sprite, portal or event"},
-    {"Escape", "drop the selection, stop picking an arrival tile, close a menu"},
+    {"Escape", "drop the selection, close a menu or the arrival pop-up"},
     {"Wheel", "zoom the map"},
     {"Right or middle drag", "pan the map"},
 };

@@ -256,19 +256,6 @@ void EditApp::DrawMap() {
     const int32_t cColumn = std::clamp(column, 0, kMapSize - 1);
     const int32_t cRow = std::clamp(row, 0, kMapSize - 1);
 
-    if (pressed && pickArrival_ >= 0 && onMap) {
-        if (pickArrival_ < static_cast<int32_t>(d.portals.size())) {
-            PortalRecord p = d.portals[pickArrival_];
-            p.destX = static_cast<uint16_t>(column);
-            p.destY = static_cast<uint16_t>(row);
-            edit_.SetPortal(pickArrival_, p);
-        }
-        pickArrival_ = -1;
-        draw->PopClipRect();
-        ImGui::End();
-        return;
-    }
-
     SelectToolMap(*this, draw, {origin, tile}, column, row, pressed);
     const uint8_t paint = tool_ == Tool::Erase ? 0 : paletteCode_;
     switch (tool_) {
@@ -337,6 +324,9 @@ void EditApp::DrawMap() {
         }
         break;
     case Tool::Records:
+        if (PortalDragInput({pressed && onMap, held, released, column, row, wx, wy}, draw, origin,
+                            tile))
+            break;
         if (pressed && onMap) {
             // The sprite under the mouse first, then a portal, the start, the tile.
             dragSprite_ = -1;

@@ -145,6 +145,7 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     }
     if (question_ != Question::None) return;
     if (askSave_ || askOpen_ || askSaveAs_ || askPack_) return;
+    if (arrival_.portal >= 0) return; // the arrival pop-up answers to its own keys
     const SDL_Scancode k = key.keysym.scancode;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
@@ -211,7 +212,6 @@ void EditApp::HandleShortcuts(const SDL_KeyboardEvent& key) {
     if (k == SDL_SCANCODE_DELETE) DeleteSelection();
     if (k == SDL_SCANCODE_ESCAPE) {
         selection_ = {};
-        pickArrival_ = -1;
     }
 }
 

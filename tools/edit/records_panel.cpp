@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The records tabs, and in them the level's colours, start pose, sprites and portals,
-// each field an undoable edit.
+// each field an undoable edit with a tooltip on what it holds.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "edit_app.h"
+#include "field_tips.h"
 #include "imgui_stdlib.h"
 #include "panel_widgets.h"
 
@@ -55,17 +56,20 @@ void EditApp::DrawLevelPanel() {
     bool changed = ImGui::ColorEdit3("ceiling", ceiling);
     Apply(edit_, widgetGesture_, changed,
           [&] { edit_.SetColours(RgbOf(ceiling, d.ceilingColour), d.floorColour); });
+    field_tips::Show(field_tips::kCeiling);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(200);
     changed = ImGui::ColorEdit3("floor", floor);
     Apply(edit_, widgetGesture_, changed,
           [&] { edit_.SetColours(d.ceilingColour, RgbOf(floor, d.floorColour)); });
+    field_tips::Show(field_tips::kFloor);
     int start[3] = {d.startX, d.startY, d.startAngle};
     ImGui::SetNextItemWidth(240);
     changed = ImGui::DragInt3("start column, row, angle", start, 0.2f, 0, 511);
     Apply(edit_, widgetGesture_, changed, [&] {
         edit_.SetStart(std::clamp(start[0], 0, 31), std::clamp(start[1], 0, 31), start[2]);
     });
+    field_tips::Show(field_tips::kStart);
     ImGui::TextDisabled("version %u   texture pack: %s", d.version,
                         packLoaded_ ? packPath_.c_str() : "none (generated pictures)");
     ImGui::Separator();
@@ -101,6 +105,7 @@ void EditApp::DrawLevelPanel() {
             s.y = pos[1];
             edit_.SetSprite(static_cast<int32_t>(i), s);
         });
+        field_tips::Show(field_tips::kSpritePosition);
         ImGui::SameLine();
         int slot = static_cast<int>(s.texture);
         ImGui::SetNextItemWidth(70);
@@ -109,6 +114,7 @@ void EditApp::DrawLevelPanel() {
             s.texture = static_cast<uint32_t>(slot);
             edit_.SetSprite(static_cast<int32_t>(i), s);
         });
+        field_tips::Show(field_tips::kSpriteSlot);
         ImGui::SameLine();
         float scale = static_cast<float>(s.scale) / 65536.0f;
         ImGui::SetNextItemWidth(70);
@@ -117,6 +123,7 @@ void EditApp::DrawLevelPanel() {
             s.scale = static_cast<int32_t>(std::clamp(scale, 0.0f, 16.0f) * 65536.0f);
             edit_.SetSprite(static_cast<int32_t>(i), s);
         });
+        field_tips::Show(field_tips::kSpriteScale);
         ImGui::SameLine();
         if (ImGui::SmallButton("delete")) edit_.DeleteSprite(static_cast<int32_t>(i));
         ImGui::PopID();
@@ -133,13 +140,23 @@ void EditApp::DrawLevelPanel() {
         PortalRecord p = d.portals[i];
         const bool selected = selection_ == EditTarget{EditTarget::Portal, static_cast<int32_t>(i)};
         char label[48];
-        std::snprintf(label, sizeof label, "P%zu (%u, %u)", i, p.tileX, p.tileY);
-        if (ImGui::Selectable(label, selected, 0, {90, 0}))
+        std::snprintf(label, sizeof label, "P%zu", i);
+        if (ImGui::Selectable(label, selected, 0, {30, 0}))
             Select({EditTarget::Portal, static_cast<int32_t>(i)}, false);
         if (selected && scrollToSelection_) {
             ImGui::SetScrollHereY(0.3f);
             scrollToSelection_ = false;
         }
+        ImGui::SameLine();
+        // The tile moves the portal as a drag on the map does: tile and record together.
+        int tile[2] = {p.tileX, p.tileY};
+        ImGui::SetNextItemWidth(80);
+        changed = ImGui::DragInt2("##tile", tile, 0.1f, 0, kMapSize - 1);
+        Apply(edit_, widgetGesture_, changed, [&] {
+            MovePortalTo(static_cast<int32_t>(i), std::clamp(tile[0], 0, kMapSize - 1),
+                         std::clamp(tile[1], 0, kMapSize - 1));
+        });
+        field_tips::Show(field_tips::kPortalTile);
         ImGui::SameLine();
         std::string dest(p.destName, strnlen(p.destName, sizeof p.destName));
         ImGui::SetNextItemWidth(130);
@@ -149,6 +166,7 @@ void EditApp::DrawLevelPanel() {
             std::memcpy(p.destName, dest.data(), std::min(dest.size(), sizeof p.destName - 1));
             edit_.SetPortal(static_cast<int32_t>(i), p);
         });
+        field_tips::Show(field_tips::kPortalDestination);
         ImGui::SameLine();
         if (ImGui::BeginCombo("##levels", "", ImGuiComboFlags_NoPreview)) {
             for (const std::string& name : levels) {
@@ -160,6 +178,7 @@ void EditApp::DrawLevelPanel() {
             }
             ImGui::EndCombo();
         }
+        field_tips::Show(field_tips::kPortalLevels);
         ImGui::SameLine();
         int arrival[3] = {p.destX, p.destY, p.destAngle};
         ImGui::SetNextItemWidth(150);
@@ -170,17 +189,17 @@ void EditApp::DrawLevelPanel() {
             p.destAngle = static_cast<uint16_t>(std::clamp(arrival[2], 0, 511));
             edit_.SetPortal(static_cast<int32_t>(i), p);
         });
+        field_tips::Show(field_tips::kPortalArrival);
         ImGui::SameLine();
-        if (ImGui::SmallButton(pickArrival_ == static_cast<int32_t>(i) ? "click the map"
-                                                                       : "pick")) {
-            pickArrival_ = static_cast<int32_t>(i);
-        }
+        if (ImGui::SmallButton("pick...")) OpenArrivalPopup(static_cast<int32_t>(i));
+        field_tips::Show(field_tips::kPortalPick);
         ImGui::SameLine();
         bool fade = p.fade != 0;
         if (ImGui::Checkbox("faded", &fade)) {
             p.fade = fade ? 1 : 0;
             edit_.SetPortal(static_cast<int32_t>(i), p);
         }
+        field_tips::Show(field_tips::kPortalFade);
         ImGui::SameLine();
         if (ImGui::SmallButton("delete")) edit_.DeletePortal(static_cast<int32_t>(i));
         ImGui::PopID();

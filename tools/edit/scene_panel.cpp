@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "edit_app.h"
+#include "field_tips.h"
 #include "imgui_stdlib.h"
 #include "model/caption_text.h"
 #include "panel_widgets.h"
@@ -20,6 +21,7 @@ void EditApp::DrawScene() {
     if (ImGui::Checkbox("autoplay (starts when the level is entered)", &autoplay)) {
         edit_.SetAutoplay(autoplay);
     }
+    field_tips::Show(field_tips::kAutoplay);
     ImGui::SameLine();
     ImGui::Text("   events %zu/%d, messages %zu/%d", d.events.size(), kMaxEvents, d.messages.size(),
                 kMaxMessages);
@@ -52,6 +54,7 @@ void EditApp::DrawScene() {
             e.tick = static_cast<uint16_t>(std::clamp(tick, 0, 65535));
             edit_.SetEvent(index, e);
         });
+        field_tips::Show(field_tips::kEventTick);
         ImGui::SameLine();
         int op = e.opcode < kOpCount ? e.opcode : 0;
         ImGui::SetNextItemWidth(100);
@@ -63,6 +66,7 @@ void EditApp::DrawScene() {
             edit_.SetEvent(index, next);
             e = next;
         }
+        field_tips::Show(field_tips::kEventOperation);
         auto slotCombo = [&](const char* id, bool allowStop) {
             std::string preview =
                 e.p1 == kStopSound && allowStop ? "stop"
@@ -98,11 +102,13 @@ void EditApp::DrawScene() {
                 }
                 ImGui::EndCombo();
             }
+            field_tips::Show(allowStop ? field_tips::kSoundSlot : field_tips::kCaptionSlot);
         };
         auto field = [&](const char* name, uint32_t& v, int high) {
             ImGui::SameLine();
             const bool changedField = InputU32(name, v, 0, high);
             Apply(edit_, widgetGesture_, changedField, [&] { edit_.SetEvent(index, e); });
+            field_tips::Show(field_tips::EventParameter(e.opcode, name));
         };
         switch (e.opcode) {
         case OpWait: field("ticks", e.p1, kMaxTicks); break;
@@ -129,6 +135,7 @@ void EditApp::DrawScene() {
                 e.flag = loop ? 1 : 0;
                 edit_.SetEvent(index, e);
             }
+            field_tips::Show(field_tips::kSoundLoop);
             break;
         }
         case OpFade:
@@ -204,6 +211,7 @@ void EditApp::DrawScene() {
                 messageErrorSlot = index;
             }
         });
+        field_tips::Show(field_tips::kMessage);
         ImGui::SameLine();
         // The field keeps one byte for the terminating zero.
         ImGui::Text("%zu/%d", bytes.size(), kMessageBytes - 1);

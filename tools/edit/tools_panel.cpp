@@ -44,7 +44,8 @@ const char* ToolHint(Tool t) {
     case Tool::Pick: return "Takes the tile kind under the mouse as the chosen one";
     case Tool::Erase: return "Paints empty floor";
     case Tool::Records:
-        return "Selects sprites, portals, the start or a tile; drags sprites; Ctrl+click adds one";
+        return "Selects sprites, portals, the start or a tile; drags sprites and portals; "
+               "Ctrl+click adds a sprite";
     case Tool::Sprite:
         return "Places the chosen sprite picture at the tile's centre (Alt: where the mouse "
                "is); drag moves, Delete removes";

@@ -274,12 +274,10 @@ bool BatchRun::Portal(const std::vector<std::string>& w, Failure& failure) {
         if (!Number(w[2], "portal", 0, count - 1, n, failure) || !Tile(w, 3, c, r, failure)) {
             return false;
         }
-        const PortalRecord& p = e.doc().portals[n];
-        if (p.tileX == c && p.tileY == r) return true;
-        if (!e.MovePortal(n, c, r)) {
-            return Fail(failure, "portal " + w[2] + " cannot stand on (" + w[3] + ", " + w[4] +
-                                     "): another portal or a wall is there");
-        }
+        // The tile and the record move as one step; a refusal says what is in the way.
+        const std::string refusal = DescribePortalMove(e.doc(), n, c, r);
+        if (!refusal.empty()) return Fail(failure, refusal);
+        e.MovePortal(n, c, r);
         return true;
     }
     if (verb == "arrival") {

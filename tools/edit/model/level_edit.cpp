@@ -379,24 +379,40 @@ int32_t LevelEdit::AddPortal(int32_t column, int32_t row) {
 }
 
 bool LevelEdit::MovePortal(int32_t index, int32_t column, int32_t row) {
-    if (index < 0 || index >= static_cast<int32_t>(doc_.portals.size())) return false;
-    if (!InsideMap(column, row)) return false;
-    const int32_t other = PortalOnTile(column, row);
-    if (other >= 0 && other != index) return false;
+    if (JudgePortalMove(doc_, index, column, row) != PortalMove::Allowed) return false;
+    const bool ownTile = PortalHasOwnTile(doc_, index);
     return Change("move portal", [&](LevelDocument& d) {
         PortalRecord& p = d.portals[index];
-        const int32_t from = TileIndex(p.tileX, p.tileY);
-        const int32_t to = TileIndex(column, row);
-        if (from >= 0 && from < kTileCount && d.tiles[from] == TilePortal) {
-            d.tiles[from] = TileEmpty;
-            d.tiles[to] = TilePortal;
-        } else if (!PortalMayStandOn(d.tiles[to])) {
-            return false;
+        if (ownTile) {
+            d.tiles[TileIndex(p.tileX, p.tileY)] = TileEmpty;
+            d.tiles[TileIndex(column, row)] = TilePortal;
         }
         p.tileX = static_cast<uint8_t>(column);
         p.tileY = static_cast<uint8_t>(row);
         return true;
     });
+}
+
+bool PortalHasOwnTile(const LevelDocument& doc, int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(doc.portals.size())) return false;
+    const PortalRecord& p = doc.portals[index];
+    return InsideMap(p.tileX, p.tileY) && doc.tiles[TileIndex(p.tileX, p.tileY)] == TilePortal;
+}
+
+PortalMove JudgePortalMove(const LevelDocument& doc, int32_t index, int32_t column, int32_t row) {
+    if (index < 0 || index >= static_cast<int32_t>(doc.portals.size())) return PortalMove::NoPortal;
+    if (!InsideMap(column, row)) return PortalMove::Outside;
+    const PortalRecord& p = doc.portals[index];
+    if (p.tileX == column && p.tileY == row) return PortalMove::Unchanged;
+    for (size_t other = 0; other < doc.portals.size(); ++other) {
+        if (doc.portals[other].tileX == column && doc.portals[other].tileY == row) {
+            return PortalMove::OtherPortal;
+        }
+    }
+    const uint8_t code = doc.tiles[TileIndex(column, row)];
+    const bool fits = PortalHasOwnTile(doc, index) ? code == TileEmpty || code == TilePortal
+                                                   : PortalMayStandOn(code);
+    return fits ? PortalMove::Allowed : PortalMove::Blocked;
 }
 
 bool LevelEdit::SetPortal(int32_t index, const PortalRecord& portal) {

@@ -94,7 +94,8 @@ public:
     bool DeletePortal(int32_t index); // scene events through later portals are renumbered
     int32_t PortalOnTile(int32_t column, int32_t row) const;
     // The record and its tile move together: a portal tile (10) leaves floor behind; a
-    // hidden portal (on floor or an open door) needs such a tile where it goes.
+    // hidden portal (on floor or an open door) needs such a tile where it goes. Refused,
+    // changing nothing, unless JudgePortalMove allows it.
     bool MovePortal(int32_t index, int32_t column, int32_t row);
 
     // The whole document as one step (a recovered level, for instance).
@@ -142,6 +143,22 @@ private:
     std::string textField_;
     Step textStart_;
 };
+
+// Whether portal `index` may move to (column, row). A portal tile (10) goes only onto
+// floor, so that no wall or door is painted over; a hidden portal, which keeps the tile
+// it stands on, goes onto any tile a portal record may stand on. A tile of code 10 with
+// no record of its own (a level still being repaired) takes either.
+enum class PortalMove : uint8_t {
+    Allowed,
+    Unchanged,   // it stands there already
+    NoPortal,    // no portal of that number
+    Outside,     // the tile is off the map
+    OtherPortal, // another portal stands there
+    Blocked,     // the tile's code cannot hold it
+};
+PortalMove JudgePortalMove(const LevelDocument& doc, int32_t index, int32_t column, int32_t row);
+// True when the portal's own tile is a portal tile (10) that moves with its record.
+bool PortalHasOwnTile(const LevelDocument& doc, int32_t index);
 
 // True when two documents would be stored as the same bytes.
 bool SameDocument(const LevelDocument& a, const LevelDocument& b);
