@@ -153,10 +153,22 @@ TEST(EditModel, PortalTilesAndRecordsStayTogether) {
     edit.InsertEvent(3, Event(16, OpPortal, 1));
     EXPECT_EQ(TilePortal, edit.TileAt(12, 12));
     // Painting a wall over the first portal removes its record; the event through the
-    // second portal now names it by its new number.
+    // second portal now names it by its new number, and the event through the removed
+    // one names no portal (rather than the second), which the checks report.
     ASSERT_TRUE(edit.SetTile(7, 1, 1));
     ASSERT_EQ(1u, edit.doc().portals.size());
     EXPECT_EQ(12, edit.doc().portals[0].tileX);
+    EXPECT_EQ(0u, edit.doc().events[3].p1);
+    EXPECT_EQ(static_cast<uint32_t>(kMaxPortals), edit.doc().events[2].p1);
+    bool named = false;
+    for (const LevelProblem& p : CheckLevelDocument(edit.doc(), CheckContext{})) {
+        named = named || p.text.find("portal 16 does not exist") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+    // Deleting the other portal leaves its event pointing nowhere too; undo brings both back.
+    ASSERT_TRUE(edit.DeletePortal(0));
+    EXPECT_EQ(static_cast<uint32_t>(kMaxPortals), edit.doc().events[3].p1);
+    ASSERT_TRUE(edit.Undo());
     EXPECT_EQ(0u, edit.doc().events[3].p1);
     // Painting floor keeps a record: a portal may stand on an empty tile.
     ASSERT_TRUE(edit.SetTile(12, 12, 0));

@@ -4,6 +4,8 @@
 // cheap, cannot drift from the edits they undo, and make the history unlimited.
 #include "level_edit.h"
 
+#include "portal_records.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +17,6 @@ namespace {
 
 constexpr uint32_t kStopSound = 0xFFFFFFFFu; // a sound event's p1 that stops the sound
 constexpr int32_t kOneScale = 0x10000;       // 1.0 in Fixed16
-
-bool PortalMayStandOn(uint8_t code) {
-    return code == TileEmpty || code == TileDoorOpen || code == TilePortal;
-}
 
 bool UsesMessage(const SceneEvent& e) {
     return e.opcode == OpCaption || (e.opcode == OpSound && e.p1 != kStopSound);
@@ -194,16 +192,6 @@ uint8_t LevelEdit::TileAt(int32_t column, int32_t row) const {
     return InsideMap(column, row) ? doc_.tiles[TileIndex(column, row)] : 1;
 }
 
-void LevelEdit::RemovePortalRecord(LevelDocument& d, int32_t index) const {
-    d.portals.erase(d.portals.begin() + index);
-    for (SceneEvent& e : d.events) {
-        if (e.opcode == OpPortal && e.p1 > static_cast<uint32_t>(index) &&
-            e.p1 <= d.portals.size()) {
-            e.p1 -= 1;
-        }
-    }
-}
-
 bool LevelEdit::PaintTiles(const std::vector<int32_t>& indices, uint8_t code, const char* name) {
     return Change(name, [&](LevelDocument& d) {
         for (int32_t index : indices) {
@@ -228,7 +216,7 @@ bool LevelEdit::PaintTiles(const std::vector<int32_t>& indices, uint8_t code, co
                 d.portals.push_back(r);
                 RaiseVersion(d, 2);
             } else if (!PortalMayStandOn(code) && portal >= 0) {
-                RemovePortalRecord(d, portal);
+                RemovePortalRecord(d, static_cast<size_t>(portal));
             }
         }
         return true;
@@ -427,7 +415,7 @@ bool LevelEdit::DeletePortal(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(doc_.portals.size())) return false;
     return Change("delete portal", [&](LevelDocument& d) {
         const int32_t tile = TileIndex(d.portals[index].tileX, d.portals[index].tileY);
-        RemovePortalRecord(d, index);
+        RemovePortalRecord(d, static_cast<size_t>(index));
         // A portal tile without its record would be rejected; it becomes floor.
         if (tile >= 0 && tile < kTileCount && d.tiles[tile] == TilePortal) d.tiles[tile] = 0;
         return true;

@@ -119,7 +119,6 @@ private:
     // differs from the document.
     template <typename F> bool Change(const char* name, F change);
     void Commit(LevelDocument&& next, const char* name, bool fromText);
-    void RemovePortalRecord(LevelDocument& d, int32_t index) const;
 
     struct Step {
         LevelDocument doc;

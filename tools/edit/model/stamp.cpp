@@ -4,6 +4,8 @@
 // sprite positions as Fixed16 and are converted on the way in and out.
 #include "stamp.h"
 
+#include "portal_records.h"
+
 #include <algorithm>
 
 #include "common/level_text_shared.h"
@@ -54,18 +56,6 @@ int32_t StoredPosition(const LevelDocument& doc, int32_t world) {
 
 int32_t TileOf(int32_t position) {
     return position >> 6; // 64 world units a tile
-}
-
-bool PortalMayStandOn(uint8_t code) {
-    return code == TileEmpty || code == TileDoorOpen || code == TilePortal;
-}
-
-// Removes portal `index`; scene events through later portals keep their portal.
-void RemovePortal(LevelDocument& doc, size_t index) {
-    doc.portals.erase(doc.portals.begin() + static_cast<std::ptrdiff_t>(index));
-    for (SceneEvent& e : doc.events) {
-        if (e.opcode == OpPortal && e.p1 > index && e.p1 <= doc.portals.size()) e.p1 -= 1;
-    }
 }
 
 // The mirror of a position across a stamp `extent` world units wide. Tile centres map to
@@ -140,7 +130,7 @@ void PasteTiles(LevelDocument& doc, const Stamp& stamp, int32_t column, int32_t 
                 return n.tileX == old.tileX && n.tileY == old.tileY;
             });
         if (replaced || !PortalMayStandOn(doc.tiles[old.tileY * kMapSize + old.tileX])) {
-            RemovePortal(doc, p);
+            RemovePortalRecord(doc, p);
         }
     }
 }
@@ -232,7 +222,7 @@ void MovePortals(LevelDocument& doc, const Region& from, const Region& to) {
         const int32_t tile = old.tileY * kMapSize + old.tileX;
         if (moved[p] || !to.Holds(old.tileX, old.tileY)) continue;
         const bool replaced = std::find(landed.begin(), landed.end(), tile) != landed.end();
-        if (replaced || !PortalMayStandOn(doc.tiles[tile])) RemovePortal(doc, p);
+        if (replaced || !PortalMayStandOn(doc.tiles[tile])) RemovePortalRecord(doc, p);
     }
 }
 
@@ -276,7 +266,7 @@ bool ClearRegion(LevelDocument& doc, int32_t c0, int32_t r0, int32_t c1, int32_t
         return g.Holds(TileOf(WorldPosition(doc, s.x)), TileOf(WorldPosition(doc, s.y)));
     });
     for (size_t p = doc.portals.size(); p-- > 0;) {
-        if (g.Holds(doc.portals[p].tileX, doc.portals[p].tileY)) RemovePortal(doc, p);
+        if (g.Holds(doc.portals[p].tileX, doc.portals[p].tileY)) RemovePortalRecord(doc, p);
     }
     return true;
 }
