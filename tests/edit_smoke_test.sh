@@ -11,31 +11,7 @@ build=$(cd "${1:?usage: edit_smoke_test.sh BUILD_DIR}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 # A private Xvfb display of the editor's default size, a scratch directory ($work).
 export XVFB_SCREEN=1600x900x24
-source "$source_dir/tests/scripts/xvfb_common.sh"
-editor_pid=""
-stop_editor() {
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null || true
-    cleanup
-}
-trap stop_editor EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    if command -v import > /dev/null; then
-        import -window root "${TMPDIR:-/tmp}/edit-smoke-failure.png" 2> /dev/null &&
-            echo "the screen at the failure: ${TMPDIR:-/tmp}/edit-smoke-failure.png" >&2
-    fi
-    exit 1
-}
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+. "$source_dir/tests/scripts/edit_common.sh"
 
 cp -r "$source_dir/assets" "$work/assets"
 # The recent list and recovery files of this run stay in the scratch directory.

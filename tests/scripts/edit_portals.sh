@@ -9,17 +9,7 @@
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 export XVFB_SCREEN=1366x768x24
-. "$source_dir/tests/scripts/xvfb_common.sh"
-editor_pid=""
-stop_editor() {
-    [ -n "$editor_pid" ] && kill -9 "$editor_pid" 2> /dev/null || true
-    cleanup
-}
-trap stop_editor EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$source_dir/tests/scripts/edit_common.sh"
 # A press, a move in two steps and a release, with time for a frame at each.
 drag() {
     xdotool mousemove "$1" "$2"

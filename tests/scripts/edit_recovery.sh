@@ -7,46 +7,7 @@
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 export XVFB_SCREEN=1600x900x24
-. "$source_dir/tests/scripts/xvfb_common.sh"
-editor_pid=""
-stop_editor() {
-    [ -n "$editor_pid" ] && kill -9 "$editor_pid" 2>/dev/null || true
-    cleanup
-}
-trap stop_editor EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-wait_for() { # tenths of a second, then the command
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Keys and buttons are held for 50 ms: the editor samples them once a frame (16 ms).
-press() {
-    xdotool keydown "$1"
-    sleep 0.05
-    xdotool keyup "$1"
-}
-click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.05
-    xdotool mouseup 1
-}
-start_editor() {
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$build/taruk-edit" assets/map.txt > "$work/editor.log" 2>&1 &
-    editor_pid=$!
-    window=$(xdotool search --sync --name '^taruk-edit' | head -n 1)
-    [ -n "$window" ] || fail "no editor window"
-}
+. "$source_dir/tests/scripts/edit_common.sh"
 title() { xdotool getwindowname "$window"; }
 marked() { title | grep -q ' \*$'; }
 
@@ -56,7 +17,7 @@ cd "$work"
 original=assets/map.dat
 column=12 row=26 # an empty tile away from the walls
 tile=20          # the map's layout in a 1600x900 window, as in the smoke test
-start_editor
+start_editor assets/map.txt
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$((X + 250 + 8 + column * tile + tile / 2))
 y=$((Y + 52 + row * tile + tile / 2))
@@ -73,7 +34,7 @@ wait "$editor_pid" 2>/dev/null || true
 editor_pid=""
 cmp -s "$source_dir/assets/map.dat" assets/map.dat || fail "the killed editor changed map.dat"
 
-start_editor
+start_editor assets/map.txt
 sleep 1
 marked && fail "the level shows as changed before the recovery was restored"
 for _ in 1 2 3; do

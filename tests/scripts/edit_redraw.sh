@@ -9,27 +9,9 @@
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 export XVFB_SCREEN=1366x768x24
-. "$source_dir/tests/scripts/xvfb_common.sh"
+. "$source_dir/tests/scripts/edit_common.sh"
 command -v import > /dev/null && command -v compare > /dev/null ||
     { echo "ImageMagick missing: skipped"; exit 77; }
-editor_pid=""
-stop_editor() {
-    [ -n "$editor_pid" ] && kill -9 "$editor_pid" 2> /dev/null || true
-    cleanup
-}
-trap stop_editor EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-start_editor() {
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$build/taruk-edit" "$1" > "$work/editor.log" 2>&1 &
-    editor_pid=$!
-    window=$(xdotool search --sync --name '^taruk-edit' | head -n 1)
-    [ -n "$window" ] || fail "no editor window"
-    sleep 2
-}
 stop() {
     kill -9 "$editor_pid"
     wait "$editor_pid" 2> /dev/null || true
@@ -48,6 +30,7 @@ cp -r "$source_dir/assets" "$work/assets"
 cd "$work"
 # The map's tiles start at (258, 48), 16 pixels each, in a 1366x768 window.
 start_editor assets/map.txt
+sleep 2 # its first frames drawn
 for x in $(seq 270 9 760); do xdotool mousemove "$x" 300; sleep 0.01; done
 for y in $(seq 300 12 440); do xdotool mousemove 60 "$y"; sleep 0.02; done # the palette
 xdotool mousemove 570 500
@@ -70,6 +53,7 @@ different=$(compare -metric AE "$work/swept.png" "$work/whole.png" "$work/differ
 # (with no recovered work of the first editor to ask about).
 export XDG_STATE_HOME="$work/state-2"
 start_editor assets/map.txt
+sleep 2 # its first frames drawn
 xdotool mousemove 778 300
 sleep 0.2
 xdotool mousedown 1
@@ -85,6 +69,7 @@ grep -q '^RightWidth=648$' config/taruk/edit.ini ||
 shot dragged
 stop
 start_editor assets/map.txt
+sleep 2 # its first frames drawn
 # A click on the splitter where it now is gives it the focus, as the drag did.
 xdotool mousemove 718 300 click 1
 shot restarted

@@ -11,41 +11,11 @@
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 export XVFB_SCREEN=1600x900x24
-. "$source_dir/tests/scripts/xvfb_common.sh"
+. "$source_dir/tests/scripts/edit_common.sh"
 if ! command -v xclip > /dev/null; then
     echo "xclip missing: skipped"
     exit 77
 fi
-editor_pid=""
-stop_editor() {
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null || true
-    cleanup
-}
-trap stop_editor EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-wait_for() { # tenths of a second, then the command
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Keys are held for 50 ms: the editor draws a frame at most every 16 ms.
-press() {
-    xdotool keydown "$1"
-    sleep 0.05
-    xdotool keyup "$1"
-}
-ctrl() {
-    xdotool keydown ctrl
-    press "$1"
-    xdotool keyup ctrl
-}
 # The centre of map tile (column, row) in a 1600x900 window: the canvas starts right
 # of the 250-pixel tools column and below the menu and the panel's title, 20 px a tile.
 at() {
