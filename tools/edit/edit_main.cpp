@@ -83,6 +83,7 @@ std::string ProgramBeside() {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseStartingConsole(); // for a batch run's messages, the usage and the version
     std::string level, script;
     bool batch = false;
     for (int i = 1; i < argc; ++i) {
