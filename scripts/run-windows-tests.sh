@@ -882,7 +882,7 @@ PY
     done
     recovery=""
     for _ in $(seq 100); do # written a quiet second after the edit
-        recovery=$(find "$state_dir/recovery" -type f 2>/dev/null | head -1)
+        recovery=$(find "$state_dir/recovery" -type f 2>/dev/null | head -1) || true
         if [ -n "$recovery" ]; then break; fi
         sleep 0.1
     done
@@ -961,8 +961,9 @@ PY
         done
         fail "taruk-edit.exe --batch wrote or said other things than taruk-edit --batch"
     }
-    echo "$(find "$batch/win" -type f | wc -l) files equal to Linux's: the levels, sources and"
-    echo "backups; the wrong script: exit code 1, '$(cat "$batch/win/bad.txt.err")', nothing saved"
+    echo "$(find "$batch/win" -name '*.dat' -o -name '*.txt' -o -name '*.bak' | wc -l) levels, sources and"
+    echo "backups, the messages and exit codes equal to Linux's; the wrong script: exit code 1,"
+    echo "'$(cat "$batch/win/bad.txt.err")', nothing saved"
 fi
 
 # --- the package ---------------------------------------------------------------------
