@@ -682,8 +682,9 @@ TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
 }
 
 // Every name the editor is given or finds is UTF-8 and must reach the system as the same
-// letters: a level in a folder named in three scripts, with the state directory under a
-// user's name in two more, is saved, opened, recovered, listed and remembered there.
+// letters: a level in a folder named in three scripts, with the state and settings
+// folders under a user's name in two more, is saved, opened, recovered, listed and
+// remembered there.
 TEST(EditFiles, NamesBeyondAsciiReachTheFilesUnchanged) {
     ScopedTempDir dir;
     const std::string folder =
@@ -735,6 +736,12 @@ TEST(EditFiles, NamesBeyondAsciiReachTheFilesUnchanged) {
     ASSERT_TRUE(RememberRecentFile(paths.dat, error)) << error;
     EXPECT_TRUE(Exists(home + "/taruk/recent"));
     EXPECT_EQ(std::vector<std::string>{AbsolutePath(paths.dat)}, ReadRecentFiles());
+
+    // The settings folder, named by the user's roaming folder, likewise.
+    ScopedEnvironment config(kConfigHomeVariable, home + "/config");
+    EXPECT_EQ(home + "/config/taruk", EditorConfigDirectory());
+    ASSERT_TRUE(MakeDirectories(EditorConfigDirectory()));
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(home + "/config/taruk")));
 }
 
 TEST(EditModel, ATextFieldsEditIsOneStepThatAnyOtherEditEnds) {

@@ -106,7 +106,9 @@ std::vector<FoundRecovery> FindUntitledRecoveries() {
         if (name.rfind(kUntitledPrefix, 0) != 0) continue;
         FoundRecovery r;
         // Spelt as NewUntitledRecoveryPath spells it, so the two name the file alike.
-        r.path = dir + "/recovery/" + name;
+        r.path = dir;
+        r.path += "/recovery/";
+        r.path += name;
         std::string text, error;
         if (!ReadText(r.path, text) || !ParseLevelText(text, r.doc, error)) continue;
         r.found = true;
