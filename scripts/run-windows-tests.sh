@@ -961,8 +961,23 @@ PY
         done
         fail "taruk-edit.exe --batch wrote or said other things than taruk-edit --batch"
     }
+    # Started from a console (cmd on a terminal, here the pseudo-terminal of script(1)) the
+    # program of the window system has no standard streams of its own: the message must
+    # still reach the console, which the editor attaches to. The console draws blanks as
+    # cursor moves, so the text is compared without escapes and blanks.
+    printf '%s\r\n' "\"$(winepath -w "$win/taruk-edit.exe" 2>/dev/null)\" --batch ../../bad.txt assets/map.txt" \
+        "echo exit code %errorlevel%" >"$batch/console.bat"
+    (cd "$batch/win/Пакет ü 関" &&
+        script -qec "wine cmd /c '$(winepath -w "$batch/console.bat" 2>/dev/null)'" \
+            "$batch/console.log" >/dev/null 2>&1) || true
+    console=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$batch/console.log" | tr -d ' \r\n')
+    case "$console" in
+    *"$(tr -d ' \r\n' <"$batch/lin/bad.txt.err")"*exitcode1*) ;;
+    *) fail "taruk-edit.exe --batch from a console: $console" ;;
+    esac
     echo "$(find "$batch/win" -name '*.dat' -o -name '*.txt' -o -name '*.bak' | wc -l) levels, sources and"
-    echo "backups, the messages and exit codes equal to Linux's; the wrong script: exit code 1,"
+    echo "backups, the messages and exit codes equal to Linux's (and the message on a console);"
+    echo "the wrong script: exit code 1,"
     echo "'$(cat "$batch/win/bad.txt.err")', nothing saved"
 fi
 
