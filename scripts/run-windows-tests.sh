@@ -975,10 +975,9 @@ PY
     *"$(tr -d ' \r\n' <"$batch/lin/bad.txt.err")"*exitcode1*) ;;
     *) fail "taruk-edit.exe --batch from a console: $console" ;;
     esac
-    echo "$(find "$batch/win" -name '*.dat' -o -name '*.txt' -o -name '*.bak' | wc -l) levels, sources and"
-    echo "backups, the messages and exit codes equal to Linux's (and the message on a console);"
-    echo "the wrong script: exit code 1,"
-    echo "'$(cat "$batch/win/bad.txt.err")', nothing saved"
+    files=$(find "$batch/win" -name '*.dat' -o -name '*.txt' -o -name '*.bak' | wc -l)
+    echo "$files levels, sources and backups, the messages and exit codes equal to Linux's; the"
+    echo "wrong script's message, on a console too: '$(cat "$batch/win/bad.txt.err")'"
 fi
 
 # --- the package ---------------------------------------------------------------------
