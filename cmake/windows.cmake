@@ -50,6 +50,14 @@ target_include_directories(taruk_toolkit PUBLIC src tools)
 target_link_libraries(taruk_toolkit PUBLIC taruk_engine)
 taruk_strict_warnings(taruk_toolkit)
 
+# The editor's model has no window code: the tests take it wherever they run, and
+# taruk-edit.exe is built on it where SDL2 and ImGui are there.
+file(GLOB TARUK_EDIT_MODEL_SOURCES CONFIGURE_DEPENDS tools/edit/model/*.cpp)
+add_library(taruk_edit_model STATIC ${TARUK_EDIT_MODEL_SOURCES})
+target_include_directories(taruk_edit_model PUBLIC src tools)
+target_link_libraries(taruk_edit_model PUBLIC taruk_toolkit)
+taruk_strict_warnings(taruk_edit_model)
+
 set(TARUK_TOOLS)
 # Each folder under tools/ but common/ (and the editor, which needs SDL2 and ImGui) is
 # one console program taruk-<folder>.exe.
@@ -121,13 +129,7 @@ if(TARUK_TESTS)
     # shell) are Linux's alone; scripts/run-windows-tests.sh drives the Windows tools.
     set(TARUK_POSIX_ONLY_TESTS posix_files_test.cpp pack_tool_test.cpp preview_test.cpp
         preview_tool_test.cpp replay_test.cpp sdl_backend_test.cpp
-        data_directory_test.cpp program_runs_test.cpp file_io_test.cpp tool_edges_test.cpp
-        # The level editor is built for Linux only, and so is its model's test.
-        edit_model_test.cpp
-        # The editor's stamps, and the destination checks beside the editor's live checks.
-        edit_stamp_test.cpp level_graph_test.cpp
-        # The model of the editor's World panel.
-        edit_world_test.cpp)
+        data_directory_test.cpp program_runs_test.cpp file_io_test.cpp tool_edges_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})
@@ -140,7 +142,8 @@ if(TARUK_TESTS)
     add_executable(taruk-tests ${TARUK_TEST_SOURCES})
     taruk_windows_resources(taruk-tests)
     target_include_directories(taruk-tests PRIVATE src tests tools)
-    target_link_libraries(taruk-tests PRIVATE taruk_reference taruk_toolkit gtest gtest_main)
+    target_link_libraries(taruk-tests PRIVATE taruk_reference taruk_edit_model taruk_toolkit gtest
+        gtest_main)
     taruk_use_backend(taruk-tests taruk_headless)
     # The 8 MiB stack a Linux test gets: some tests keep a whole texture bank on it.
     target_link_options(taruk-tests PRIVATE -Wl,--stack,8388608)
@@ -161,6 +164,8 @@ endif()
 # The editor's Windows parts need no SDL: their tests run wherever the tests do.
 if(TARGET taruk-tests)
     target_sources(taruk-tests PRIVATE tools/edit/platform/edit_platform_win32.cpp)
+    # The preview block's access list (the token's user, the descriptor from its text).
+    target_link_libraries(taruk-tests PRIVATE advapi32)
 endif()
 
 # SDL2 and Dear ImGui built from Debian's sources, where scripts/fetch-windows-sources.sh
@@ -174,16 +179,14 @@ if(TARUK_WINDOWS_IMGUI)
 
     # taruk-edit.exe: the editor of Linux, its operating-system parts from
     # tools/edit/platform/edit_platform_win32.cpp and the Windows preview child.
-    file(GLOB TARUK_EDIT_MODEL_SOURCES CONFIGURE_DEPENDS tools/edit/model/*.cpp)
-    add_library(taruk_edit_model STATIC ${TARUK_EDIT_MODEL_SOURCES})
-    target_include_directories(taruk_edit_model PUBLIC src tools)
-    target_link_libraries(taruk_edit_model PUBLIC taruk_toolkit)
-    taruk_strict_warnings(taruk_edit_model)
     file(GLOB TARUK_EDIT_SOURCES CONFIGURE_DEPENDS tools/edit/*.cpp)
     add_executable(taruk-edit WIN32 ${TARUK_EDIT_SOURCES}
         tools/edit/platform/edit_platform_win32.cpp)
     target_include_directories(taruk-edit PRIVATE src tools)
     target_link_libraries(taruk-edit PRIVATE taruk_edit_model SDL2::SDL2main taruk_win_imgui)
+    # The preview block's access list: advapi32 for taruk-edit.exe alone, the viewer and
+    # the tools keep their imports.
+    target_link_libraries(taruk-edit PRIVATE advapi32)
     taruk_use_backend(taruk-edit taruk_headless)
     taruk_strict_warnings(taruk-edit)
 endif()

@@ -62,6 +62,9 @@ for p in "${programs[@]}"; do
     for d in $dlls; do
         case "$d" in
         kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | shell32.dll) ;;
+        # The tests read the editor's preview block's access list back (advapi32 is on
+        # every Windows; the programs a user gets keep without it).
+        advapi32.dll) [ "$p" = taruk-tests ] || fail "$p.exe imports $d" ;;
         *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
         esac
     done
@@ -111,9 +114,10 @@ trap cleanup EXIT
 export WINEPREFIX=${TARUK_WINEPREFIX:-$work/prefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installers on the first start
-# The display of this run, on a number the X server picks itself (two runs side by side
-# never race for one): Wine's desktop process binds to the display it finds first, so it
-# is there before Wine starts.
+# The display of this run, numbered by Xvfb itself (-displayfd): a number looked up free
+# beforehand may be taken by another run before this Xvfb gets it, and the run would then
+# draw on that run's screen. Wine's desktop process binds to the display it finds first,
+# so it is there before Wine starts.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -121,7 +125,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
+display=":$(tr -d '\n' <"$work/display")"
 export DISPLAY=$display
 for _ in $(seq 50); do
     if xdpyinfo >/dev/null 2>&1; then break; fi
@@ -912,6 +916,123 @@ PY
     }
     echo "tile ($column, $row) painted, saved and checked; the play-test started; the preview"
     echo "program ran and ended with the editor, quit or killed (screenshot: $win/taruk-edit.png)"
+
+    # The places the editor keeps things in, as a Windows user has them: an edit's
+    # recovery file and the recent list under %LOCALAPPDATA%\taruk\, the panels' sizes in
+    # %APPDATA%\taruk\edit.ini (the prefix's own folders: Wine sets them for every start).
+    step "taruk-edit.exe: recovery and recent files in %LOCALAPPDATA%\\taruk, edit.ini in %APPDATA%\\taruk"
+    state_dir=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\\taruk" 2>/dev/null)
+    settings_dir=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\taruk" 2>/dev/null)
+    [ -n "$state_dir" ] && [ -n "$settings_dir" ] || fail "no %LOCALAPPDATA% or %APPDATA% in the prefix"
+    rm -rf "$state_dir/recovery" "$state_dir/recent" "$settings_dir/edit.ini"
+    editor_session
+    # The tile beside the one painted above: empty too.
+    eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove $((X + 258 + (column + 1) * 20 + 10)) $((Y + 52 + row * 20 + 10))
+        sleep 0.2
+        xdotool click 1
+        sleep 0.5
+        xdotool getwindowname "$editor_window" | grep -q ' \*$' && break
+    done
+    recovery=""
+    for _ in $(seq 100); do # written a quiet second after the edit
+        recovery=$(find "$state_dir/recovery" -type f 2>/dev/null | head -1) || true
+        if [ -n "$recovery" ]; then break; fi
+        sleep 0.1
+    done
+    [ -n "$recovery" ] || fail "no recovery file in $state_dir/recovery after an edit"
+    head -1 "$recovery" | grep -qF "# taruk-edit recovery of " &&
+        head -1 "$recovery" | grep -qF "/Карта ä/assets/map.txt" ||
+        fail "the recovery file is not of the level edited: $(head -1 "$recovery")"
+    xdotool key ctrl+s
+    for _ in $(seq 50); do
+        if [ ! -e "$recovery" ]; then break; fi
+        sleep 0.1
+    done
+    [ ! -e "$recovery" ] || fail "the save left the recovery file $recovery"
+    grep -qF "/Карта ä/assets/map." "$state_dir/recent" 2>/dev/null ||
+        fail "the recent list in $state_dir does not name the level saved"
+    xdotool key ctrl+q
+    gone "$editor_pid" || fail "taruk-edit.exe did not quit on Ctrl+Q"
+    [ -s "$settings_dir/edit.ini" ] || fail "no edit.ini in $settings_dir"
+    echo "recovery file $(basename "$recovery") while unsaved, gone after Ctrl+S; the recent list"
+    echo "and edit.ini where a Windows user keeps them"
+
+    # The batch mode of both builds on one script of every command family, in copies of a
+    # folder with a non-ASCII name: the same files byte for byte, the same messages (the
+    # console's CR LF aside), and for a script with an error the same exit code and message
+    # with nothing saved. The messages reach the shell through the standard streams Wine
+    # hands over; on a Windows console without them the editor attaches to the console.
+    step "taruk-edit.exe --batch against taruk-edit --batch"
+    cmake --build build -j "$jobs" --target taruk-edit >/dev/null
+    batch=$work/batch
+    mkdir -p "$batch"
+    printf '%s\n' "# Every command family once: tiles, regions, the clipboard, the brush," \
+        "# sprites, portals, undo, saves under other names, a source with CR LF line ends." \
+        "paint 10 20 1" "rect 6 24 9 26 3" "rect 12 24 15 27 4 outline" "fill 13 25 9" \
+        "copy 6 24 9 26" "flip x" "paste 20 24" "rotate" "paste 24 20" "flip y" "paste 2 27" \
+        "cut 12 24 13 25" "paste 26 26" "brush 3" "paint 18 18 2" "brush 1" \
+        "sprite add 500 600 12 1.5" "sprite move 0 100 110" "sprite delete 3" \
+        "portal add 17 28 gallery.dat 3 4 128" "portal arrival 0 5 6 384" "save" \
+        "save-as assets/копия.txt" "undo" "save-as assets/назад.dat" \
+        "open assets/галерея.txt" "paint 4 4 1" "save" >"$batch/script.txt"
+    printf '%s\n' "paint 3 3 1" "save" "paint 3 32 1" "save" >"$batch/bad.txt"
+    for side in lin win; do
+        mkdir -p "$batch/$side/Пакет ü 関/assets"
+        cp assets/map.txt assets/map.dat assets/gallery.dat "$batch/$side/Пакет ü 関/assets/"
+        sed 's/$/\r/' assets/gallery.txt >"$batch/$side/Пакет ü 関/assets/галерея.txt"
+    done
+    # run_batch SIDE SCRIPT: SCRIPT.out, .err and .code in SIDE/, beside the folder.
+    run_batch() {
+        local side=$1 script=$2
+        local program=("$lin/taruk-edit")
+        if [ "$side" = win ]; then program=(wine "$win/taruk-edit.exe"); fi
+        (cd "$batch/$side/Пакет ü 関" && "${program[@]}" --batch "../../$script" assets/map.txt \
+            >"../$script.out" 2>"../$script.err"
+            echo $? >"../$script.code") || true
+        if [ "$side" = win ]; then
+            for f in out err; do
+                tr -d '\r' <"$batch/win/$script.$f" >"$batch/win/$script.tmp"
+                mv "$batch/win/$script.tmp" "$batch/win/$script.$f"
+            done
+        fi
+    }
+    for side in lin win; do run_batch "$side" script.txt; done
+    [ "$(cat "$batch/lin/script.txt.code")" = 0 ] ||
+        fail "taruk-edit --batch: $(cat "$batch/lin/script.txt.err")"
+    [ "$(grep -c '^Saved ' "$batch/lin/script.txt.out")" = 4 ] ||
+        fail "taruk-edit --batch did not save 4 times: $(cat "$batch/lin/script.txt.out")"
+    saved=$(cd "$batch/lin" && find . -type f -exec md5sum {} + | LC_ALL=C sort)
+    for side in lin win; do run_batch "$side" bad.txt; done
+    [ "$(cat "$batch/lin/bad.txt.code")" = 1 ] && [ -s "$batch/lin/bad.txt.err" ] ||
+        fail "taruk-edit --batch of a wrong script: code $(cat "$batch/lin/bad.txt.code")"
+    [ "$(cd "$batch/lin" && find . -type f ! -name 'bad.txt.*' -exec md5sum {} + |
+        LC_ALL=C sort)" = "$saved" ] || fail "taruk-edit --batch of a wrong script saved something"
+    diff -r "$batch/lin" "$batch/win" >/dev/null || {
+        diff -rq "$batch/lin" "$batch/win" | head -5 >&2 || true
+        for f in script.txt bad.txt; do
+            diff "$batch/lin/$f.err" "$batch/win/$f.err" | head -5 >&2 || true
+        done
+        fail "taruk-edit.exe --batch wrote or said other things than taruk-edit --batch"
+    }
+    # Started from a console (cmd on a terminal, here the pseudo-terminal of script(1)) the
+    # program of the window system has no standard streams of its own: the message must
+    # still reach the console, which the editor attaches to. The console draws blanks as
+    # cursor moves, so the text is compared without escapes and blanks.
+    printf '%s\r\n' "\"$(winepath -w "$win/taruk-edit.exe" 2>/dev/null)\" --batch ../../bad.txt assets/map.txt" \
+        "echo exit code %errorlevel%" >"$batch/console.bat"
+    (cd "$batch/win/Пакет ü 関" &&
+        script -qec "wine cmd /c '$(winepath -w "$batch/console.bat" 2>/dev/null)'" \
+            "$batch/console.log" >/dev/null 2>&1) || true
+    console=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$batch/console.log" | tr -d ' \r\n')
+    case "$console" in
+    *"$(tr -d ' \r\n' <"$batch/lin/bad.txt.err")"*exitcode1*) ;;
+    *) fail "taruk-edit.exe --batch from a console: $console" ;;
+    esac
+    files=$(find "$batch/win" -name '*.dat' -o -name '*.txt' -o -name '*.bak' | wc -l)
+    echo "$files levels, sources and backups, the messages and exit codes equal to Linux's; the"
+    echo "wrong script's message, on a console too: '$(cat "$batch/win/bad.txt.err")'"
 fi
 
 # --- the package ---------------------------------------------------------------------

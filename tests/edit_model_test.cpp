@@ -2,9 +2,6 @@
 // The level editor's model without a window: each command and its undo, a gesture as
 // one step, the checks tied to what they are about, captions as the viewer lays them
 // out, the scene played by the engine, and saving as taruk-level would build.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 
 #include "common/level_source_rewrite.h"
 #include "common/level_text.h"
+#include "common/utf8_path.h"
 #include "edit/model/batch_script.h"
 #include "edit/model/caption_text.h"
 #include "edit/model/edit_paths.h"
@@ -31,6 +29,7 @@
 #include "edit/model/sprite_tool.h"
 #include "level_fixture.h"
 #include "platform/shared/write_faults.h"
+#include "platform_support.h"
 #include "world/scene_script.h"
 
 namespace {
@@ -198,11 +197,11 @@ TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
         const char* name;
         std::function<void(LevelDocument&)> change;
         bool error;
-        const char* words; // the start of the first problem's text
+        std::string words; // the start of the first problem's text; empty: no problem
         EditTarget target;
     };
     const Case cases[] = {
-        {"valid", [](LevelDocument&) {}, false, nullptr, {}},
+        {"valid", [](LevelDocument&) {}, false, "", {}},
         {"sprite texture",
          [](LevelDocument& d) { d.sprites[1].texture = 16; },
          true,
@@ -231,12 +230,12 @@ TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
         {"missing sound",
          [](LevelDocument& d) { std::strcpy(d.messages[1].text, "gone.wav"); },
          false,
-         "event 1 (sound): assets/sounds/gone.wav",
+         "event 1 (sound): " + ShownPath("assets/sounds/gone.wav"),
          {EditTarget::Event, 1}},
         {"missing destination",
          [](LevelDocument& d) { std::strcpy(d.portals[0].destName, "nowhere.dat"); },
          false,
-         "portal 0: the destination assets/nowhere.dat",
+         "portal 0: the destination " + ShownPath("assets/nowhere.dat"),
          {EditTarget::Portal, 0}},
         {"pack slot",
          [](LevelDocument& d) { d.tiles[TileIndex(4, 4)] = 13; },
@@ -254,7 +253,7 @@ TEST(EditModel, ChecksNameTheRuleAndPointAtTheRecord) {
         LevelDocument d = RichDocument();
         c.change(d);
         const std::vector<LevelProblem> problems = CheckLevelDocument(d, CheckContext{});
-        if (c.words == nullptr) {
+        if (c.words.empty()) {
             EXPECT_TRUE(problems.empty()) << problems[0].text;
             continue;
         }
@@ -355,8 +354,8 @@ TEST(EditModel, PlaySceneRunsTheEnginesScene) {
 }
 
 TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
-    const std::string tool = std::string(TARUK_BUILD_DIR) + "/taruk-level";
-    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
+    const std::string tool = ProgramOfBuild("taruk-level");
+    ASSERT_TRUE(ProgramExists(tool)) << tool << " is not built";
     ScopedTempDir dir;
     LevelDocument d = RichDocument();
     d.reserved = 0xDEADBEEF;      // kept although never read
@@ -366,7 +365,7 @@ TEST(EditModel, SaveWritesWhatTarukLevelBuildsAndOpensItAgain) {
     SaveOutcome saved = SaveLevelPair(paths, d, "", false, false);
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_TRUE(saved.levelWritten);
-    ASSERT_EQ(0, std::system((tool + " build room.txt -o built.dat").c_str()));
+    ASSERT_EQ(0, RunProgram(tool, {"build", "room.txt", "-o", "built.dat"}));
     EXPECT_EQ(Slurp("built.dat"), Slurp("room.dat"));
     EXPECT_EQ(EncodeLevel(d), Slurp("room.dat"));
 
@@ -430,7 +429,11 @@ std::string ReadText(const std::string& path) {
 }
 // Sets a file's time `seconds` from now (negative: in the past).
 void Age(const std::string& path, int seconds) {
-    std::filesystem::last_write_time(path, Clock::now() + std::chrono::seconds(seconds));
+    std::filesystem::last_write_time(PathFromUtf8(path),
+                                     Clock::now() + std::chrono::seconds(seconds));
+}
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(PathFromUtf8(path));
 }
 
 // A source with the author's notes, and the level file it builds to.
@@ -446,9 +449,8 @@ struct Pair {
 
 // The state directory of these tests, in place of the user's.
 struct ScopedStateHome {
-    std::string dir = std::filesystem::current_path().string() + "/state";
-    ScopedStateHome() { setenv("XDG_STATE_HOME", dir.c_str(), 1); }
-    ~ScopedStateHome() { unsetenv("XDG_STATE_HOME"); }
+    std::string dir = Utf8FromPath(std::filesystem::current_path()) + "/state";
+    ScopedEnvironment home{kStateHomeVariable, dir};
 };
 
 } // namespace
@@ -689,6 +691,69 @@ TEST(EditFiles, RecoveryFileFollowsTheUnsavedChanges) {
     EXPECT_EQ(AbsolutePath("l5.dat"), recent[0]);
     EXPECT_EQ(AbsolutePath("l11.dat"), recent[1]);
     EXPECT_EQ(AbsolutePath("l2.dat"), recent[9]);
+}
+
+// Every name the editor is given or finds is UTF-8 and must reach the system as the same
+// letters: a level in a folder named in three scripts, with the state and settings
+// folders under a user's name in two more, is saved, opened, recovered, listed and
+// remembered there.
+TEST(EditFiles, NamesBeyondAsciiReachTheFilesUnchanged) {
+    ScopedTempDir dir;
+    const std::string folder =
+        "\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0 \xc3\xa4 \xe9\x96\xa2"; // Карта ä 関
+    const std::string home =
+        Utf8FromPath(dir.path()) + "/\xd0\x98\xd0\xbc\xd1\x8f \xc3\xbc"; // Имя ü
+    ScopedEnvironment state(kStateHomeVariable, home);
+    ASSERT_TRUE(MakeDirectories(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(folder)));
+    const LevelPaths paths = PathsForLevel(
+        folder + "/\xd0\xba\xd0\xbe\xd0\xbc\xd0\xbd\xd0\xb0\xd1\x82\xd0\xb0.txt", "assets");
+    const LevelDocument doc = RichDocument();
+    const SaveOutcome saved = SaveLevelPair(paths, doc, "", false, false);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(Exists(paths.txt) && Exists(paths.dat));
+    EXPECT_TRUE(PathExists(paths.txt) && PathExists(paths.dat));
+    EXPECT_FALSE(PathExists(folder + "/other.txt"));
+    EXPECT_NE(kNoFileTime, FileWriteTime(paths.dat));
+    EXPECT_NE("(no such file)", FileTimeText(paths.dat));
+    const std::string absolute = AbsolutePath(paths.txt);
+    EXPECT_TRUE(PathExists(absolute)) << absolute;
+    EXPECT_EQ(absolute.size() - paths.txt.size(), absolute.rfind(paths.txt)) << absolute;
+    Age(paths.txt, -60);
+    Age(paths.dat, -60);
+
+    LevelSession session;
+    session.Adopt(paths, ReadLevelPair(paths, paths.txt, OpenPick::Auto));
+    ASSERT_TRUE(SameDocument(doc, session.edit.doc()));
+    std::string error;
+    session.edit.SetTile(3, 3, 4);
+    ASSERT_TRUE(session.WriteRecoveryNow(error)) << error;
+    EXPECT_EQ(0u, session.recoveryPath().rfind(home + "/taruk/recovery/", 0));
+    EXPECT_TRUE(Exists(session.recoveryPath())) << session.recoveryPath();
+    const FoundRecovery found = FindRecovery(paths.txt, paths.dat);
+    ASSERT_TRUE(found.found);
+    EXPECT_TRUE(SameDocument(session.edit.doc(), found.doc));
+    ASSERT_TRUE(session.Save().ok);
+    EXPECT_FALSE(Exists(found.path));
+
+    LevelSession fresh;
+    fresh.StartNew();
+    fresh.edit.SetTile(6, 6, 2);
+    ASSERT_TRUE(fresh.WriteRecoveryNow(error)) << error;
+    const std::vector<FoundRecovery> untitled = FindUntitledRecoveries();
+    ASSERT_EQ(1u, untitled.size());
+    EXPECT_EQ(fresh.recoveryPath(), untitled[0].path);
+    EXPECT_TRUE(SameDocument(fresh.edit.doc(), untitled[0].doc));
+
+    ASSERT_TRUE(RememberRecentFile(paths.dat, error)) << error;
+    EXPECT_TRUE(Exists(home + "/taruk/recent"));
+    EXPECT_EQ(std::vector<std::string>{AbsolutePath(paths.dat)}, ReadRecentFiles());
+
+    // The settings folder, named by the user's roaming folder, likewise.
+    ScopedEnvironment config(kConfigHomeVariable, home + "/config");
+    EXPECT_EQ(home + "/config/taruk", EditorConfigDirectory());
+    ASSERT_TRUE(MakeDirectories(EditorConfigDirectory()));
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(home + "/config/taruk")));
 }
 
 TEST(EditModel, ATextFieldsEditIsOneStepThatAnyOtherEditEnds) {

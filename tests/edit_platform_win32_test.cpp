@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The editor's Windows parts: the play-test's temporary folders, the play-test started by
-// a path with blanks and non-ASCII letters and its exit code collected, and the job that
+// The editor's Windows parts: the live view's block, open to this user alone and still
+// answered by the viewer, the play-test's temporary folders, the play-test started by a
+// path with blanks and non-ASCII letters and its exit code collected, and the job that
 // takes the live view's program with the editor while the play-test stays out of it.
 // Built into the Windows tests only.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/preview_session.h"
 #include "edit/platform/edit_platform.h"
 #include "engine/fixed.h"
 #include "platform/platform.h"
@@ -129,6 +136,72 @@ TEST(EditPlatformWin32, TheLiveViewsProgramIsInTheEditorsJobAndThePlayTestIsNot)
     EXPECT_FALSE(InJob(static_cast<HANDLE>(playTest.process)));
     KillChild(preview);
     KillChild(playTest);
+}
+
+// The account this process runs as, from its token (the buffer holds the SID).
+std::vector<uint64_t> CurrentUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<uint64_t> user((size + 7) / 8);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+    CloseHandle(token);
+    return user;
+}
+
+// The block is read back by its name, as another process would reach it: its access
+// list has exactly one entry, allowing this user to read and write it, and none is
+// inherited. The viewer (the same user) still opens it and answers a request on it.
+TEST(EditPlatformWin32, ThePreviewBlockAdmitsThisUserAloneAndTheViewerAnswersOnIt) {
+    const std::vector<uint64_t> user = CurrentUser();
+    ASSERT_FALSE(user.empty());
+    const PSID userSid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+    PreviewSession session;
+    std::string error;
+    ASSERT_TRUE(session.Create(error, CreatePreviewBlock)) << error;
+
+    HANDLE named = OpenFileMappingW(READ_CONTROL, FALSE, Wide(session.name()).c_str());
+    ASSERT_NE(nullptr, named) << GetLastError();
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              GetSecurityInfo(named, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor));
+    CloseHandle(named);
+    ASSERT_NE(nullptr, dacl);
+    ACL_SIZE_INFORMATION sizes{};
+    ASSERT_TRUE(GetAclInformation(dacl, &sizes, sizeof sizes, AclSizeInformation));
+    EXPECT_EQ(1u, sizes.AceCount);
+    for (DWORD i = 0; i < sizes.AceCount; ++i) {
+        void* entry = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &entry));
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, allowed->Header.AceType);
+        EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart), userSid));
+        // Stored as asked (GENERIC_ALL) or mapped to the section's own rights.
+        const DWORD mask = allowed->Mask;
+        EXPECT_TRUE((mask & GENERIC_ALL) != 0 || (mask & (SECTION_MAP_READ | SECTION_MAP_WRITE)) ==
+                                                     (SECTION_MAP_READ | SECTION_MAP_WRITE))
+            << std::hex << mask;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_NE(0, control & SE_DACL_PROTECTED);
+    LocalFree(descriptor);
+
+    // A name taken already is refused as taken, so that the session tries another.
+    platform::SharedMemory second;
+    errno = 0;
+    EXPECT_FALSE(CreatePreviewBlock(session.name().c_str(), kPreviewBlockBytes, second));
+    EXPECT_EQ(EEXIST, errno);
+
+    ASSERT_TRUE(session.Start(ProgramBesideTool(), error)) << error;
+    session.Post();
+    EXPECT_EQ(WaitOutcome::Done, session.WaitForFrame(30000)) << session.EndDescription();
+    EXPECT_EQ(WaitOutcome::Done, session.Quit(10000));
+    EXPECT_EQ(0, session.exitCode()) << session.EndDescription();
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // missing or rejected destination warns, an arrival inside a wall is an error), and the
 // graph of a small world holding each kind of broken portal, as a model, as DOT and
 // through taruk-level graph.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,16 @@
 #include "common/level_warnings.h"
 #include "edit/model/level_checks.h"
 #include "level_fixture.h"
+#include "platform_support.h"
 
 namespace {
 
+#ifndef _WIN32 // for the tests that run taruk-level
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+#endif
 
 LevelDocument DocumentOf(const LevelFixture& level) {
     const std::vector<uint8_t> bytes = level.Bytes();
@@ -82,25 +87,19 @@ TEST(PortalDestinations, TheChecksJudgeEachDestinationWithTheGamesLoader) {
         std::string message;
     };
     const char* cannot = ", so stepping through shows \"Cannot load destination level\"";
+    const std::string wall = " is '1' (brick wall), where the game will not put the camera; "
+                             "arrive on '.' (empty), '6' (open door) or 'A' (portal)";
     const Expected expected[] = {
         {1, DiagnosticSeverity::Error,
-         std::string("portal 1: the arrival tile (0, 7) in assets/NEXT.DAT is '1' (brick wall), "
-                     "where the game will not put the camera; arrive on '.' (empty), '6' (open "
-                     "door) or 'A' (portal)") +
-             cannot},
+         "portal 1: the arrival tile (0, 7) in " + ShownPath("assets/NEXT.DAT") + wall + cannot},
         {2, DiagnosticSeverity::Warning,
-         std::string("portal 2: the game rejects assets/broken.dat: header: the file has 5 bytes, "
-                     "fewer than the 38 of a header") +
-             cannot},
+         "portal 2: the game rejects " + ShownPath("assets/broken.dat") +
+             ": header: the file has 5 bytes, fewer than the 38 of a header" + cannot},
         {3, DiagnosticSeverity::Warning,
-         std::string("portal 3: the destination assets/gone.dat is not there (looked up ignoring "
-                     "letter case)") +
-             cannot},
+         "portal 3: the destination " + ShownPath("assets/gone.dat") +
+             " is not there (looked up ignoring letter case)" + cannot},
         {4, DiagnosticSeverity::Error,
-         std::string("portal 4: the arrival tile (31, 3) in assets/self.dat is '1' (brick wall), "
-                     "where the game will not put the camera; arrive on '.' (empty), '6' (open "
-                     "door) or 'A' (portal)") +
-             cannot},
+         "portal 4: the arrival tile (31, 3) in " + ShownPath("assets/self.dat") + wall + cannot},
     };
     ASSERT_EQ(std::size(expected), list.size());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -237,6 +236,7 @@ TEST(LevelGraph, EachKindOfBrokenPortalWithItsReason) {
     EXPECT_EQ("is not a directory", error);
 }
 
+#ifndef _WIN32 // Windows allows neither a quote nor a backslash in a file name
 TEST(LevelGraph, NamesInTheGraphAreEscapedForDot) {
     ScopedTempDir dir;
     LevelFixture quoted;
@@ -248,6 +248,7 @@ TEST(LevelGraph, NamesInTheGraphAreEscapedForDot) {
     const std::string dot = LevelGraphDot(graph);
     EXPECT_NE(std::string::npos, dot.find("\"say \\\"hi\\\\\\\".dat\" -> \"x.dat\"")) << dot;
 }
+#endif
 
 #ifndef _WIN32
 TEST(LevelGraph, TheCommandPrintsDotWritesSvgAndFailsOnBrokenPortals) {

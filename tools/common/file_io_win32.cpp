@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The tools' file layer on Windows, on the program's own win32 file layer: reading through
 // platform::FileOpenRead (regular files only), whole files written through
-// platform::FileReplace (a temporary file moved over the target). A batch holds its files
-// until Commit, writes them one by one and removes the new ones again when one fails.
+// platform::FileReplace (a temporary file moved over the target). A batch writes each
+// file under its temporary name as it is added, so that a full disk stops it before any
+// target changes, and gives them their names at Commit.
 // Before each write, what writers that were killed left beside the target is removed.
 // Paths are UTF-8, handed to the system's wide calls; errors are in the system's words.
 
@@ -16,6 +17,7 @@
 #include "common/file_io.h"
 #include "common/temporary_name.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_file_replace.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
@@ -175,9 +177,9 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes,
 
 struct FileBatch::Pending {
     std::string path;
-    std::vector<uint8_t> bytes;
-    bool existed = false;
-    bool written = false;
+    taruk_win32::PreparedFile prepared;
+    bool existed = false; // the target was there before: a rollback cannot bring it back
+    bool committed = false;
 };
 
 FileBatch::FileBatch() = default;
@@ -187,11 +189,13 @@ FileBatch::~FileBatch() {
 }
 
 void FileBatch::Abandon() {
+    for (const auto& p : pending_) taruk_win32::AbandonReplacement(p->prepared);
     pending_.clear();
 }
 
 bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string& error) {
+    RemoveStaleTemporaries(path);
     if (IsDirectory(path)) {
         error = "is a directory, not a file; it is left as it is";
         Abandon();
@@ -199,26 +203,36 @@ bool FileBatch::Add(const std::string& path, const std::vector<uint8_t>& bytes,
     }
     auto p = std::make_unique<Pending>();
     p->path = path;
-    p->bytes = bytes;
-    p->existed = GetFileAttributesW(taruk_win32::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring local = taruk_win32::LocalPath(path.c_str());
+    p->existed = GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const uint32_t code =
+        taruk_win32::PrepareReplacement(local, bytes.data(), bytes.size(), nullptr, 0, p->prepared);
+    if (code != ERROR_SUCCESS) {
+        taruk_win32::NoteFileError(code);
+        error = std::string("cannot be written: ") + platform::FileErrorText();
+        Abandon();
+        return false;
+    }
     pending_.push_back(std::move(p));
     return true;
 }
 
 bool FileBatch::Commit(std::string& failedPath, std::string& error) {
     for (const auto& p : pending_) {
-        if (!WriteWholeFile(p->path, p->bytes, error)) {
+        const uint32_t code = taruk_win32::CommitReplacement(p->prepared);
+        if (code != ERROR_SUCCESS) {
+            taruk_win32::NoteFileError(code);
             failedPath = p->path;
+            error = std::string("cannot be written: ") + platform::FileErrorText();
             for (const auto& done : pending_) {
-                if (done->written && !done->existed)
-                    DeleteFileW(taruk_win32::Wide(done->path).c_str());
+                if (done->committed && !done->existed) DeleteFileW(done->prepared.target.c_str());
             }
             Abandon();
             return false;
         }
-        p->written = true;
+        p->committed = true;
     }
-    Abandon();
+    Abandon(); // nothing left pending: only frees
     return true;
 }
 

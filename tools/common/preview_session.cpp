@@ -33,14 +33,14 @@ PreviewSession::~PreviewSession() {
     RemoveName();
 }
 
-bool PreviewSession::Create(std::string& error) {
+bool PreviewSession::Create(std::string& error, BlockMaker make) {
     uint64_t salt = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = "/";
         name += kPreviewBlockPrefix;
         name += std::to_string(CurrentProcessId()) + "-" +
                 std::to_string((salt + static_cast<uint64_t>(attempt)) % 1000000u);
-        if (platform::SharedMemoryCreate(name.c_str(), kPreviewBlockBytes, memory_)) {
+        if (make(name.c_str(), kPreviewBlockBytes, memory_)) {
             name_ = name;
             nameRemoved_ = false;
             uint8_t* b = memory_.base;

@@ -29,9 +29,13 @@ public:
     PreviewSession& operator=(const PreviewSession&) = delete;
     ~PreviewSession(); // stops a child still running, unmaps, removes the name
 
+    // How a block is made: platform::SharedMemoryCreate's contract (false with errno
+    // EEXIST when the name is taken, so the next name is tried).
+    using BlockMaker = bool (*)(const char* name, size_t bytes, platform::SharedMemory& out);
+
     // Creates the block under a new name, mode 0600, with magic, version and this
-    // process's id in the header.
-    bool Create(std::string& error);
+    // process's id in the header; `make` may give it a stricter owner than the default.
+    bool Create(std::string& error, BlockMaker make = platform::SharedMemoryCreate);
     // Starts `program --preview:NAME`.
     bool Start(const std::string& program, std::string& error);
 

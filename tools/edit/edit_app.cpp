@@ -3,6 +3,7 @@
 // the camera while its keys are held, run the checks after every change, and draw the
 // interface only when something changed.
 #include "edit_app.h"
+#include "edit_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,10 +366,9 @@ bool EditApp::Frame() {
         const bool held = DrawSplitters(layout_, panelSizes_);
         if (splitterHeld_ && !held) {
             // Kept at once: the editor may draw nothing for a long while after.
-            ImGui::MarkIniSettingsDirty();
-            if (ImGui::GetIO().IniFilename != nullptr) {
-                ImGui::SaveIniSettingsToDisk(ImGui::GetIO().IniFilename);
-            }
+            SaveEditorSettings(true);
+        } else {
+            SaveEditorSettings(false); // whatever ImGui's own timer has marked to keep
         }
         splitterHeld_ = held;
         DrawHelp();

@@ -15,6 +15,7 @@
 #include "common/printable.h"
 #include "common/stale_blocks.h"
 #include "edit_app.h"
+#include "edit_settings.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
@@ -83,6 +84,7 @@ std::string ProgramBeside() {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseStartingConsole(); // for a batch run's messages, the usage and the version
     std::string level, script;
     bool batch = false;
     for (int i = 1; i < argc; ++i) {
@@ -156,11 +158,7 @@ int main(int argc, char** argv) {
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    // The panels' sizes are remembered per user; without a place for them, not at all.
-    static std::string iniPath;
-    const std::string configDir = EditorConfigDirectory();
-    if (!configDir.empty() && MakeDirectories(configDir)) iniPath = configDir + "/edit.ini";
-    ImGui::GetIO().IniFilename = iniPath.empty() ? nullptr : iniPath.c_str();
+    ImGui::GetIO().IniFilename = nullptr; // edit.ini is read once the app is there
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(renderer);
@@ -176,6 +174,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         EditApp app(window, renderer, ProgramBeside());
+        // The panels' sizes are remembered per user; without a place for them, not at all.
+        LoadEditorSettings();
         app.OpenArgument(level);
         for (;;) {
             SDL_Event event;
@@ -192,8 +192,7 @@ int main(int argc, char** argv) {
         }
         // The panels' sizes the layout settings write live in the app: save them while it
         // is still there, and leave nothing for the context's own save at shutdown.
-        if (io.IniFilename != nullptr) ImGui::SaveIniSettingsToDisk(io.IniFilename);
-        io.IniFilename = nullptr;
+        SaveEditorSettings(true);
     }
 
     ImGui_ImplSDLRenderer_Shutdown();

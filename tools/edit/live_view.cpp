@@ -9,6 +9,7 @@
 
 #include "common/preview_session.h"
 #include "engine/fixed.h"
+#include "platform/edit_platform.h"
 #include "preview/preview_block.h"
 #include "render/frame.h"
 
@@ -52,7 +53,7 @@ void LiveView::Start() {
     textureRevision_ = kGeneratedRevision; // a new program has only its own pictures
     texturesDirty_ = !textures_.empty();
     std::string error;
-    if (!session_->Create(error)) {
+    if (!session_->Create(error, CreatePreviewBlock)) {
         status_ = Status::Failed;
         statusText_ = error;
         session_.reset();

@@ -1,29 +1,70 @@
 // SPDX-License-Identifier: MIT
-// The model's questions to the system, answered through std::filesystem and getenv.
+// The model's questions to the system, answered through std::filesystem and the
+// environment. Paths are UTF-8 strings and become filesystem paths through char8_t, so
+// that on Windows a name is never read in the ANSI code page.
 #include "edit_paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "common/utf8_path.h"
+
 namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+// A variable of the process's environment in UTF-8, read through the wide API: the C
+// runtime's copy is in the ANSI code page, which loses the letters of most user names.
+std::string Environment(const wchar_t* name) {
+    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return std::string();
+    std::wstring value(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, value.data(), n);
+    if (got == 0 || got >= n) return std::string();
+    value.resize(got);
+    return Utf8FromPath(fs::path(value));
+}
+#endif
+
+} // namespace
 
 bool PathExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(fs::path(path), ec);
+    return !path.empty() && fs::exists(PathFromUtf8(path), ec);
 }
 
 int64_t FileWriteTime(const std::string& path) {
+#ifdef _WIN32
+    // The C runtime's stat, under std::filesystem here, keeps whole seconds: a level file
+    // and the source saved after it in the same second would seem as old as each other.
+    // The system keeps 100 ns steps since 1601; counted from 1970 they fit in nanoseconds.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() ||
+        !GetFileAttributesExW(PathFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+        return kNoFileTime;
+    }
+    constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+    const uint64_t ticks =
+        (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return (static_cast<int64_t>(ticks) - kTicksFrom1601To1970) * 100;
+#else
     std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(fs::path(path), ec);
+    const fs::file_time_type t = fs::last_write_time(PathFromUtf8(path), ec);
     if (ec) return kNoFileTime;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+#endif
 }
 
 std::string FileTimeText(const std::string& path) {
     std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(fs::path(path), ec);
+    const fs::file_time_type t = fs::last_write_time(PathFromUtf8(path), ec);
     if (ec) return "(no such file)";
     // The file clock's epoch is the library's own: carried over by the distance to now.
     const auto system = std::chrono::system_clock::now() +
@@ -39,26 +80,26 @@ std::string FileTimeText(const std::string& path) {
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    const fs::path absolute = fs::absolute(PathFromUtf8(path), ec);
     if (ec) return path;
-    return absolute.lexically_normal().generic_string();
+    const std::u8string text = absolute.lexically_normal().generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool RemoveFile(const std::string& path) {
     std::error_code ec;
-    return fs::remove(fs::path(path), ec);
+    return fs::remove(PathFromUtf8(path), ec);
 }
 
 bool MakeDirectories(const std::string& path) {
     std::error_code ec;
-    fs::create_directories(fs::path(path), ec);
-    return fs::is_directory(fs::path(path), ec);
+    fs::create_directories(PathFromUtf8(path), ec);
+    return fs::is_directory(PathFromUtf8(path), ec);
 }
 
 std::string StateDirectory() {
 #ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return local != nullptr ? std::string(local) : std::string();
+    return Environment(L"LOCALAPPDATA");
 #else
     // The base directory rules: a relative XDG_STATE_HOME is to be ignored.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -76,8 +117,8 @@ std::string EditorStateDirectory() {
 
 std::string EditorConfigDirectory() {
 #ifdef _WIN32
-    const char* app = std::getenv("APPDATA");
-    return app != nullptr && app[0] != 0 ? std::string(app) + "/taruk" : std::string();
+    const std::string app = Environment(L"APPDATA");
+    return app.empty() ? app : app + "/taruk";
 #else
     // The same rule as for the state: a relative XDG_CONFIG_HOME is ignored.
     const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -11,6 +11,7 @@
 
 #include "common/file_io.h"
 #include "common/level_text.h"
+#include "common/utf8_path.h"
 #include "edit_paths.h"
 
 namespace {
@@ -99,11 +100,15 @@ std::vector<FoundRecovery> FindUntitledRecoveries() {
     const std::string dir = EditorStateDirectory();
     if (dir.empty()) return out;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir + "/recovery", ec)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(PathFromUtf8(dir + "/recovery"), ec)) {
+        const std::string name = Utf8FromPath(entry.path().filename());
         if (name.rfind(kUntitledPrefix, 0) != 0) continue;
         FoundRecovery r;
-        r.path = entry.path().generic_string();
+        // Spelt as NewUntitledRecoveryPath spells it, so the two name the file alike.
+        r.path = dir;
+        r.path += "/recovery/";
+        r.path += name;
         std::string text, error;
         if (!ReadText(r.path, text) || !ParseLevelText(text, r.doc, error)) continue;
         r.found = true;

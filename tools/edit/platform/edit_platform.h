@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
-// What taruk-edit asks of the operating system beyond SDL: the play-test's temporary
-// directory and process, the tie between the editor and the programs it starts, and the
-// font files it may find. edit_platform_posix.cpp and edit_platform_win32.cpp hold the
-// two forms; CMake builds the one of the system.
+// What taruk-edit asks of the operating system beyond SDL: the live view's shared block,
+// the play-test's temporary directory and process, the tie between the editor and the
+// programs it starts, the console of a batch run, and the font files it may find.
+// edit_platform_posix.cpp and edit_platform_win32.cpp hold the two forms; CMake builds the one of
+// the system.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "common/child_process.h"
+#include "platform/platform.h"
+
+// Creates the live view's preview block (platform::SharedMemoryCreate's contract) so that
+// only this user may open it: on POSIX the mode 0600 of every block; on Windows a mapping
+// whose access list names this user's account alone, where the default one also lets in
+// the system and the administrators.
+bool CreatePreviewBlock(const char* name, size_t bytes, platform::SharedMemory& out);
 
 // Makes a fresh directory only this user may enter, for the play-test's copy of the level.
 bool MakePlayTestDirectory(std::string& dir, std::string& error);
@@ -22,5 +30,9 @@ bool StartPlayTest(const std::string& program, const std::string& level, ChildPr
 // even when it is killed; the play-test alone is exempt. On Windows a job object does it;
 // on POSIX there is nothing to do: the live view's program watches the editor's process.
 void TieChildrenToEditor();
+// A batch run's messages go to the console it was started from: a program built for the
+// window system has no standard streams there of its own. Nothing changes for streams
+// that go somewhere already (redirected, or a POSIX terminal).
+void UseStartingConsole();
 // The fonts tried in turn for the editor's text (they cover Latin-1 and Cyrillic).
 std::vector<std::string> EditorFontFiles();
