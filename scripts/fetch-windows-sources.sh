@@ -75,10 +75,27 @@ imgui_dir=$(source_dir imgui "$imgui_version")
 manifest=$deps/windows-sources.cmake
 
 # The manifest is written last, after both unpacks succeeded, so its versions tell
-# whether the sources present are the ones wanted.
+# whether the sources present are the ones wanted. Its paths are written anew when the
+# checkout has moved (a copied or renamed folder), without fetching again.
+write_manifest() {
+    cat >"$manifest.tmp" <<EOF
+# Written by scripts/fetch-windows-sources.sh: the Debian sources unpacked here.
+set(TARUK_WIN_SDL2_VERSION "$sdl2_version")
+set(TARUK_WIN_SDL2_SOURCE "$sdl2_dir")
+set(TARUK_WIN_IMGUI_VERSION "$imgui_version")
+set(TARUK_WIN_IMGUI_SOURCE "$imgui_dir")
+EOF
+    if cmp -s "$manifest.tmp" "$manifest"; then
+        rm -f "$manifest.tmp"
+    else
+        mv "$manifest.tmp" "$manifest"
+        echo "wrote $manifest"
+    fi
+}
 if [ -f "$manifest" ] && grep -qxF "set(TARUK_WIN_SDL2_VERSION \"$sdl2_version\")" "$manifest" &&
     grep -qxF "set(TARUK_WIN_IMGUI_VERSION \"$imgui_version\")" "$manifest" &&
     [ -d "$sdl2_dir" ] && [ -d "$imgui_dir" ]; then
+    write_manifest
     echo "SDL2 $sdl2_version and Dear ImGui $imgui_version already in $deps/src"
     exit 0
 fi
@@ -138,12 +155,4 @@ rm -rf "$sdl2_dir.partial" "$imgui_dir.partial"
 fetch libsdl2 "$sdl2_version" "$sdl2_dir"
 fetch imgui "$imgui_version" "$imgui_dir"
 
-cat >"$manifest.tmp" <<EOF
-# Written by scripts/fetch-windows-sources.sh: the Debian sources unpacked here.
-set(TARUK_WIN_SDL2_VERSION "$sdl2_version")
-set(TARUK_WIN_SDL2_SOURCE "$sdl2_dir")
-set(TARUK_WIN_IMGUI_VERSION "$imgui_version")
-set(TARUK_WIN_IMGUI_SOURCE "$imgui_dir")
-EOF
-mv "$manifest.tmp" "$manifest"
-echo "wrote $manifest"
+write_manifest

@@ -72,4 +72,22 @@ if TARUK_APT_ETC=$work/empty bash "$source_dir/scripts/fetch-windows-sources.sh"
 fi
 grep -q "no package sources in $work/empty/sources.list" "$work/err" ||
     { echo "FAILED: $(cat "$work/err")"; exit 1; }
-echo "ok: one-line and deb822 sources made deb-src; no sources is an error"
+# Sources fetched before the checkout moved: the manifest is written with the new paths,
+# and nothing is fetched again (the run ends before it would need apt-get).
+mkdir -p "$work/old/src/libsdl2-2.26.5+dfsg" "$work/old/src/imgui-1.86+ds"
+cat >"$work/old/windows-sources.cmake" <<OLD
+set(TARUK_WIN_SDL2_VERSION "2.26.5+dfsg-1")
+set(TARUK_WIN_SDL2_SOURCE "$work/old/src/libsdl2-2.26.5+dfsg")
+set(TARUK_WIN_IMGUI_VERSION "1.86+ds-1")
+set(TARUK_WIN_IMGUI_SOURCE "$work/old/src/imgui-1.86+ds")
+OLD
+mv "$work/old" "$work/moved"
+bash "$source_dir/scripts/fetch-windows-sources.sh" "$work/moved" >"$work/out" 2>&1 ||
+    { echo "FAILED: $(cat "$work/out")"; exit 1; }
+grep -qxF "set(TARUK_WIN_SDL2_SOURCE \"$work/moved/src/libsdl2-2.26.5+dfsg\")" \
+    "$work/moved/windows-sources.cmake" &&
+    grep -qxF "set(TARUK_WIN_IMGUI_SOURCE \"$work/moved/src/imgui-1.86+ds\")" \
+        "$work/moved/windows-sources.cmake" ||
+    { echo "FAILED: the moved sources' manifest: $(cat "$work/moved/windows-sources.cmake")"; exit 1; }
+grep -q "already in" "$work/out" || { echo "FAILED: fetched again: $(cat "$work/out")"; exit 1; }
+echo "ok: one-line and deb822 sources made deb-src; no sources is an error; a moved checkout keeps its sources"
