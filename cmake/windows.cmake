@@ -125,7 +125,9 @@ if(TARUK_TESTS)
         # The level editor is built for Linux only, and so is its model's test.
         edit_model_test.cpp
         # The editor's stamps, and the destination checks beside the editor's live checks.
-        edit_stamp_test.cpp level_graph_test.cpp)
+        edit_stamp_test.cpp level_graph_test.cpp
+        # The editor's scene timeline.
+        edit_timeline_test.cpp)
     file(GLOB TARUK_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
     foreach(name ${TARUK_POSIX_ONLY_TESTS})
         list(REMOVE_ITEM TARUK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${name})

@@ -17,8 +17,9 @@ struct SceneView {
     std::string caption; // the caption's bytes in the font's code page, empty for none
     uint32_t fade = 0;   // 0..16
     uint32_t tick = 0;
-    std::string sound;   // the sound file last started, empty for none or stopped
-    int32_t portal = -1; // the portal record the scene ended through, -1 for none
+    std::string sound;      // the sound file last started, empty for none or stopped
+    int32_t portal = -1;    // the portal record the scene ended through, -1 for none
+    uint32_t eventsRun = 0; // events the scene has dispatched so far
 };
 
 class ScenePlayback {
@@ -28,6 +29,9 @@ public:
     // Puts the document's level in place, the camera on its start pose, and starts the
     // scene. The level must pass the game's checks; false when it has no scene.
     bool Start(const LevelDocument& doc);
+    // Start, then every tick up to and including `tick`, so that the view is the frame
+    // the viewer shows at that tick. False when the scene has ended by then.
+    bool StartAt(const LevelDocument& doc, uint32_t tick);
     // Runs one scene tick; false once the scene has ended.
     bool Step();
     void Stop();
