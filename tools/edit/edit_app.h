@@ -26,6 +26,7 @@
 #include "model/recovery_file.h"
 #include "model/scene_playback.h"
 #include "render/angle_tables.h"
+#include "scene_timeline.h"
 
 enum class Tool : uint8_t { Pencil, Rect, Line, Fill, Pick, Erase, Records, Sprite, Camera, Start };
 
@@ -245,4 +246,22 @@ public:
     bool pressPending_ = false;
     uint64_t pressCounter_ = 0; // SDL_GetPerformanceCounter() of the press
     uint64_t pressRevision_ = 0;
+
+    // The scene timeline under the scene table, the scene's camera path on the map and
+    // the 3D view at the timeline's cursor (scene_timeline.cpp).
+    void DrawSceneTimeline();
+    void DrawSceneMessages();     // scene_panel.cpp
+    float TimelineHeight() const; // the height it takes in the scene tab
+    void DrawTimelineButtons();   // at the right of the tab bar above it
+    void TimelineInput(bool pressed, bool active, int32_t under, int64_t mouseTick);
+    void TimelineWheel(ImVec2 origin, float visible);
+    void DrawScenePath(ImDrawList* draw, ImVec2 origin, float tile);
+    // The scene the 3D view shows (Play scene, or the timeline at its cursor); false when
+    // it shows the editor's camera. `overlay`: the bars and caption of a running scene.
+    bool SceneInView(SceneView& view, bool& overlay);
+    EditCamera ConePose(); // the camera the 3D view shows, for the map's view cone
+    void ShowCursorInView(uint32_t tick);
+    void PlayFromCursor();
+    const SceneRun& TimelineRun();
+    TimelineState timeline_;
 };
