@@ -118,6 +118,11 @@ void EditApp::DrawHelp() {
             ImGui::TextWrapped(
                 "With autoplay the scene starts when the level is entered, and Tab skips "
                 "it. Play scene runs it here with the viewer's own scene code.");
+            ImGui::TextWrapped(
+                "The timeline under the event table shows every event at its tick. Click or "
+                "drag on its ruler: the 3D view shows the scene at that tick as the viewer "
+                "would. Drag an event to change its tick; the events stay in tick order and "
+                "none passes the end. The wheel zooms the ruler, Shift+wheel scrolls it.");
         }
         ImGui::End();
     }

@@ -209,11 +209,14 @@ std::vector<EventBox> LayOutEvents(const LevelDocument& d, ImVec2 origin, float 
     return boxes;
 }
 
+// The narrow marks first, so that the labels stay readable over them.
 void DrawEvents(ImDrawList* draw, const LevelDocument& d, const SceneRun& run,
                 const std::vector<EventBox>& boxes, float ppt, ImVec2 origin, int32_t selected) {
-    for (size_t k = 0; k < boxes.size(); ++k) {
-        const SceneEvent& e = d.events[k];
+    for (size_t i = 0; i < boxes.size() * 2; ++i) {
+        const size_t k = i % boxes.size();
         const EventBox& box = boxes[k];
+        if (box.label.empty() != (i < boxes.size())) continue;
+        const SceneEvent& e = d.events[k];
         const int64_t ranAt = k < run.eventTicks.size() ? run.eventTicks[k] : -1;
         const ImU32 colour = OpColour(e.opcode);
         const float mid = (box.a.y + box.b.y) / 2;
@@ -444,12 +447,13 @@ void EditApp::DrawSceneTimeline() {
 
     const ImGuiIO& io = ImGui::GetIO();
     const ImVec2 mouse = io.MousePos;
+    // The event under the mouse, a label before a narrow mark as they are drawn.
     int32_t under = -1;
-    for (size_t k = boxes.size(); k-- > 0;) {
-        if (mouse.x >= boxes[k].a.x && mouse.x < boxes[k].b.x && mouse.y >= boxes[k].a.y &&
-            mouse.y < boxes[k].b.y) {
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const EventBox& b = boxes[k];
+        if (mouse.x >= b.a.x && mouse.x < b.b.x && mouse.y >= b.a.y && mouse.y < b.b.y &&
+            (under < 0 || (!b.label.empty() && boxes[static_cast<size_t>(under)].label.empty()))) {
             under = static_cast<int32_t>(k);
-            break;
         }
     }
     const auto mouseTick = static_cast<int64_t>(std::lround((mouse.x - origin.x) / ppt));
