@@ -524,22 +524,23 @@ void EditApp::TimelineInput(bool pressed, bool active, int32_t under, int64_t mo
         const int64_t to =
             t.dragFromTick +
             static_cast<int64_t>(std::lround((io.MousePos.x - t.dragFromX) / t.pixelsPerTick));
+        // An event taken away meanwhile (Delete) ends the drag; its step stays open
+        // until the button is let go.
         t.dragEvent = MoveEventToTick(edit_, t.dragEvent, to);
-        if (t.dragEvent >= 0) Select({EditTarget::Event, t.dragEvent}, false);
-        const SceneEvent& e = edit_.doc().events[static_cast<size_t>(std::max(0, t.dragEvent))];
-        ImGui::SetTooltip("tick %u", e.tick);
+        if (t.dragEvent >= 0) {
+            Select({EditTarget::Event, t.dragEvent}, false);
+            ImGui::SetTooltip("tick %u", edit_.doc().events[static_cast<size_t>(t.dragEvent)].tick);
+        }
     } else if (t.cursorHeld && down) {
         ShowCursorInView(static_cast<uint32_t>(tick));
     }
     if (!down) {
-        if (t.dragEvent >= 0) {
-            if (t.dragMoved) {
-                edit_.EndGesture();
-                Select({EditTarget::Event, t.dragEvent});
-            }
-            t.dragEvent = -1;
-            t.dragMoved = false;
+        if (t.dragMoved) {
+            edit_.EndGesture();
+            if (t.dragEvent >= 0) Select({EditTarget::Event, t.dragEvent});
         }
+        t.dragEvent = -1;
+        t.dragMoved = false;
         t.cursorHeld = false;
     }
 }
