@@ -30,6 +30,7 @@ constexpr float kScrollbarSize = 10;
 constexpr float kNarrowMark = 6;            // an event without room for its label
 constexpr float kMinPixelsPerTick = 0.004f; // 65535 ticks in about 260 pixels
 constexpr float kMaxPixelsPerTick = 24;
+constexpr float kMaxRulerWidth = 4e6f; // pixels: floats stay exact to the pixel
 constexpr float kZoomStep = 1.25f;
 constexpr float kMajorSpacing = 70;                       // pixels between numbered marks at least
 constexpr auto kPlayTick = std::chrono::milliseconds(16); // one viewer frame
@@ -223,7 +224,12 @@ void DrawEvents(ImDrawList* draw, const LevelDocument& d, const SceneRun& run,
         // Held back by a wait: a line on to where it runs.
         if (ranAt > e.tick) {
             const float xr = origin.x + static_cast<float>(ranAt) * ppt;
-            for (float x = box.b.x; x < xr; x += 6) {
+            // Only the visible part: a long wait at a close zoom spans millions of pixels.
+            const float from = std::max(box.b.x, draw->GetClipRectMin().x);
+            const float to = std::min(xr, draw->GetClipRectMax().x);
+            const int dots = from < to ? static_cast<int>((to - from) / 6) + 1 : 0;
+            for (int dot = 0; dot < dots; ++dot) {
+                const float x = from + static_cast<float>(dot) * 6;
                 draw->AddLine({x, mid}, {std::min(x + 3, xr), mid}, colour);
             }
             draw->AddCircle({xr, mid}, 4, colour, 0, 1.5f);
@@ -266,7 +272,10 @@ ImVec2 Direction(int32_t angle) {
 void DashedLine(ImDrawList* draw, ImVec2 a, ImVec2 b, ImU32 colour, float thickness) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length = std::sqrt(dx * dx + dy * dy);
-    for (float s = 0; s < length; s += 8) {
+    if (length < 1) return;
+    const int dashes = static_cast<int>(length / 8) + 1;
+    for (int i = 0; i < dashes; ++i) {
+        const float s = static_cast<float>(i) * 8;
         const float e = std::min(s + 4, length);
         draw->AddLine({a.x + dx * s / length, a.y + dy * s / length},
                       {a.x + dx * e / length, a.y + dy * e / length}, colour, thickness);
@@ -415,11 +424,14 @@ void EditApp::DrawSceneTimeline() {
                       ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const float visible = ImGui::GetContentRegionAvail().x;
     const uint32_t span = RulerSpan(d, run, t.cursor);
+    const float closest =
+        std::clamp(kMaxRulerWidth / static_cast<float>(span), kMinPixelsPerTick, kMaxPixelsPerTick);
     if (t.pixelsPerTick <= 0) {
         t.pixelsPerTick =
-            std::clamp(visible / static_cast<float>(span), kMinPixelsPerTick, kMaxPixelsPerTick);
+            std::clamp(visible / static_cast<float>(span), kMinPixelsPerTick, closest);
         ImGui::SetScrollX(0);
     }
+    t.pixelsPerTick = std::min(t.pixelsPerTick, closest);
     const float ppt = t.pixelsPerTick;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(visible, static_cast<float>(span) * ppt);
