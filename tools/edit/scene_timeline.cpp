@@ -388,7 +388,9 @@ void EditApp::DrawTimelineButtons() {
                "The scene's camera moves on the map, each with the pose it ends in")) {
         t.showPath = !t.showPath;
     }
-    if (button("Fit", "The whole scene in the ruler")) t.pixelsPerTick = 0;
+    if (button("Fit", "The whole scene in the ruler, as the panel and the scene change")) {
+        t.fitted = true;
+    }
 }
 
 // The ruler's lanes, a scrollbar and the child's frame.
@@ -426,7 +428,9 @@ void EditApp::DrawSceneTimeline() {
     const uint32_t span = RulerSpan(d, run, t.cursor);
     const float closest =
         std::clamp(kMaxRulerWidth / static_cast<float>(span), kMinPixelsPerTick, kMaxPixelsPerTick);
-    if (t.pixelsPerTick <= 0) {
+    // Fitted, the ruler follows the panel's width and the scene's length, but holds still
+    // under an event being dragged.
+    if (t.fitted && t.dragEvent < 0) {
         t.pixelsPerTick =
             std::clamp(visible / static_cast<float>(span), kMinPixelsPerTick, closest);
         ImGui::SetScrollX(0);
@@ -574,6 +578,7 @@ void EditApp::TimelineWheel(ImVec2 origin, float visible) {
     const float mouseInView =
         io.MousePos.x - ImGui::GetWindowPos().x - ImGui::GetStyle().WindowPadding.x;
     t.pixelsPerTick = after;
+    t.fitted = false;
     ImGui::SetScrollX(std::max(0.0f, tickUnder * after - mouseInView));
 }
 

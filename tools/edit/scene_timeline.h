@@ -9,7 +9,8 @@
 
 struct TimelineState {
     uint32_t cursor = 0;     // the tick the cursor stands on
-    float pixelsPerTick = 0; // 0 until the first look fits the scene into the ruler
+    float pixelsPerTick = 1; // the ruler's zoom
+    bool fitted = true;      // it shows the whole scene until the wheel zooms
     bool inView = false;     // the 3D view shows the scene at the cursor
     int32_t viewCameraX = 0; // the editor's camera when it did: a move of the camera
     int32_t viewCameraY = 0; // gives the 3D view back to it
