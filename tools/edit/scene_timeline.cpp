@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "edit_app.h"
-#include "imgui_internal.h"
 #include "model/caption_text.h"
 #include "panel_widgets.h"
 #include "world/scene_script.h"
