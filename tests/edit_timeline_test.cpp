@@ -133,6 +133,10 @@ TEST(EditTimeline, TheFrameAtATickFollowsEditsAndSteppingOnIsCheap) {
     EXPECT_EQ(before + 10, timeline.steps()) << "moving forward steps on from the last tick";
     timeline.At(d, 60);
     EXPECT_EQ(before + 10, timeline.steps()) << "the same tick again costs nothing";
+    d.tiles[TileIndex(9, 9)] = 1;
+    d.sprites.push_back(FixtureSprite(300, 300, 10));
+    timeline.At(d, 60);
+    EXPECT_EQ(before + 10, timeline.steps()) << "an edit the scene does not read keeps the run";
 
     // A changed scene, or a message, is run again from its start.
     d.events[0].p1 = 800;

@@ -284,12 +284,17 @@ void DashedLine(ImDrawList* draw, ImVec2 a, ImVec2 b, ImU32 colour, float thickn
 
 } // namespace
 
+// Run again only when the scene changed, not on every edit of the map.
 const SceneRun& EditApp::TimelineRun() {
-    if (timeline_.runRevision != edit_.revision()) {
-        timeline_.runRevision = edit_.revision();
-        timeline_.run = RunWholeScene(edit_.doc());
+    TimelineState& t = timeline_;
+    if (t.runRevision == edit_.revision()) return t.run;
+    t.runRevision = edit_.revision();
+    if (!t.runValid || !SameScene(t.runOf, edit_.doc())) {
+        t.runOf = SceneInput(edit_.doc());
+        t.runValid = true;
+        t.run = RunWholeScene(edit_.doc());
     }
-    return timeline_.run;
+    return t.run;
 }
 
 bool EditApp::SceneInView(SceneView& view, bool& overlay) {

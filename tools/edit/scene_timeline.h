@@ -15,15 +15,17 @@ struct TimelineState {
     int32_t viewCameraX = 0; // the editor's camera when it did: a move of the camera
     int32_t viewCameraY = 0; // gives the 3D view back to it
     int32_t viewCameraAngle = 0;
-    bool showPath = true;     // the camera path on the map, while the scene tab is open
-    int shownFrame = -100;    // the ImGui frame that last drew the scene tab
-    bool cursorHeld = false;  // the cursor follows the mouse
-    bool followPlay = false;  // keep the playing tick in sight
-    int32_t dragEvent = -1;   // the event pressed on, by its index now
-    int64_t dragFromTick = 0; // its tick when pressed
-    float dragFromX = 0;      // the mouse then
-    bool dragMoved = false;   // the press became a drag (one undo step)
-    uint64_t runRevision = ~0ull;
-    SceneRun run;         // of the document at runRevision
+    bool showPath = true;         // the camera path on the map, while the timeline shows
+    int shownFrame = -100;        // the ImGui frame that last drew the timeline
+    bool cursorHeld = false;      // the cursor follows the mouse
+    bool followPlay = false;      // keep the playing tick in sight
+    int32_t dragEvent = -1;       // the event pressed on, by its index now
+    int64_t dragFromTick = 0;     // its tick when pressed
+    float dragFromX = 0;          // the mouse then
+    bool dragMoved = false;       // the press became a drag (one undo step)
+    uint64_t runRevision = ~0ull; // the document last looked at
+    LevelDocument runOf;          // the scene of `run`
+    bool runValid = false;
+    SceneRun run;
     SceneTimeline frames; // the frame at the cursor, kept between looks
 };

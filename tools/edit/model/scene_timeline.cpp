@@ -139,24 +139,29 @@ SceneRun RunWholeScene(const LevelDocument& doc) {
     return run;
 }
 
-bool SceneTimeline::SameScene(const LevelDocument& doc) const {
-    const LevelDocument& s = scene_;
-    return (s.version >= kLevelSceneVersion) == (doc.version >= kLevelSceneVersion) &&
-           s.startX == doc.startX && s.startY == doc.startY && s.startAngle == doc.startAngle &&
-           s.events.size() == doc.events.size() && s.messages.size() == doc.messages.size() &&
-           SameBytes(s.events.data(), doc.events.data(), doc.events.size() * sizeof(SceneEvent)) &&
-           SameBytes(s.messages.data(), doc.messages.data(),
-                     doc.messages.size() * sizeof(SceneMessage));
+LevelDocument SceneInput(const LevelDocument& doc) {
+    LevelDocument s;
+    s.version = doc.version;
+    s.startX = doc.startX;
+    s.startY = doc.startY;
+    s.startAngle = doc.startAngle;
+    s.events = doc.events;
+    s.messages = doc.messages;
+    return s;
+}
+
+bool SameScene(const LevelDocument& a, const LevelDocument& b) {
+    return (a.version >= kLevelSceneVersion) == (b.version >= kLevelSceneVersion) &&
+           a.startX == b.startX && a.startY == b.startY && a.startAngle == b.startAngle &&
+           a.events.size() == b.events.size() && a.messages.size() == b.messages.size() &&
+           SameBytes(a.events.data(), b.events.data(), a.events.size() * sizeof(SceneEvent)) &&
+           SameBytes(a.messages.data(), b.messages.data(),
+                     a.messages.size() * sizeof(SceneMessage));
 }
 
 const SceneFrame& SceneTimeline::At(const LevelDocument& doc, uint32_t tick) {
-    if (!valid_ || !SameScene(doc) || static_cast<int64_t>(tick) < shown_) {
-        scene_.version = doc.version;
-        scene_.startX = doc.startX;
-        scene_.startY = doc.startY;
-        scene_.startAngle = doc.startAngle;
-        scene_.events = doc.events;
-        scene_.messages = doc.messages;
+    if (!valid_ || !SameScene(scene_, doc) || static_cast<int64_t>(tick) < shown_) {
+        scene_ = SceneInput(doc);
         valid_ = true;
         shown_ = -1;
         ended_ = !player_.Start(doc);

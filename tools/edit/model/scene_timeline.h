@@ -38,6 +38,11 @@ struct SceneRun {
     std::vector<CameraMove> moves;
 };
 
+// What of a level the scene player reads (the version, the start pose, the events and
+// the messages), and whether two levels agree on it: a scene run holds while it does.
+LevelDocument SceneInput(const LevelDocument& doc);
+bool SameScene(const LevelDocument& a, const LevelDocument& b);
+
 // A script without OpEnd runs on; the run gives up after the last event plus the
 // longest duration, when nothing can change any more.
 SceneRun RunWholeScene(const LevelDocument& doc);
@@ -52,8 +57,6 @@ public:
     uint64_t steps() const { return steps_; }
 
 private:
-    bool SameScene(const LevelDocument& doc) const;
-
     ScenePlayback player_;
     LevelDocument scene_; // the start pose, events and messages the player runs
     bool valid_ = false;
