@@ -159,10 +159,12 @@ TEST(EditTimeline, PlayFromATickGoesOnAsTheTimelineShows) {
     const LevelDocument d = SceneLevel(SceneCases()[0].events);
     ScenePlayback play;
     ASSERT_TRUE(play.StartAt(d, 15));
+    EXPECT_EQ(15u, ShownTick(play.view()));
     SceneTimeline timeline;
     for (uint32_t t = 16; t < 60; ++t) {
         ASSERT_TRUE(play.Step()) << t;
         const SceneView v = play.view();
+        EXPECT_EQ(t, ShownTick(v)) << "the tick the playback shows is the cursor's";
         const SceneFrame& f = timeline.At(d, t);
         EXPECT_EQ(f.view.x, v.x) << t;
         EXPECT_EQ(f.view.y, v.y) << t;

@@ -417,7 +417,7 @@ float EditApp::TimelineHeight() const {
 void EditApp::DrawSceneTimeline() {
     TimelineState& t = timeline_;
     t.shownFrame = ImGui::GetFrameCount();
-    if (playing_) t.cursor = playView_.tick > 0 ? playView_.tick - 1 : 0;
+    if (playing_) t.cursor = ShownTick(playView_);
     const LevelDocument& d = edit_.doc();
     const SceneRun& run = TimelineRun();
     // As many lanes as the tab leaves room for, one at the least.

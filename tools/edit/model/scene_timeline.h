@@ -13,7 +13,7 @@
 // What the viewer's frame of scene tick `tick` shows: the frame of the scene player's
 // call with that currentTick, the scene's (tick + 1)-th frame.
 struct SceneFrame {
-    SceneView view;       // view.tick is the tick asked for
+    SceneView view;       // view.tick is the tick asked for, not the player's counter
     bool running = false; // false once the scene has ended (or never started): no overlay
 };
 
