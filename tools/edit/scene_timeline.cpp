@@ -425,12 +425,8 @@ void EditApp::DrawSceneTimeline() {
     const int lanes =
         std::clamp(static_cast<int>((room - ChildHeight(0)) / kLaneHeight), 1, kMaxLanes);
     const float height = LanesHeight(lanes);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kChildPadding);
-    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kScrollbarSize);
-    ImGui::BeginChild("timeline", {0, ChildHeight(lanes)}, true,
-                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    const float visible = ImGui::GetContentRegionAvail().x;
     const uint32_t span = RulerSpan(d, run, t.cursor);
+    const float visible = ImGui::GetContentRegionAvail().x - kChildPadding.x * 2;
     const float closest =
         std::clamp(kMaxRulerWidth / static_cast<float>(span), kMinPixelsPerTick, kMaxPixelsPerTick);
     // Fitted, the ruler follows the panel's width and the scene's length, but holds still
@@ -438,10 +434,17 @@ void EditApp::DrawSceneTimeline() {
     if (t.fitted && t.dragEvent < 0) {
         t.pixelsPerTick =
             std::clamp(visible / static_cast<float>(span), kMinPixelsPerTick, closest);
-        ImGui::SetScrollX(0);
     }
     t.pixelsPerTick = std::min(t.pixelsPerTick, closest);
     const float ppt = t.pixelsPerTick;
+    // The ruler's width at this frame's zoom: a scroll asked for with a new zoom (the
+    // wheel, last frame) is kept within it rather than within the last frame's width.
+    ImGui::SetNextWindowContentSize({std::max(visible, static_cast<float>(span) * ppt), 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kChildPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kScrollbarSize);
+    ImGui::BeginChild("timeline", {0, ChildHeight(lanes)}, true,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    if (t.fitted && t.dragEvent < 0) ImGui::SetScrollX(0);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(visible, static_cast<float>(span) * ppt);
     ImGui::InvisibleButton("ruler", {width, height},
