@@ -23,13 +23,12 @@ export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 # No time stamps in the files, so that pictures that did not change stay the same bytes.
 png=(-strip -define png:exclude-chunks=date,time)
 
-display=84
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp > /dev/null 2>&1 &
+# The server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
+for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(tr -d '\n' < "$work/display")"
+: > "$work/display"
 for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
 
 cp -r assets "$work/assets"
@@ -65,11 +64,13 @@ sleep 0.2
 xdotool key p
 click 955 563 # the Scene tab
 
-# Play scene: the demo's opening as the viewer shows it, with its caption.
-click 969 469
-sleep 1.6
+# The timeline's cursor at tick 158: the 3D view shows the demo's opening at that tick
+# as the viewer does, with its caption; the camera move picked on the ruler (event 9) is
+# the brighter line of the scene's camera path on the map.
+click 1074 801
+click 1185 820
 shot editor-scene
-click 969 469 # Stop scene
+click 1233 775 # the 3D view back on the camera
 
 # A wall painted over the start tile: the checks name the broken rule, and a click on
 # it selects the start pose on the map.

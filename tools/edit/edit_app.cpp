@@ -216,13 +216,15 @@ void EditApp::SendRequest() {
     } else {
         r.sprites = d.sprites;
     }
-    if (playing_) {
-        r.x = playView_.x;
-        r.y = playView_.y;
-        r.angle = playView_.angle;
-        r.overlay = true;
-        r.caption = playView_.caption;
-        r.fade = playView_.fade;
+    SceneView scene;
+    bool overlay = false;
+    if (SceneInView(scene, overlay)) {
+        r.x = scene.x;
+        r.y = scene.y;
+        r.angle = scene.angle;
+        r.overlay = overlay;
+        r.caption = scene.caption;
+        r.fade = scene.fade;
     } else {
         r.x = camera_.x;
         r.y = camera_.y;

@@ -29,6 +29,7 @@
 #include "render/angle_tables.h"
 #include "select_tool.h"
 #include "world_panel.h"
+#include "scene_timeline.h"
 
 enum class Tool : uint8_t {
     Pencil,
@@ -293,4 +294,21 @@ public:
     ArrivalPick arrival_;
     DestinationLevels destinations_;
     std::chrono::steady_clock::time_point nextDestinationLook_{};
+    // The scene timeline under the scene table, the scene's camera path on the map and
+    // the 3D view at the timeline's cursor (scene_timeline.cpp).
+    void DrawSceneTimeline();
+    void DrawSceneMessages();     // scene_panel.cpp
+    float TimelineHeight() const; // the height it takes in the scene tab
+    void DrawTimelineButtons();   // at the right of the tab bar above it
+    void TimelineInput(bool pressed, bool active, int32_t under, int64_t mouseTick);
+    void TimelineWheel(ImVec2 origin, float visible);
+    void DrawScenePath(ImDrawList* draw, ImVec2 origin, float tile);
+    // The scene the 3D view shows (Play scene, or the timeline at its cursor); false when
+    // it shows the editor's camera. `overlay`: the bars and caption of a running scene.
+    bool SceneInView(SceneView& view, bool& overlay);
+    EditCamera ConePose(); // the camera the 3D view shows, for the map's view cone
+    void ShowCursorInView(uint32_t tick);
+    void PlayFromCursor();
+    const SceneRun& TimelineRun();
+    TimelineState timeline_;
 };

@@ -62,6 +62,13 @@ const KeyLine kViewKeys[] = {
     {"E", "open or close the door ahead, in the view only (the level is unchanged)"},
 };
 
+const KeyLine kTimelineKeys[] = {
+    {"Click, drag", "the cursor: the 3D view shows the scene at its tick"},
+    {"Drag an event", "change its tick (one step); the events stay in tick order"},
+    {"Wheel", "zoom the ruler about the mouse"},
+    {"Shift+wheel, right drag", "scroll the ruler"},
+};
+
 void KeyTable(const char* id, const KeyLine* lines, size_t count) {
     if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_RowBg)) return;
     // The keys as wide as the widest; the explanations wrap in the rest.
@@ -97,6 +104,9 @@ void EditApp::DrawHelp() {
             ImGui::Separator();
             ImGui::TextUnformatted("In the 3D view");
             KeyTable("view-keys", kViewKeys);
+            ImGui::Separator();
+            ImGui::TextUnformatted("On the scene timeline");
+            KeyTable("timeline-keys", kTimelineKeys);
         }
         ImGui::End();
     }
@@ -128,6 +138,11 @@ void EditApp::DrawHelp() {
             ImGui::TextWrapped(
                 "With autoplay the scene starts when the level is entered, and Tab skips "
                 "it. Play scene runs it here with the viewer's own scene code.");
+            ImGui::TextWrapped(
+                "The timeline under the event table shows every event at its tick. Click or "
+                "drag on its ruler: the 3D view shows the scene at that tick as the viewer "
+                "would. Drag an event to change its tick; the events stay in tick order and "
+                "none passes the end. The wheel zooms the ruler, Shift+wheel scrolls it.");
         }
         ImGui::End();
     }

@@ -62,7 +62,7 @@ void EditApp::DrawLiveView() {
 #ifndef _WIN32
         std::replace(sound.begin(), sound.end(), '\\', '/');
 #endif
-        ImGui::Text("tick %u  fade %u%s%s", playView_.tick, playView_.fade,
+        ImGui::Text("tick %u  fade %u%s%s", ShownTick(playView_), playView_.fade,
                     sound.empty() ? "" : "  sound ", sound.c_str());
     } else {
         const bool hasScene = !edit_.doc().events.empty() && edit_.doc().version >= 4;

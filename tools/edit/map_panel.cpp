@@ -184,11 +184,12 @@ void EditApp::DrawMap() {
             draw->AddCircle(c, tile * 0.5f, kSelectColour, 0, 2);
         }
     }
-    // The 3D camera and its view cone (or the scene's camera while it plays).
+    DrawScenePath(draw, origin, tile);
+    // The 3D camera and its view cone (or the scene's camera while it plays or the
+    // timeline's cursor is in the 3D view).
     {
-        const int32_t cx = playing_ ? playView_.x : camera_.x;
-        const int32_t cy = playing_ ? playView_.y : camera_.y;
-        const int32_t ca = playing_ ? playView_.angle : camera_.angle;
+        const EditCamera cone = ConePose();
+        const int32_t cx = cone.x, cy = cone.y, ca = cone.angle;
         const ImVec2 c = worldToScreen(static_cast<float>(cx), static_cast<float>(cy));
         const ImVec2 l = Direction(ca - kHalfFieldOfView), r = Direction(ca + kHalfFieldOfView);
         const float len = tile * kConeTiles;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scene tab: the event list (tick, operation, arguments; captions shown broken
-// into lines as the viewer shows them), the messages typed in UTF-8, autoplay.
+// into lines as the viewer shows them), under it the timeline or the messages typed in
+// UTF-8, autoplay.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,11 +28,11 @@ void EditApp::DrawScene() {
                 kMaxMessages);
     const std::vector<std::string> sounds = ListFiles(assetsDir_ + "/sounds", ".wav");
 
-    // The events take most of the tab, at least six rows while the messages keep two.
+    // The events take the tab but for the timeline (or the messages) under them, and at
+    // least six rows.
     const float row = ImGui::GetFrameHeightWithSpacing();
     const float space = ImGui::GetContentRegionAvail().y;
-    const float eventsHeight =
-        std::max(space * 0.62f, std::min(6.5f * row + 8, space - 3.5f * row));
+    const float eventsHeight = std::max(6.0f * row + 8, space - TimelineHeight());
     ImGui::BeginChild("events", {0, eventsHeight}, true);
     for (size_t i = 0; i < d.events.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
@@ -177,6 +178,26 @@ void EditApp::DrawScene() {
     ImGui::EndDisabled();
     ImGui::EndChild();
 
+    // Under the table, the timeline or the messages; a message selected elsewhere (a
+    // check, a new sound slot) brings the messages to the front.
+    if (ImGui::BeginTabBar("scene-lower")) {
+        if (ImGui::BeginTabItem("Timeline")) {
+            DrawSceneTimeline();
+            ImGui::EndTabItem();
+        }
+        const bool revealMessage = selection_.kind == EditTarget::Message && scrollToSelection_;
+        if (ImGui::BeginTabItem("Messages", nullptr,
+                                revealMessage ? ImGuiTabItemFlags_SetSelected : 0)) {
+            DrawSceneMessages();
+            ImGui::EndTabItem();
+        }
+        DrawTimelineButtons();
+        ImGui::EndTabBar();
+    }
+}
+
+void EditApp::DrawSceneMessages() {
+    const LevelDocument& d = edit_.doc();
     ImGui::Text("Messages (captions in UTF-8, sound file names)");
     ImGui::SameLine();
     ImGui::BeginDisabled(d.messages.size() >= static_cast<size_t>(kMaxMessages));

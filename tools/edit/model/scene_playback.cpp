@@ -40,6 +40,14 @@ bool ScenePlayback::Start(const LevelDocument& doc) {
     return StartScene(e) != 0;
 }
 
+bool ScenePlayback::StartAt(const LevelDocument& doc, uint32_t tick) {
+    if (!Start(doc)) return false;
+    while (Step()) {
+        if (engine_->scene.currentTick > tick) return true;
+    }
+    return false;
+}
+
 bool ScenePlayback::Step() {
     if (!running()) return false;
     // A scene that ends through a portal asks for the level change; the editor stays
@@ -71,6 +79,7 @@ SceneView ScenePlayback::view() const {
         v.caption.assign(m.text, strnlen(m.text, sizeof m.text));
     }
     v.portal = portal_;
+    v.eventsRun = e.scene.nextEvent;
     v.sound.assign(e.scene.soundPath, strnlen(e.scene.soundPath, sizeof e.scene.soundPath));
     return v;
 }
