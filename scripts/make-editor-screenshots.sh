@@ -76,7 +76,7 @@ click 1233 775 # the 3D view back on the camera
 # it selects the start pose on the map.
 click 308 122
 sleep 0.3
-click 60 672
+click 60 735 # the first check in the list
 shot editor
 
 # The level is changed and unsaved, so the editor would ask; it is simply stopped.
