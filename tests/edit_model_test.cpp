@@ -1176,8 +1176,9 @@ TEST(EditModel, DestinationChecksAndTheArrivalMapReadEachLevelOnce) {
          "the arrival tile (5, 5) in assets/room.dat is '2'"},
         {"room.dat", 3, 3, "", false, "", ""},
     };
+    // The messages name paths as the system writes them (backslashes on Windows).
     auto startsWith = [](const std::string& text, const char* prefix) {
-        return text.rfind(prefix, 0) == 0;
+        return text.rfind(ShownPath(prefix), 0) == 0;
     };
     DestinationLevels cache;
     for (const Case& c : cases) {
