@@ -858,6 +858,28 @@ PY
     rm -f "$edit_dir/editor.code"
     editor_session "$win"
     import -window "$editor_window" "$win/taruk-edit.png"
+    # The window shows the program's icon: Wine gives X the window class's icons (SDL's,
+    # taken from the .exe) as _NET_WM_ICON, whose 32x32 one must be data/taruk.ico's
+    # pixel for pixel (without one, Wine's own default icon stands there; the 16x16 one
+    # Wine scales itself).
+    convert "data/taruk.ico[2]" -depth 8 "rgba:$work/icon32.rgba"
+    xprop -notype -id "$editor_window" 32c _NET_WM_ICON >"$work/window-icon.txt"
+    python3 - "$work/window-icon.txt" "$work/icon32.rgba" <<'PY' ||
+import struct, sys
+numbers = [int(n) for n in open(sys.argv[1]).read().split("=", 1)[1].replace("\n", "").split(",")]
+shown = {}
+while len(numbers) >= 2:
+    w, h = numbers[0], numbers[1]
+    shown[w] = numbers[2:2 + w * h]
+    numbers = numbers[2 + w * h:]
+for path in sys.argv[2:]:
+    rgba = open(path, "rb").read()
+    size = int((len(rgba) // 4) ** 0.5)
+    argb = [a << 24 | r << 16 | g << 8 | b for r, g, b, a in struct.iter_unpack("4B", rgba)]
+    if shown.get(size) != argb:
+        sys.exit(f"the {size}x{size} icon differs (the window has {sorted(shown)})")
+PY
+        fail "taruk-edit.exe's window does not show the program icon"
     editor_paint_and_save
     (cd "$edit_dir" && wine "$win/taruk-level.exe" check assets/map.dat | tr -d '\r' >check.txt) ||
         fail "taruk-level.exe check rejects the saved level: $(cat "$edit_dir/check.txt")"
