@@ -14,8 +14,9 @@
 #      picture on screen (also resized), keys only while it is in front, F12's
 #      screenshot.bmp against the Linux one at the same standing pose (fps digits masked),
 #      sounds started and their files read, Esc ends it with 0;
-#   8. where scripts/fetch-windows-sources.sh has fetched SDL2's and Dear ImGui's sources,
-#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers);
+#   8. with SDL2 and Dear ImGui from Debian's sources (scripts/fetch-windows-sources.sh),
+#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers)
+#      and runs taruk-edit.exe under Xvfb;
 #   9. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo and the editor
 #      from it; installs it with dist/taruk-setup.exe (Start-menu entries, the optional
 #      "Open with" entries of the editor), starts the editor from the installed copy and
@@ -712,8 +713,8 @@ done
 )
 
 # --- SDL2 and Dear ImGui from Debian's sources ----------------------------------------
-# Only where scripts/fetch-windows-sources.sh has fetched them (CI does): the check
-# program opens an SDL window, draws an ImGui window with SDL_Renderer and reads it back.
+# Fetched by the build step (CI fetches them before): the check program opens an SDL
+# window, draws an ImGui window with SDL_Renderer and reads it back.
 if [ -f build-win-deps/windows-sources.cmake ]; then
     step "taruk-imgui-check.exe: SDL2 + Dear ImGui under Xvfb"
     check=$win/taruk-imgui-check.exe
