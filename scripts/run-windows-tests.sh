@@ -1141,6 +1141,8 @@ install_and_remove() {
     [ -f "$dir/uninstall.exe" ] || fail "no uninstall.exe in $dir"
     [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] &&
         [ -f "$start_menu/TARUK level editor.lnk" ] || fail "no Start-menu entries in $start_menu"
+    strings -el "$start_menu/TARUK level editor.lnk" | grep -q 'TARUK\\taruk-edit\.exe$' ||
+        fail "the Start-menu entry TARUK level editor does not start the installed taruk-edit.exe"
     local key dir_win open_command
     dir_win=$(winepath -w "$dir" 2>/dev/null)
     if [ "${*#*/OPENWITH}" != "$*" ]; then

@@ -96,7 +96,7 @@ Section "TARUK" SecMain
 SectionEnd
 
 ; Off unless chosen: .txt is every text file, not only level sources.
-Section /o "Open .txt level sources from Explorer" SecOpenWith
+Section /o "Editor in Open with" SecOpenWith
     WriteRegStr HKCU "${EDIT_APP}" "FriendlyAppName" "TARUK level editor"
     WriteRegStr HKCU "${EDIT_APP}\DefaultIcon" "" "$INSTDIR\taruk-edit.exe,0"
     WriteRegStr HKCU "${EDIT_APP}\shell\open\command" "" '"$INSTDIR\taruk-edit.exe" "%1"'
