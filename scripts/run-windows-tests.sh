@@ -1110,11 +1110,18 @@ echo "$examples_run examples ran"
 step "dist/taruk-setup.exe: silent install and uninstall"
 [ -s "$root/dist/taruk-setup.exe" ] || fail "package-windows.sh wrote no dist/taruk-setup.exe"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TARUK'
-classes='HKCU\Software\Classes'
-# What the "Open with" component writes: the editor as an application, its ProgID, and
-# its names in the two lists of .txt.
-open_with_keys=("$classes\Applications\taruk-edit.exe\shell\open\command"
-    "$classes\TARUK.LevelSource\shell\open\command" "$classes\.txt\OpenWithList\taruk-edit.exe")
+# The user's classes as text, one reg export for every check of them (reg query's console
+# output would also lose the letters outside the console's code page).
+classes() {
+    wine reg export 'HKCU\Software\Classes' "$work/classes.reg" /y >/dev/null 2>&1 ||
+        fail "reg export HKCU\\Software\\Classes"
+    iconv -f UTF-16 -t UTF-8 "$work/classes.reg" | tr -d '\r'
+}
+# The lines of one key in that text (KEY below HKEY_CURRENT_USER\Software\Classes\).
+classes_key() {
+    wanted="[HKEY_CURRENT_USER\\Software\\Classes\\$1]" awk '$0 == ENVIRON["wanted"] { on = 1; next }
+        /^\[/ { on = 0 } on && NF'
+}
 local_appdata=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 default_dir=$(winepath -u "$local_appdata\\Programs\\TARUK" 2>/dev/null)
 start_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\TARUK" 2>/dev/null)
@@ -1143,28 +1150,26 @@ install_and_remove() {
         [ -f "$start_menu/TARUK level editor.lnk" ] || fail "no Start-menu entries in $start_menu"
     strings -el "$start_menu/TARUK level editor.lnk" | grep -q 'TARUK\\taruk-edit\.exe$' ||
         fail "the Start-menu entry TARUK level editor does not start the installed taruk-edit.exe"
-    local key dir_win open_command
-    dir_win=$(winepath -w "$dir" 2>/dev/null)
+    local key open_command
+    classes >"$work/classes.txt"
     if [ "${*#*/OPENWITH}" != "$*" ]; then
-        for key in "${open_with_keys[@]}"; do
-            wine reg query "$key" >"$work/key.txt" 2>&1 || fail "/OPENWITH wrote no $key"
+        # The editor as an application and as a ProgID, both starting the installed
+        # editor on the file, and their names in the two lists of .txt.
+        open_command=$(printf '"%s\\taruk-edit.exe" "%%1"' "$(winepath -w "$dir" 2>/dev/null)" |
+            sed 's/[\\"]/\\&/g')
+        for key in 'Applications\taruk-edit.exe\shell\open\command' 'TARUK.LevelSource\shell\open\command'; do
+            classes_key "$key" <"$work/classes.txt" | grep -qxF "@=\"$open_command\"" ||
+                fail "$key does not start the installed taruk-edit.exe: $(classes_key "$key" <"$work/classes.txt")"
         done
-        # The command of both: the installed editor on the file. Exported, as reg query's
-        # console output loses the letters outside the console's code page.
-        open_command=$(printf '"%s\\taruk-edit.exe" "%%1"' "$dir_win" | sed 's/[\\"]/\\&/g')
-        for key in "${open_with_keys[@]:0:2}"; do
-            wine reg export "$key" "$work/key.reg" /y >/dev/null 2>&1 || fail "reg export $key"
-            iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r' | grep -qxF "@=\"$open_command\"" ||
-                fail "$key does not start $dir_win\\taruk-edit.exe: $(iconv -f UTF-16 -t UTF-8 "$work/key.reg")"
-        done
-        wine reg query "$classes\.txt\OpenWithProgids" /v TARUK.LevelSource >/dev/null 2>&1 ||
+        classes_key '.txt\OpenWithProgids' <"$work/classes.txt" | grep -q '^"TARUK.LevelSource"=' ||
             fail "/OPENWITH did not put TARUK.LevelSource into OpenWithProgids of .txt"
+        grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\taruk-edit.exe]' "$work/classes.txt" ||
+            fail "/OPENWITH did not put taruk-edit.exe into OpenWithList of .txt"
+        if classes_key .txt <"$work/classes.txt" | grep -q '^@='; then fail "the installer gave .txt a default"; fi
         wine reg query 'HKCR\.txt' /ve | tr -d '\r' | grep -q 'REG_SZ *txtfile$' ||
             fail "the installer changed the default of .txt: $(wine reg query 'HKCR\.txt' /ve)"
-    else
-        for key in "${open_with_keys[@]}"; do
-            if wine reg query "$key" >/dev/null 2>&1; then fail "$key is there without /OPENWITH"; fi
-        done
+    elif grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then
+        fail "the install without /OPENWITH wrote $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
     fi
     case "$dir" in *[![:ascii:]]*) editor_smoke "$dir" "$work/installed-editor/Карта" ;; esac
     wine reg query "$uninstall_key" /v UninstallString >"$work/key.txt" 2>&1 ||
@@ -1179,24 +1184,26 @@ install_and_remove() {
     [ ! -e "$dir" ] || fail "the uninstaller left $(find "$dir" | head -5)"
     [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu folder"
     if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is left"; fi
-    for key in "${open_with_keys[@]}" "$classes\.txt\OpenWithProgids /v TARUK.LevelSource"; do
-        # shellcheck disable=SC2086 # the value's name is a word of its own
-        if wine reg query $key >/dev/null 2>&1; then fail "the uninstaller left $key"; fi
-    done
+    classes >"$work/classes.txt"
+    if grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then
+        fail "the uninstaller left $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
+    fi
 }
-install_and_remove "$default_dir"
-# Windows opens .txt with Notepad's txtfile, which stays the default; and the user's own
-# "Open with" entry of .txt stays when the editor's goes.
+# As on Windows: the user's classes key, and .txt opened by Notepad's txtfile, which must
+# stay the default.
+wine reg add 'HKCU\Software\Classes' /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Classes\.txt' /ve /d txtfile /f >/dev/null 2>&1
-wine reg add "$classes\.txt\OpenWithList\notepad.exe" /f >/dev/null 2>&1
+install_and_remove "$default_dir"
+# The user's own "Open with" entry of .txt stays when the editor's goes.
+wine reg add 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
 # /D= takes the rest of the command line unquoted, and Wine quotes an argument with blanks:
 # a folder without them.
 custom="$work/Программы-ü"
 install_and_remove "$custom/TARUK" /OPENWITH "/D=$(winepath -w "$custom/TARUK")"
 [ -d "$custom" ] || fail "the uninstaller removed the folder above its own"
-wine reg query "$classes\.txt\OpenWithList\notepad.exe" >/dev/null 2>&1 ||
+grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\notepad.exe]' "$work/classes.txt" ||
     fail "the uninstaller removed the user's own Open with entry of .txt"
-wine reg delete "$classes\.txt\OpenWithList\notepad.exe" /f >/dev/null 2>&1
+wine reg delete 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
 wine reg delete 'HKLM\Software\Classes\.txt' /f >/dev/null 2>&1
 echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
 echo "entries and the Apps key, the second with the editor in the Open with list of .txt and"
