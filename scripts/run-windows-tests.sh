@@ -1165,9 +1165,8 @@ install_and_remove() {
             fail "/OPENWITH did not put TARUK.LevelSource into OpenWithProgids of .txt"
         grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\taruk-edit.exe]' "$work/classes.txt" ||
             fail "/OPENWITH did not put taruk-edit.exe into OpenWithList of .txt"
+        # A default of the user's .txt would take the place of the system's (Notepad's).
         if classes_key .txt <"$work/classes.txt" | grep -q '^@='; then fail "the installer gave .txt a default"; fi
-        wine reg query 'HKCR\.txt' /ve | tr -d '\r' | grep -q 'REG_SZ *txtfile$' ||
-            fail "the installer changed the default of .txt: $(wine reg query 'HKCR\.txt' /ve)"
     elif grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then
         fail "the install without /OPENWITH wrote $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
     fi
@@ -1189,10 +1188,9 @@ install_and_remove() {
         fail "the uninstaller left $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
     fi
 }
-# As on Windows: the user's classes key, and .txt opened by Notepad's txtfile, which must
-# stay the default.
+# The user's classes key, which Windows always has and a new Wine prefix not yet. (Wine
+# does not show it in HKEY_CLASSES_ROOT, so the entries are read from there, not opened.)
 wine reg add 'HKCU\Software\Classes' /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Classes\.txt' /ve /d txtfile /f >/dev/null 2>&1
 install_and_remove "$default_dir"
 # The user's own "Open with" entry of .txt stays when the editor's goes.
 wine reg add 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
@@ -1204,7 +1202,6 @@ install_and_remove "$custom/TARUK" /OPENWITH "/D=$(winepath -w "$custom/TARUK")"
 grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\notepad.exe]' "$work/classes.txt" ||
     fail "the uninstaller removed the user's own Open with entry of .txt"
 wine reg delete 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
-wine reg delete 'HKLM\Software\Classes\.txt' /f >/dev/null 2>&1
 echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
 echo "entries and the Apps key, the second with the editor in the Open with list of .txt and"
 echo "started from there; uninstalled silently, nothing left (the user's own Open with entry kept)"
