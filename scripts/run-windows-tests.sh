@@ -1165,6 +1165,15 @@ install_and_remove() {
             fail "/OPENWITH did not put TARUK.LevelSource into OpenWithProgids of .txt"
         grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\taruk-edit.exe]' "$work/classes.txt" ||
             fail "/OPENWITH did not put taruk-edit.exe into OpenWithList of .txt"
+        # What Explorer runs then: the installed editor on the file's full path, here in a
+        # folder named in other letters (in batch mode, which opens and checks it).
+        mkdir -p "$work/Мои уровни"
+        cp assets/gallery.txt "$work/Мои уровни/"
+        (cd "$work" && printf 'check\n' | wine "$dir/taruk-edit.exe" --batch - \
+            "$(winepath -w "$work/Мои уровни/gallery.txt")" >"$work/opened.txt" 2>&1) ||
+            fail "the installed editor did not open a level by its full path: $(cat "$work/opened.txt")"
+        [ "$(tail -1 "$work/opened.txt" | tr -d '\r')" = ok ] ||
+            fail "the installed editor's checks of gallery.txt: $(cat "$work/opened.txt")"
         # A default of the user's .txt would take the place of the system's (Notepad's).
         if classes_key .txt <"$work/classes.txt" | grep -q '^@='; then fail "the installer gave .txt a default"; fi
     elif grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The model's questions to the system, answered through std::filesystem and getenv.
+// The model's questions to the system, answered through std::filesystem and getenv. The
+// paths are UTF-8, and reach std::filesystem as such (PathFromUtf8): a narrow path on
+// Windows would be read in the ANSI code page, and a folder named in other letters lost.
 #include "edit_paths.h"
 
 #include <chrono>
@@ -7,23 +9,25 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/utf8_path.h"
+
 namespace fs = std::filesystem;
 
 bool PathExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(fs::path(path), ec);
+    return !path.empty() && fs::exists(PathFromUtf8(path), ec);
 }
 
 int64_t FileWriteTime(const std::string& path) {
     std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(fs::path(path), ec);
+    const fs::file_time_type t = fs::last_write_time(PathFromUtf8(path), ec);
     if (ec) return kNoFileTime;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
 std::string FileTimeText(const std::string& path) {
     std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(fs::path(path), ec);
+    const fs::file_time_type t = fs::last_write_time(PathFromUtf8(path), ec);
     if (ec) return "(no such file)";
     // The file clock's epoch is the library's own: carried over by the distance to now.
     const auto system = std::chrono::system_clock::now() +
@@ -39,20 +43,21 @@ std::string FileTimeText(const std::string& path) {
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    const fs::path absolute = fs::absolute(PathFromUtf8(path), ec);
     if (ec) return path;
-    return absolute.lexically_normal().generic_string();
+    const std::u8string text = absolute.lexically_normal().generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool RemoveFile(const std::string& path) {
     std::error_code ec;
-    return fs::remove(fs::path(path), ec);
+    return fs::remove(PathFromUtf8(path), ec);
 }
 
 bool MakeDirectories(const std::string& path) {
     std::error_code ec;
-    fs::create_directories(fs::path(path), ec);
-    return fs::is_directory(fs::path(path), ec);
+    fs::create_directories(PathFromUtf8(path), ec);
+    return fs::is_directory(PathFromUtf8(path), ec);
 }
 
 std::string StateDirectory() {
