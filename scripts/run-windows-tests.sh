@@ -80,6 +80,7 @@ done
 # --- resources -----------------------------------------------------------------------
 step "icon, version information and manifest in every .exe"
 version=$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -f "$win/taruk-edit.exe" ] || fail "$win/taruk-edit.exe was not built"
 for p in "${programs[@]}" taruk-edit; do
     resources=$(wrestool -l "$win/$p.exe")
     for kind in 'type=group_icon' 'type=version' '--type=24 '; do
