@@ -896,6 +896,12 @@ PY
         sleep 0.1
     done
     [ -n "$play_child" ] || fail "F5 started no play-test"
+    # Its window comes up in front of the editor, and the quit below clicks the editor back
+    # in front: not before that window is there.
+    for _ in $(seq 100); do
+        if xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" >/dev/null 2>&1; then break; fi
+        sleep 0.1
+    done
     kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
     editor_quit
     kill -0 "$play_child" 2>/dev/null || fail "the play-test ended with the editor"
