@@ -19,7 +19,8 @@ packages=(
 case "$group" in
 all | viewer) ;;
 deb-package) packages+=(dpkg-dev binutils python3 lintian desktop-file-utils) ;;
-windows-package) packages=(cmake make g++-mingw-w64-x86-64-posix zip nsis git) ;;
+windows-package) # dpkg-dev: dpkg-source, for the editor's library sources
+    packages=(cmake make g++-mingw-w64-x86-64-posix zip nsis git dpkg-dev) ;;
 windows-tests)
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool x11-utils
         imagemagick zip unzip nsis icoutils

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Windows programs (build-win/, cross-compiled with mingw-w64) and writes
-# dist/taruk-windows-x64.zip: the five programs, the demo's assets/ (with an empty
+# dist/taruk-windows-x64.zip: the viewer, the level editor and the four tools (the
+# editor's SDL2 and Dear ImGui from Debian's sources, which scripts/fetch-windows-sources.sh
+# fetches when they are not there yet), the demo's assets/ (with an empty
 # textures\ folder and its README for texture packs), README.txt for Windows users, the
 # licence, the level-format and font documents and an example key script; then
 # dist/taruk-setup.exe, the same files as a per-user installer (NSIS). Every file is
@@ -15,7 +17,8 @@ bash scripts/install-deps.sh windows-package
 
 jobs=$(nproc)
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
-programs=(taruk taruk-replay taruk-level taruk-pack taruk-preview)
+programs=(taruk taruk-edit taruk-replay taruk-level taruk-pack taruk-preview)
+bash scripts/fetch-windows-sources.sh >/dev/null
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     >/dev/null
 cmake --build build-win -j "$jobs" --target "${programs[@]}"

@@ -14,9 +14,13 @@
 #      picture on screen (also resized), keys only while it is in front, F12's
 #      screenshot.bmp against the Linux one at the same standing pose (fps digits masked),
 #      sounds started and their files read, Esc ends it with 0;
-#   8. where scripts/fetch-windows-sources.sh has fetched SDL2's and Dear ImGui's sources,
-#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers);
-#   9. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo from it.
+#   8. with SDL2 and Dear ImGui from Debian's sources (scripts/fetch-windows-sources.sh),
+#      draws an ImGui window with taruk-imgui-check.exe (Direct3D and software renderers)
+#      and runs taruk-edit.exe under Xvfb;
+#   9. packs dist/taruk-windows-x64.zip, unpacks it and starts the demo and the editor
+#      from it; installs it with dist/taruk-setup.exe (Start-menu entries, the optional
+#      "Open with" entries of the editor), starts the editor from the installed copy and
+#      uninstalls it again.
 # The runs use copies of assets/ whose file names are in other letter cases, so levels
 # and sounds must be found whatever the case of their names.
 set -euo pipefail
@@ -42,6 +46,8 @@ step "Linux reference build (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs" --target taruk taruk-replay taruk-level taruk-preview taruk-pack
 step "Windows build (build-win/)"
+# The editor's SDL2 and Dear ImGui from Debian's sources: the package carries the editor.
+bash scripts/fetch-windows-sources.sh
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     >/dev/null
 cmake --build build-win -j "$jobs"
@@ -77,7 +83,8 @@ done
 # --- resources -----------------------------------------------------------------------
 step "icon, version information and manifest in every .exe"
 version=$(sed -n 's/^project(taruk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-for p in "${programs[@]}"; do
+[ -f "$win/taruk-edit.exe" ] || fail "$win/taruk-edit.exe was not built"
+for p in "${programs[@]}" taruk-edit; do
     resources=$(wrestool -l "$win/$p.exe")
     for kind in 'type=group_icon' 'type=version' '--type=24 '; do
         printf '%s\n' "$resources" | grep -q -e "$kind" || fail "$p.exe has no $kind resource"
@@ -95,6 +102,8 @@ for p in "${programs[@]}"; do
     wrestool -x --raw --type=version "$win/$p.exe" | strings -el | grep -qx "$version" ||
         fail "$p.exe's version information does not say $version"
 done
+wrestool -x --raw --type=version "$win/taruk-edit.exe" | strings -el | grep -qx 'TARUK level editor' ||
+    fail "taruk-edit.exe's version information does not describe it as the TARUK level editor"
 echo "each .exe: the icon at 16-256 px, version $version, the manifest"
 
 # --- Wine ---------------------------------------------------------------------------
@@ -763,8 +772,8 @@ done
 )
 
 # --- SDL2 and Dear ImGui from Debian's sources ----------------------------------------
-# Only where scripts/fetch-windows-sources.sh has fetched them (CI does): the check
-# program opens an SDL window, draws an ImGui window with SDL_Renderer and reads it back.
+# Fetched by the build step (CI fetches them before): the check program opens an SDL
+# window, draws an ImGui window with SDL_Renderer and reads it back.
 if [ -f build-win-deps/windows-sources.cmake ]; then
     step "taruk-imgui-check.exe: SDL2 + Dear ImGui under Xvfb"
     check=$win/taruk-imgui-check.exe
@@ -812,8 +821,12 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
     # The programs of this run, by their Windows path as Wine shows it.
     win_path=$(printf 'Z:%s' "$win" | tr / '\\')
     running() { pgrep -af -- "$1" | grep -F -- "$2" | awk '{print $1}' | head -1 || true; }
+    # editor_session DIR: the taruk-edit.exe of DIR on assets/map.dat of $edit_dir, until
+    # its window is open and its preview program, the taruk.exe of DIR, runs.
     editor_session() {
-        (cd "$edit_dir" && wine "$win/taruk-edit.exe" assets/map.dat >editor.log 2>&1
+        local exe_dir=$1 exe_win
+        exe_win=$(printf 'Z:%s' "$exe_dir" | tr / '\\')
+        (cd "$edit_dir" && wine "$exe_dir/taruk-edit.exe" assets/map.dat >editor.log 2>&1
             echo $? >editor.code) &
         editor_window=""
         for _ in $(seq 300); do
@@ -824,12 +837,12 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
         [ -n "$editor_window" ] || fail "taruk-edit.exe opened no window"
         preview_child=""
         for _ in $(seq 300); do
-            preview_child=$(running 'taruk.exe --preview:' "$win_path")
+            preview_child=$(running 'taruk.exe --preview:' "$exe_win")
             if [ -n "$preview_child" ]; then break; fi
             sleep 0.1
         done
         [ -n "$preview_child" ] || fail "taruk-edit.exe started no taruk.exe --preview:"
-        editor_pid=$(running 'taruk-edit.exe assets/map.dat' "$win/taruk-edit.exe")
+        editor_pid=$(running 'taruk-edit.exe assets/map.dat' "$exe_dir/taruk-edit.exe")
         sleep 2 # the first frames of the live view
     }
     gone() {
@@ -839,13 +852,11 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
         done
         return 1
     }
-    rm -f "$edit_dir/editor.code"
-    editor_session
-    import -window "$editor_window" "$win/taruk-edit.png"
-    # An empty tile well inside the demo's map, painted with the pencil and wall 1 (the
-    # editor's start), in the 1600x900 window's layout: the map canvas at (258, 52) with
-    # 20-pixel tiles.
-    read -r column row < <(python3 - "$original" <<'PY'
+    # editor_paint_and_save: an empty tile well inside the demo's map, painted with the
+    # pencil and wall 1 (the editor's start), in the 1600x900 window's layout: the map
+    # canvas at (258, 52) with 20-pixel tiles; Ctrl+S must save exactly that tile.
+    editor_paint_and_save() {
+        read -r column row < <(python3 - "$original" <<'PY'
 import sys
 tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
 for r in range(20, 28):
@@ -855,24 +866,81 @@ for r in range(20, 28):
             sys.exit(0)
 sys.exit(1)
 PY
-    )
-    eval "$(xdotool getwindowgeometry --shell "$editor_window")"
-    for _ in 1 2 3 4 5; do
-        xdotool mousemove $((X + 258 + column * 20 + 10)) $((Y + 52 + row * 20 + 10))
-        sleep 0.2
-        xdotool click 1
-        sleep 0.5
-        xdotool getwindowname "$editor_window" | grep -q ' \*$' && break
-    done
-    for _ in 1 2 3; do
-        xdotool key ctrl+s
-        sleep 1
-        cmp -s "$original" "$edit_dir/assets/map.dat" || break
-    done
-    changes=$(cmp -l "$original" "$edit_dir/assets/map.dat" || true)
-    read -r offset old new <<<"$changes"
-    [ "$(printf '%s\n' "$changes" | grep -c .)" = 1 ] && [ "$offset" = $((38 + row * 32 + column + 1)) ] &&
-        [ "$new" = 1 ] || fail "Ctrl+S did not save exactly the painted tile ($column, $row): $changes"
+        )
+        eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+        for _ in 1 2 3 4 5; do
+            xdotool mousemove $((X + 258 + column * 20 + 10)) $((Y + 52 + row * 20 + 10))
+            sleep 0.2
+            xdotool click 1
+            sleep 0.5
+            xdotool getwindowname "$editor_window" | grep -q ' \*$' && break
+        done
+        for _ in 1 2 3; do
+            xdotool key ctrl+s
+            sleep 1
+            cmp -s "$original" "$edit_dir/assets/map.dat" || break
+        done
+        changes=$(cmp -l "$original" "$edit_dir/assets/map.dat" || true)
+        read -r offset old new <<<"$changes"
+        [ "$(printf '%s\n' "$changes" | grep -c .)" = 1 ] && [ "$offset" = $((38 + row * 32 + column + 1)) ] &&
+            [ "$new" = 1 ] || fail "Ctrl+S did not save exactly the painted tile ($column, $row): $changes"
+    }
+    # editor_quit: Ctrl+Q ends the editor with 0, and its preview program with it.
+    editor_quit() {
+        # A play-test's window may be in front; a click on the editor's status line (left
+        # of the game's window) makes the editor the active window again, as for a user.
+        quit=""
+        for _ in 1 2 3; do
+            eval "$(xdotool getwindowgeometry --shell "$editor_window")"
+            xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) click 1
+            sleep 0.5
+            xdotool key ctrl+q
+            if gone "$editor_pid"; then
+                quit=yes
+                break
+            fi
+        done
+        [ -n "$quit" ] || fail "taruk-edit.exe did not quit on Ctrl+Q"
+        [ "$(cat "$edit_dir/editor.code" 2>/dev/null)" = 0 ] || fail "taruk-edit.exe ended with $(cat "$edit_dir/editor.code")"
+        gone "$preview_child" || fail "the preview program outlived the editor"
+    }
+    # editor_smoke DIR WORK: the short session of the taruk-edit.exe of DIR in WORK, on a
+    # copy of the demo beside it: window, preview program, one tile painted and saved, quit.
+    editor_smoke() {
+        edit_dir=$2
+        mkdir -p "$edit_dir"
+        cp -r "$1/assets" "$edit_dir/"
+        rm -f "$edit_dir/editor.code"
+        editor_session "$1"
+        editor_paint_and_save
+        editor_quit
+    }
+    rm -f "$edit_dir/editor.code"
+    editor_session "$win"
+    import -window "$editor_window" "$win/taruk-edit.png"
+    # The window shows the program's icon: Wine gives X the window class's icons (SDL's,
+    # taken from the .exe) as _NET_WM_ICON, whose 32x32 one must be data/taruk.ico's
+    # pixel for pixel (without one, Wine's own default icon stands there; the 16x16 one
+    # Wine scales itself).
+    convert "data/taruk.ico[2]" -depth 8 "rgba:$work/icon32.rgba"
+    xprop -notype -id "$editor_window" 32c _NET_WM_ICON >"$work/window-icon.txt"
+    python3 - "$work/window-icon.txt" "$work/icon32.rgba" <<'PY' ||
+import struct, sys
+numbers = [int(n) for n in open(sys.argv[1]).read().split("=", 1)[1].replace("\n", "").split(",")]
+shown = {}
+while len(numbers) >= 2:
+    w, h = numbers[0], numbers[1]
+    shown[w] = numbers[2:2 + w * h]
+    numbers = numbers[2 + w * h:]
+for path in sys.argv[2:]:
+    rgba = open(path, "rb").read()
+    size = int((len(rgba) // 4) ** 0.5)
+    argb = [a << 24 | r << 16 | g << 8 | b for r, g, b, a in struct.iter_unpack("4B", rgba)]
+    if shown.get(size) != argb:
+        sys.exit(f"the {size}x{size} icon differs (the window has {sorted(shown)})")
+PY
+        fail "taruk-edit.exe's window does not show the program icon"
+    editor_paint_and_save
     (cd "$edit_dir" && wine "$win/taruk-level.exe" check assets/map.dat | tr -d '\r' >check.txt) ||
         fail "taruk-level.exe check rejects the saved level: $(cat "$edit_dir/check.txt")"
     [ "$(tail -1 "$edit_dir/check.txt")" = ok ] || fail "taruk-level.exe check: $(cat "$edit_dir/check.txt")"
@@ -886,28 +954,19 @@ PY
         sleep 0.1
     done
     [ -n "$play_child" ] || fail "F5 started no play-test"
-    kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
-    # The play-test's window is in front; a click on the editor's status line (left of
-    # the game's window) makes the editor the active window again, as it would for a user.
-    quit=""
-    for _ in 1 2 3; do
-        eval "$(xdotool getwindowgeometry --shell "$editor_window")"
-        xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) click 1
-        sleep 0.5
-        xdotool key ctrl+q
-        if gone "$editor_pid"; then
-            quit=yes
-            break
-        fi
+    # Its window comes up in front of the editor, and the quit below clicks the editor back
+    # in front: not before that window is there.
+    for _ in $(seq 100); do
+        if xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][]/\\&/g')\$" >/dev/null 2>&1; then break; fi
+        sleep 0.1
     done
-    [ -n "$quit" ] || fail "taruk-edit.exe did not quit on Ctrl+Q"
-    [ "$(cat "$edit_dir/editor.code" 2>/dev/null)" = 0 ] || fail "taruk-edit.exe ended with $(cat "$edit_dir/editor.code")"
-    gone "$preview_child" || fail "the preview program outlived the editor"
+    kill -0 "$preview_child" 2>/dev/null || fail "the preview program ended while the editor ran"
+    editor_quit
     kill -0 "$play_child" 2>/dev/null || fail "the play-test ended with the editor"
     kill "$play_child"
     # Killed, the editor takes its preview program with it (its job), even one that
     # cannot look whether the editor is still there.
-    editor_session
+    editor_session "$win"
     kill -STOP "$preview_child"
     kill -9 "$editor_pid"
     gone "$preview_child" || {
@@ -1041,8 +1100,8 @@ bash scripts/package-windows.sh >/dev/null
 unpacked=$work/unpacked
 mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$root/dist/taruk-windows-x64.zip")
-for f in taruk.exe taruk-replay.exe taruk-level.exe taruk-pack.exe taruk-preview.exe README.txt \
-    assets/map.dat assets/gallery.dat assets/sounds/chime.wav; do
+for f in taruk.exe taruk-edit.exe taruk-replay.exe taruk-level.exe taruk-pack.exe taruk-preview.exe \
+    README.txt assets/map.dat assets/gallery.dat assets/sounds/chime.wav; do
     [ -f "$unpacked/taruk-windows-x64/$f" ] || fail "the package lacks $f"
 done
 window_session "$unpacked/taruk-windows-x64"
@@ -1193,6 +1252,13 @@ case "$err" in *"Windows error"* | *'?'*) fail "a message in numbers or '?': $er
 echo "level build and check, preview with a Cyrillic caption, pack and replay under the folder"
 echo "give the Linux outputs; $err"
 
+# --- the editor from the package --------------------------------------------------------
+step "taruk-edit.exe of the unpacked zip, under that folder"
+cmp -s "$win/taruk-edit.exe" "$inside/taruk-edit.exe" || fail "the package's taruk-edit.exe is not the build's"
+editor_smoke "$inside" "$odd/Карта"
+echo "its window, its preview program (the package's taruk.exe), tile ($column, $row) painted"
+echo "and saved, Ctrl+Q, the preview program gone"
+
 # --- the zip's contents ---------------------------------------------------------------
 step "the zip: licence, documents, texture folder, dates of the last commit"
 for f in LICENSE.txt docs/level-format.md docs/font.md assets/textures/README.txt keys.txt; do
@@ -1226,11 +1292,25 @@ echo "$examples_run examples ran"
 step "dist/taruk-setup.exe: silent install and uninstall"
 [ -s "$root/dist/taruk-setup.exe" ] || fail "package-windows.sh wrote no dist/taruk-setup.exe"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TARUK'
+# The user's classes as text, one reg export for every check of them (reg query's console
+# output would also lose the letters outside the console's code page).
+classes() {
+    wine reg export 'HKCU\Software\Classes' "$work/classes.reg" /y >/dev/null 2>&1 ||
+        fail "reg export HKCU\\Software\\Classes"
+    iconv -f UTF-16 -t UTF-8 "$work/classes.reg" | tr -d '\r'
+}
+# The lines of one key in that text (KEY below HKEY_CURRENT_USER\Software\Classes\).
+classes_key() {
+    wanted="[HKEY_CURRENT_USER\\Software\\Classes\\$1]" awk '$0 == ENVIRON["wanted"] { on = 1; next }
+        /^\[/ { on = 0 } on && NF'
+}
 local_appdata=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 default_dir=$(winepath -u "$local_appdata\\Programs\\TARUK" 2>/dev/null)
 start_menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\TARUK" 2>/dev/null)
-# install_and_remove DIR [/D=WINDIR]: installs silently, checks the files, the Start-menu
-# entries and the "Apps" key, uninstalls silently and checks that nothing is left.
+# install_and_remove DIR [/OPENWITH] [/D=WINDIR]: installs silently, checks the files,
+# the Start-menu entries, the "Apps" key and the "Open with" entries of .txt (there with
+# /OPENWITH, else not; never the default of .txt), starts the editor from DIR when it has
+# non-ASCII letters, uninstalls silently and checks that nothing is left.
 fresh=$work/fresh
 mkdir -p "$fresh"
 (cd "$fresh" && unzip -q "$root/dist/taruk-windows-x64.zip")
@@ -1248,8 +1328,40 @@ install_and_remove() {
         cmp -s "$fresh/taruk-windows-x64/$f" "$dir/$f" || fail "the installed $f differs from the zip's"
     done <"$work/packaged.list"
     [ -f "$dir/uninstall.exe" ] || fail "no uninstall.exe in $dir"
-    [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] ||
-        fail "no Start-menu entries in $start_menu"
+    [ -f "$start_menu/TARUK.lnk" ] && [ -f "$start_menu/TARUK README.lnk" ] &&
+        [ -f "$start_menu/TARUK level editor.lnk" ] || fail "no Start-menu entries in $start_menu"
+    strings -el "$start_menu/TARUK level editor.lnk" | grep -q 'TARUK\\taruk-edit\.exe$' ||
+        fail "the Start-menu entry TARUK level editor does not start the installed taruk-edit.exe"
+    local key open_command
+    classes >"$work/classes.txt"
+    if [ "${*#*/OPENWITH}" != "$*" ]; then
+        # The editor as an application and as a ProgID, both starting the installed
+        # editor on the file, and their names in the two lists of .txt.
+        open_command=$(printf '"%s\\taruk-edit.exe" "%%1"' "$(winepath -w "$dir" 2>/dev/null)" |
+            sed 's/[\\"]/\\&/g')
+        for key in 'Applications\taruk-edit.exe\shell\open\command' 'TARUK.LevelSource\shell\open\command'; do
+            classes_key "$key" <"$work/classes.txt" | grep -qxF "@=\"$open_command\"" ||
+                fail "$key does not start the installed taruk-edit.exe: $(classes_key "$key" <"$work/classes.txt")"
+        done
+        classes_key '.txt\OpenWithProgids' <"$work/classes.txt" | grep -q '^"TARUK.LevelSource"=' ||
+            fail "/OPENWITH did not put TARUK.LevelSource into OpenWithProgids of .txt"
+        grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\taruk-edit.exe]' "$work/classes.txt" ||
+            fail "/OPENWITH did not put taruk-edit.exe into OpenWithList of .txt"
+        # What Explorer runs then: the installed editor on the file's full path, here in a
+        # folder named in other letters (in batch mode, which opens and checks it).
+        mkdir -p "$work/Мои уровни"
+        cp assets/gallery.txt "$work/Мои уровни/"
+        (cd "$work" && printf 'check\n' | wine "$dir/taruk-edit.exe" --batch - \
+            "$(winepath -w "$work/Мои уровни/gallery.txt")" >"$work/opened.txt" 2>&1) ||
+            fail "the installed editor did not open a level by its full path: $(cat "$work/opened.txt")"
+        [ "$(tail -1 "$work/opened.txt" | tr -d '\r')" = ok ] ||
+            fail "the installed editor's checks of gallery.txt: $(cat "$work/opened.txt")"
+        # A default of the user's .txt would take the place of the system's (Notepad's).
+        if classes_key .txt <"$work/classes.txt" | grep -q '^@='; then fail "the installer gave .txt a default"; fi
+    elif grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then
+        fail "the install without /OPENWITH wrote $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
+    fi
+    case "$dir" in *[![:ascii:]]*) editor_smoke "$dir" "$work/installed-editor/Карта" ;; esac
     wine reg query "$uninstall_key" /v UninstallString >"$work/key.txt" 2>&1 ||
         fail "no uninstall key $uninstall_key"
     grep -q 'uninstall.exe' "$work/key.txt" || fail "the uninstall key has no UninstallString"
@@ -1262,14 +1374,27 @@ install_and_remove() {
     [ ! -e "$dir" ] || fail "the uninstaller left $(find "$dir" | head -5)"
     [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu folder"
     if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall key is left"; fi
+    classes >"$work/classes.txt"
+    if grep -qiE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt"; then
+        fail "the uninstaller left $(grep -iE 'taruk-edit|TARUK\.LevelSource' "$work/classes.txt")"
+    fi
 }
+# The user's classes key, which Windows always has and a new Wine prefix not yet. (Wine
+# does not show it in HKEY_CLASSES_ROOT, so the entries are read from there, not opened.)
+wine reg add 'HKCU\Software\Classes' /f >/dev/null 2>&1
 install_and_remove "$default_dir"
+# The user's own "Open with" entry of .txt stays when the editor's goes.
+wine reg add 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
 # /D= takes the rest of the command line unquoted, and Wine quotes an argument with blanks:
 # a folder without them.
 custom="$work/Программы-ü"
-install_and_remove "$custom/TARUK" "/D=$(winepath -w "$custom/TARUK")"
+install_and_remove "$custom/TARUK" /OPENWITH "/D=$(winepath -w "$custom/TARUK")"
 [ -d "$custom" ] || fail "the uninstaller removed the folder above its own"
+grep -qxF '[HKEY_CURRENT_USER\Software\Classes\.txt\OpenWithList\notepad.exe]' "$work/classes.txt" ||
+    fail "the uninstaller removed the user's own Open with entry of .txt"
+wine reg delete 'HKCU\Software\Classes\.txt\OpenWithList\notepad.exe' /f >/dev/null 2>&1
 echo "installed into %LOCALAPPDATA%\\Programs\\TARUK and into a folder of /D=, with Start-menu"
-echo "entries and the Apps key; uninstalled silently, nothing left"
+echo "entries and the Apps key, the second with the editor in the Open with list of .txt and"
+echo "started from there; uninstalled silently, nothing left (the user's own Open with entry kept)"
 
 step "Windows tests passed"
