@@ -55,17 +55,6 @@ ImU32 OpColour(uint8_t op) {
     }
 }
 
-uint32_t Duration(const SceneEvent& e) {
-    switch (e.opcode) {
-    case OpWait: return e.p1;
-    case OpMove: return e.p3;
-    case OpTurn:
-    case OpCaption:
-    case OpFade: return e.p2;
-    default: return 0;
-    }
-}
-
 // The opcode and its main argument, as short as the ruler needs.
 std::string ShortLabel(const SceneEvent& e) {
     char text[32];
@@ -235,7 +224,7 @@ void DrawEvents(ImDrawList* draw, const LevelDocument& d, const SceneRun& run,
             draw->AddCircle({xr, mid}, 4, colour, 0, 1.5f);
         }
         // What lasts (a move, a fade, a caption, a wait) as a bar from where it runs.
-        const uint32_t lasts = Duration(e);
+        const uint32_t lasts = EventDuration(e);
         if (lasts > 0 && ranAt >= 0) {
             const float xs = origin.x + static_cast<float>(ranAt) * ppt;
             const float xe = xs + static_cast<float>(lasts) * ppt;
@@ -258,7 +247,7 @@ uint32_t RulerSpan(const LevelDocument& d, const SceneRun& run, uint32_t cursor)
     for (size_t k = 0; k < d.events.size(); ++k) {
         const int64_t at = k < run.eventTicks.size() && run.eventTicks[k] >= 0 ? run.eventTicks[k]
                                                                                : d.events[k].tick;
-        last = std::max(last, std::max<int64_t>(at, d.events[k].tick) + Duration(d.events[k]));
+        last = std::max(last, std::max<int64_t>(at, d.events[k].tick) + EventDuration(d.events[k]));
     }
     last = std::clamp<int64_t>(last, 60, 1 << 20);
     return static_cast<uint32_t>(last + last / 10 + 20);

@@ -17,18 +17,6 @@ namespace {
 constexpr int64_t kRunLimit =
     int64_t{kLastSceneTick} + int64_t{kMaxEvents} * kMaxSceneTicks + kMaxSceneTicks + 1;
 
-// The duration the 65535 rule counts for an event (0 for those without one).
-uint32_t EventDuration(const SceneEvent& e) {
-    switch (e.opcode) {
-    case OpWait: return e.p1;
-    case OpMove: return e.p3;
-    case OpTurn:
-    case OpCaption:
-    case OpFade: return e.p2;
-    default: return 0;
-    }
-}
-
 bool SameBytes(const void* a, const void* b, size_t n) {
     return n == 0 || std::memcmp(a, b, n) == 0;
 }
@@ -100,6 +88,17 @@ int32_t LastMove(const std::vector<SceneEvent>& events, uint32_t from, uint32_t 
 }
 
 } // namespace
+
+uint32_t EventDuration(const SceneEvent& e) {
+    switch (e.opcode) {
+    case OpWait: return e.p1;
+    case OpMove: return e.p3;
+    case OpTurn:
+    case OpCaption:
+    case OpFade: return e.p2;
+    default: return 0;
+    }
+}
 
 SceneRun RunWholeScene(const LevelDocument& doc) {
     SceneRun run;

@@ -38,6 +38,10 @@ struct SceneRun {
     std::vector<CameraMove> moves;
 };
 
+// How many ticks an event lasts (a wait, a move, a turn, a caption, a fade; 0 for the
+// rest): what the ruler draws as its bar and the 65535 rule counts.
+uint32_t EventDuration(const SceneEvent& e);
+
 // What of a level the scene player reads (the version, the start pose, the events and
 // the messages), and whether two levels agree on it: a scene run holds while it does.
 LevelDocument SceneInput(const LevelDocument& doc);
