@@ -14,17 +14,10 @@
 #include "common/level_document.h"
 #include "edit/model/level_edit.h"
 #include "edit/model/world_view.h"
+#include "level_document_fixture.h"
 #include "level_fixture.h"
 
 namespace {
-
-LevelDocument DocumentOf(const LevelFixture& level) {
-    const std::vector<uint8_t> bytes = level.Bytes();
-    LevelDocument doc;
-    std::string error;
-    EXPECT_TRUE(DecodeLevel(bytes.data(), bytes.size(), doc, error)) << error;
-    return doc;
-}
 
 // world/: map.dat's portal 0 leads to b.dat, b.dat's back to map.dat, c.dat stands alone.
 // The open map.dat adds, unsaved, a portal to a missing level and one into c.dat's wall.

@@ -21,6 +21,7 @@
 #include "common/level_graph.h"
 #include "common/level_warnings.h"
 #include "edit/model/level_checks.h"
+#include "level_document_fixture.h"
 #include "level_fixture.h"
 #include "platform_support.h"
 
@@ -32,14 +33,6 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 #endif
-
-LevelDocument DocumentOf(const LevelFixture& level) {
-    const std::vector<uint8_t> bytes = level.Bytes();
-    LevelDocument doc;
-    std::string error;
-    EXPECT_TRUE(DecodeLevel(bytes.data(), bytes.size(), doc, error)) << error;
-    return doc;
-}
 
 // A world of five files: a <-> b, a's other portals to a missing level, to a file the
 // loader rejects and into a wall of wall.dat; lone.dat nobody leads to.
