@@ -984,7 +984,7 @@ PY
     settings_dir=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\taruk" 2>/dev/null)
     [ -n "$state_dir" ] && [ -n "$settings_dir" ] || fail "no %LOCALAPPDATA% or %APPDATA% in the prefix"
     rm -rf "$state_dir/recovery" "$state_dir/recent" "$settings_dir/edit.ini"
-    editor_session
+    editor_session "$win"
     # The tile beside the one painted above: empty too.
     eval "$(xdotool getwindowgeometry --shell "$editor_window")"
     for _ in 1 2 3 4 5; do
