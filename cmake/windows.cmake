@@ -162,6 +162,13 @@ if(TARUK_TESTS)
     add_test(NAME taruk-tests COMMAND taruk-tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
+# taruk-preview.exe makes its preview blocks with an access list of this user alone
+# (tools/common/preview_private_block_win32.cpp); the viewer and the other tools keep
+# their imports.
+if(TARGET taruk-preview)
+    target_link_libraries(taruk-preview PRIVATE advapi32)
+endif()
+
 # The editor's Windows parts need no SDL: their tests run wherever the tests do.
 if(TARGET taruk-tests)
     target_sources(taruk-tests PRIVATE tools/edit/platform/edit_platform_win32.cpp)
@@ -185,8 +192,7 @@ if(TARUK_WINDOWS_IMGUI)
         tools/edit/platform/edit_platform_win32.cpp)
     target_include_directories(taruk-edit PRIVATE src tools)
     target_link_libraries(taruk-edit PRIVATE taruk_edit_model SDL2::SDL2main taruk_win_imgui)
-    # The preview block's access list: advapi32 for taruk-edit.exe alone, the viewer and
-    # the tools keep their imports.
+    # The preview block's access list, as for taruk-preview.exe.
     target_link_libraries(taruk-edit PRIVATE advapi32)
     taruk_use_backend(taruk-edit taruk_headless)
     taruk_strict_warnings(taruk-edit)

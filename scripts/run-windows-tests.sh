@@ -68,13 +68,19 @@ for p in "${programs[@]}"; do
     for d in $dlls; do
         case "$d" in
         kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | shell32.dll) ;;
-        # The tests read the editor's preview block's access list back (advapi32 is on
-        # every Windows; the programs a user gets keep without it).
-        advapi32.dll) [ "$p" = taruk-tests ] || fail "$p.exe imports $d" ;;
+        # The preview blocks' access list (advapi32 is on every Windows): taruk-preview
+        # makes its blocks with it and the tests read it back; the viewer and the other
+        # tools keep without it.
+        advapi32.dll) [ "$p" = taruk-tests ] || [ "$p" = taruk-preview ] || fail "$p.exe imports $d" ;;
         *) fail "$p.exe imports $d, which a clean Windows does not have" ;;
         esac
     done
 done
+# taruk-preview.exe's blocks are made with the access list of this user alone, not with
+# the default security of the shared-memory layer.
+preview_imports=$(x86_64-w64-mingw32-objdump -p "$win/taruk-preview.exe")
+grep -q ConvertStringSecurityDescriptorToSecurityDescriptorW <<<"$preview_imports" ||
+    fail "taruk-preview.exe does not make its blocks with an access list of its own"
 taruk_dlls=$(x86_64-w64-mingw32-objdump -p "$win/taruk.exe" | awk '/DLL Name:/ {print tolower($3)}')
 for d in user32.dll gdi32.dll winmm.dll kernel32.dll; do
     echo "$taruk_dlls" | grep -qx "$d" || fail "taruk.exe does not import $d"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The editor's Windows parts: the live view's block, open to this user alone and still
-// answered by the viewer, the play-test's temporary folders, the play-test started by a
-// path with blanks and non-ASCII letters and its exit code collected, and the job that
-// takes the live view's program with the editor while the play-test stays out of it.
+// The editor's Windows parts: the preview block of the editor and of taruk-preview,
+// open to this user alone and still answered by the viewer, the play-test's temporary
+// folders, the play-test started by a path with blanks and non-ASCII letters and its
+// exit code collected, and the job that takes the live view's program with the editor
+// while the play-test stays out of it.
 // Built into the Windows tests only.
 #ifdef _WIN32
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/preview_private_block.h"
 #include "common/preview_session.h"
 #include "edit/platform/edit_platform.h"
 #include "engine/fixed.h"
@@ -150,16 +152,17 @@ std::vector<uint64_t> CurrentUser() {
     return user;
 }
 
-// The block is read back by its name, as another process would reach it: its access
-// list has exactly one entry, allowing this user to read and write it, and none is
-// inherited. The viewer (the same user) still opens it and answers a request on it.
+// The block of a session made as taruk-preview and taruk-edit make theirs (the default
+// maker) is read back by its name, as another process would reach it: its access list
+// has exactly one entry, allowing this user to read and write it, and none is inherited.
+// The viewer (the same user) still opens it and answers a request on it.
 TEST(EditPlatformWin32, ThePreviewBlockAdmitsThisUserAloneAndTheViewerAnswersOnIt) {
     const std::vector<uint64_t> user = CurrentUser();
     ASSERT_FALSE(user.empty());
     const PSID userSid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
     PreviewSession session;
     std::string error;
-    ASSERT_TRUE(session.Create(error, CreatePreviewBlock)) << error;
+    ASSERT_TRUE(session.Create(error)) << error;
 
     HANDLE named = OpenFileMappingW(READ_CONTROL, FALSE, Wide(session.name()).c_str());
     ASSERT_NE(nullptr, named) << GetLastError();

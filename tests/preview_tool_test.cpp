@@ -398,14 +398,25 @@ TEST(PreviewTool, StopsAProgramThatDoesNotAnswer) {
     kill(hung, SIGKILL);
 }
 
+// While the tool waits, its block is there for this user alone: mode 0600 even when the
+// tool was started with a umask that lets everyone in.
 TEST(PreviewTool, InterruptRemovesTheBlockAndStopsTheProgram) {
     SKIP_UNLESS_BUILT(kTool);
     ScratchDir dir;
+    const mode_t umaskBefore = umask(0);
     pid_t tool = SpawnTool({"--taruk", HangingProgram(dir), "--timeout", "60000"}, dir);
+    umask(umaskBefore);
     ASSERT_GT(tool, 0);
     pid_t hung = HangingPid(dir);
     EXPECT_GT(hung, 0) << "the program never started";
-    EXPECT_EQ(BlocksLeftBy(tool).size(), 1u) << "the block should exist while the tool waits";
+    const std::vector<std::string> blocks = BlocksLeftBy(tool);
+    EXPECT_EQ(blocks.size(), 1u) << "the block should exist while the tool waits";
+    for (const std::string& name : blocks) {
+        struct stat st {};
+        EXPECT_EQ(stat(("/dev/shm/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << st.st_mode;
+        EXPECT_EQ(st.st_uid, getuid());
+    }
 
     kill(tool, SIGINT);
     ToolRun run = WaitTool(tool, dir, 2000);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/child_process.h"
+#include "common/preview_private_block.h"
 #include "platform/platform.h"
 
 // The names of this tool's blocks: PREFIX<pid>-<n> (shm_open adds the '/').
@@ -33,9 +34,10 @@ public:
     // EEXIST when the name is taken, so the next name is tried).
     using BlockMaker = bool (*)(const char* name, size_t bytes, platform::SharedMemory& out);
 
-    // Creates the block under a new name, mode 0600, with magic, version and this
-    // process's id in the header; `make` may give it a stricter owner than the default.
-    bool Create(std::string& error, BlockMaker make = platform::SharedMemoryCreate);
+    // Creates the block under a new name, open to this user alone (CreatePreviewBlock),
+    // with magic, version and this process's id in the header; a test may pass another
+    // `make`.
+    bool Create(std::string& error, BlockMaker make = CreatePreviewBlock);
     // Starts `program --preview:NAME`.
     bool Start(const std::string& program, std::string& error);
 

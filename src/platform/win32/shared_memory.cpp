@@ -40,7 +40,11 @@ bool SharedMemoryOpen(const char* name, size_t minBytes, SharedMemory& out) {
     return true;
 }
 
-// The mapping gets the creator's default security: only this user may open it.
+// The mapping gets the default security of the creator's token, which is not this user
+// alone: on Windows its default access list also admits the system and the
+// administrators, and under Wine there is no access list at all, so anyone may open it.
+// The tools that start a viewer make their blocks with an access list of their own
+// (tools/common/preview_private_block_win32.cpp); the tests' blocks come from here.
 bool SharedMemoryCreate(const char* name, size_t bytes, SharedMemory& out) {
     out = SharedMemory{};
     const uint64_t size = bytes;

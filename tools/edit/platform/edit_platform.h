@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What taruk-edit asks of the operating system beyond SDL: the live view's shared block,
-// the play-test's temporary directory and process, the tie between the editor and the
-// programs it starts, the console of a batch run, and the font files it may find.
+// What taruk-edit asks of the operating system beyond SDL: the play-test's temporary
+// directory and process, the tie between the editor and the programs it starts, the
+// console of a batch run, and the font files it may find.
 // edit_platform_posix.cpp and edit_platform_win32.cpp hold the two forms; CMake builds the one of
 // the system.
 #pragma once
@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "common/child_process.h"
+// The live view's block is made as taruk-preview makes its own: CreatePreviewBlock.
+#include "common/preview_private_block.h"
 #include "platform/platform.h"
-
-// Creates the live view's preview block (platform::SharedMemoryCreate's contract) so that
-// only this user may open it: on POSIX the mode 0600 of every block; on Windows a mapping
-// whose access list names this user's account alone, where the default one also lets in
-// the system and the administrators.
-bool CreatePreviewBlock(const char* name, size_t bytes, platform::SharedMemory& out);
 
 // Makes a fresh directory only this user may enter, for the play-test's copy of the level.
 bool MakePlayTestDirectory(std::string& dir, std::string& error);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The editor's operating-system parts on POSIX: the 0600 block of the shared-memory layer,
-// mkdtemp, the tools' posix_spawn child, and the fonts Debian installs.
+// The editor's operating-system parts on POSIX: mkdtemp, the tools' posix_spawn child,
+// and the fonts Debian installs.
 #ifndef _WIN32
 
 #include <cerrno>
@@ -8,10 +8,6 @@
 #include <cstring>
 
 #include "edit_platform.h"
-
-bool CreatePreviewBlock(const char* name, size_t bytes, platform::SharedMemory& out) {
-    return platform::SharedMemoryCreate(name, bytes, out);
-}
 
 bool MakePlayTestDirectory(std::string& dir, std::string& error) {
     char pattern[] = "/tmp/taruk-edit-XXXXXX";

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The editor's operating-system parts on Windows: the live view's block with an access
-// list of this user alone, a directory under the user's temporary folder, CreateProcessW
-// for the play-test, a job object that ends the live view's program with the editor, the
-// console a batch run was started from, and the fonts of the Windows folder. Paths are
-// UTF-8 inside the editor and wide at the API.
+// The editor's operating-system parts on Windows: a directory under the user's temporary
+// folder, CreateProcessW for the play-test, a job object that ends the live view's
+// program with the editor, the console a batch run was started from, and the fonts of
+// the Windows folder. Paths are UTF-8 inside the editor and wide at the API.
 #ifdef _WIN32
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -42,78 +37,12 @@ std::string WindowsError(const char* what) {
     return std::string(what) + " (Windows error " + std::to_string(GetLastError()) + ")";
 }
 
-// A security descriptor whose access list grants everything to the account this process
-// runs as and nothing to anyone else ("P": no entries inherited either). LocalFree it.
-PSECURITY_DESCRIPTOR CurrentUserOnly() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    // TOKEN_USER holds a pointer: the buffer keeps its alignment.
-    std::vector<uint64_t> buffer((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
-    const bool known =
-        size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) != 0;
-    CloseHandle(token);
-    wchar_t* sid = nullptr;
-    if (!known ||
-        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-        return nullptr;
-    }
-    const std::wstring sddl = std::wstring(L"D:P(A;;GA;;;") + sid + L")";
-    LocalFree(sid);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr)) {
-        return nullptr;
-    }
-    return descriptor;
-}
-
 bool StreamGoesSomewhere(DWORD which) {
     const HANDLE h = GetStdHandle(which);
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
 } // namespace
-
-bool CreatePreviewBlock(const char* name, size_t bytes, platform::SharedMemory& out) {
-    out = platform::SharedMemory{};
-    PSECURITY_DESCRIPTOR descriptor = CurrentUserOnly();
-    if (descriptor == nullptr) {
-        errno = EACCES; // no block at all rather than one others could open
-        return false;
-    }
-    SECURITY_ATTRIBUTES attributes{};
-    attributes.nLength = sizeof attributes;
-    attributes.lpSecurityDescriptor = descriptor;
-    const uint64_t size = bytes;
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE,
-                                        static_cast<DWORD>(size >> 32), static_cast<DWORD>(size),
-                                        Wide(name).c_str());
-    const DWORD created = GetLastError();
-    LocalFree(descriptor);
-    // A name taken by an object of another kind or of another user is refused as
-    // ERROR_ACCESS_DENIED: for the caller it is taken all the same.
-    if (mapping == nullptr) {
-        errno = created == ERROR_ACCESS_DENIED ? EEXIST : ENOMEM;
-        return false;
-    }
-    if (created == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mapping);
-        errno = EEXIST;
-        return false;
-    }
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, bytes);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        errno = ENOMEM;
-        return false;
-    }
-    out.mapping = mapping;
-    out.base = static_cast<uint8_t*>(view);
-    out.bytes = bytes;
-    return true;
-}
 
 bool MakePlayTestDirectory(std::string& dir, std::string& error) {
     wchar_t temp[MAX_PATH + 1];
