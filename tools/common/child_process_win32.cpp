@@ -25,7 +25,7 @@ constexpr UINT kKilledExitCode = 137;
 } // namespace
 
 bool StartChild(const std::string& program, const std::string& argument, ChildProcess& child,
-                std::string& error) {
+                std::string& error, const std::string& workingDir) {
     // The program's own command-line parser takes the first argument after the quoted
     // program name; the block name holds no blanks.
     const std::wstring path = taruk_win32::Wide(program);
@@ -33,8 +33,9 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
+    const std::wstring directory = taruk_win32::Wide(workingDir);
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
         error = "cannot start " + program + ": " + taruk_win32::SystemText(GetLastError());
         return false;
     }

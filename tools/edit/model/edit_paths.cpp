@@ -86,6 +86,23 @@ std::string AbsolutePath(const std::string& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string LevelFolderOf(const std::string& levelPath) {
+    fs::path folder = PathFromUtf8(levelPath).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (fs::equivalent(folder, "assets", ec)) return "assets";
+    return AbsolutePath(Utf8FromPath(folder));
+}
+
+std::string LevelSetRoot(const std::string& folder) {
+    fs::path absolute = PathFromUtf8(AbsolutePath(folder));
+    if (!absolute.has_filename()) absolute = absolute.parent_path(); // "levels/assets/"
+    std::string name = Utf8FromPath(absolute.filename());
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name != "assets") return std::string();
+    return Utf8FromPath(absolute.parent_path());
+}
+
 bool RemoveFile(const std::string& path) {
     std::error_code ec;
     return fs::remove(PathFromUtf8(path), ec);
