@@ -91,7 +91,13 @@ std::string LevelFolderOf(const std::string& levelPath) {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (fs::equivalent(folder, "assets", ec)) return "assets";
-    return AbsolutePath(Utf8FromPath(folder));
+    fs::path absolute = fs::absolute(folder, ec);
+    if (ec) return Utf8FromPath(folder);
+    absolute = absolute.lexically_normal();
+    // "levels/." is "levels/" once normal: without the separator, so that the names
+    // made from it have one.
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return GenericUtf8FromPath(absolute);
 }
 
 std::string LevelSetRoot(const std::string& folder) {
