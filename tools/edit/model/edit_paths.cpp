@@ -106,7 +106,9 @@ std::string LevelSetRoot(const std::string& folder) {
     std::string name = Utf8FromPath(absolute.filename());
     for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (name != "assets") return std::string();
-    return Utf8FromPath(absolute.parent_path());
+    // In the system's own separators: it becomes a process's working directory.
+    fs::path root = absolute.parent_path();
+    return Utf8FromPath(root.make_preferred());
 }
 
 bool RemoveFile(const std::string& path) {

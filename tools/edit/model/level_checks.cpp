@@ -11,6 +11,7 @@
 #include "common/level_warnings.h"
 #include "common/printable.h"
 #include "common/utf8_path.h"
+#include "platform/platform.h"
 #include "world/level_loader.h"
 #include "world/texture_bank.h"
 
@@ -23,10 +24,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The assets directory as the messages name it: its own name, not the whole path.
+// The assets directory as the messages name it: its own name, not the whole path, and
+// the system's separator after it, as the checks write it ("assets\gallery.dat" on
+// Windows), so that the pop-up and the checks name a destination alike.
 std::string ShownDir(const std::string& assetsDir) {
     const std::string last = Utf8FromPath(PathFromUtf8(assetsDir).filename());
-    return (last.empty() ? std::string("assets") : last) + "/";
+    return (last.empty() ? std::string("assets") : last) + platform::kLocalPathSeparator;
 }
 
 EditTarget TargetOf(const LevelDiagnostic& d) {
