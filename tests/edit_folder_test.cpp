@@ -207,4 +207,10 @@ TEST(EditFolder, AChildStartsInTheWorkingDirectoryItIsGiven) {
                                    in.empty() ? fs::current_path() : PathFromUtf8(root)))
             << shown;
     }
+    // A working directory that is not there is an error that names it, not a start
+    // somewhere else.
+    ChildProcess child;
+    std::string error;
+    EXPECT_FALSE(StartChild(program, argument, child, error, root + "/gone"));
+    EXPECT_TRUE(Contains(error, "gone")) << error;
 }

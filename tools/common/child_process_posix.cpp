@@ -56,13 +56,17 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     // program's path must not be relative then (ProgramBesideTool's is absolute).
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    int result = 0;
+    if (!workingDir.empty())
+        result = posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     pid_t pid = -1;
-    int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    if (result == 0)
+        result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        error = "cannot start " + program + ": " + std::strerror(result);
+        error = "cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir) + ": " +
+                std::strerror(result);
         return false;
     }
     child.pid = pid;

@@ -36,7 +36,8 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     const std::wstring directory = taruk_win32::Wide(workingDir);
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-        error = "cannot start " + program + ": " + taruk_win32::SystemText(GetLastError());
+        error = "cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir) + ": " +
+                taruk_win32::SystemText(GetLastError());
         return false;
     }
     CloseHandle(info.hThread);

@@ -161,7 +161,8 @@ bool StartPlayTest(const std::string& program, const std::string& level, ChildPr
                                  0, nullptr, in, &startup, &info);
     }
     if (!started) {
-        error = WindowsError(("cannot start " + program).c_str());
+        error = WindowsError(
+            ("cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir)).c_str());
         return false;
     }
     CloseHandle(info.hThread);
