@@ -24,6 +24,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "edit/platform/edit_platform.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -214,3 +216,21 @@ TEST(EditFolder, AChildStartsInTheWorkingDirectoryItIsGiven) {
     EXPECT_FALSE(StartChild(program, argument, child, error, root + "/gone"));
     EXPECT_TRUE(Contains(error, "gone")) << error;
 }
+
+#ifdef _WIN32
+// The play-test's own start on Windows (out of the editor's job), in the root it is given.
+TEST(EditFolder, APlayTestStartsInTheWorkingDirectoryItIsGiven) {
+    ScopedTempDir dir;
+    fs::create_directories("root");
+    wchar_t system[MAX_PATH];
+    ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
+    ChildProcess child;
+    std::string error;
+    ASSERT_TRUE(StartPlayTest(Utf8FromPath(fs::path(system) / L"cmd.exe"), "/c cd > where.txt",
+                              child, error, Utf8FromPath(fs::absolute("root"))))
+        << error;
+    ASSERT_TRUE(CollectChild(child, true));
+    EXPECT_TRUE(fs::exists("root/where.txt"));
+    EXPECT_FALSE(fs::exists("where.txt"));
+}
+#endif
