@@ -103,4 +103,36 @@ wait "$editor_pid" || fail "the editor exited with $?"
 editor_pid=""
 wait_for 30 sh -c "! kill -0 $child 2> /dev/null" || fail "the preview program outlived the editor"
 ! ls /dev/shm | grep -q "taruk-preview-$editor_pid_seen-" || fail "a preview block is left in /dev/shm"
-echo "ok: tile ($column, $row) painted and saved; preview child $child ran and ended; /dev/shm clean"
+
+# A level opened by its full path from a folder with no assets/ (as Explorer's "Open
+# with" starts the editor): F5 plays it from the root of its level set, where the game
+# finds its portals' destinations, its sounds and its pack.
+mkdir -p "$work/set" "$work/elsewhere"
+cp -r "$source_dir/assets" "$work/set/assets"
+cd "$work/elsewhere"
+start_editor "$work/set/assets/map.dat"
+play_child() { pgrep -P "$editor_pid" -f -- 'playtest.dat' | head -n 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+sleep 1
+# The keys go to the window under the pointer: the status line's, where a click does nothing.
+xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8))
+for _ in 1 2 3 4 5; do
+    press F5
+    wait_for 30 test -n "$(play_child)" && break
+done
+played=$(play_child)
+[ -n "$played" ] || fail "F5 started no play-test"
+played_in=$(readlink "/proc/$played/cwd")
+kill "$played" 2> /dev/null || true
+[ "$played_in" = "$work/set" ] || fail "the play-test ran in $played_in, not in $work/set"
+# The game's window may still stand under the pointer for a moment after its end.
+for _ in 1 2 3; do
+    xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8))
+    ctrl q
+    wait_for 50 sh -c "! kill -0 $editor_pid 2> /dev/null" && break
+done
+kill -0 "$editor_pid" 2> /dev/null && fail "the editor did not quit"
+wait "$editor_pid" || fail "the editor exited with $?"
+editor_pid=""
+echo "ok: tile ($column, $row) painted and saved; preview child $child ran and ended; /dev/shm clean;"
+echo "    a level opened by its full path was play-tested from $played_in"

@@ -19,9 +19,10 @@ struct ChildProcess {
     std::string description; // once ended: "exited with code 2", "was killed by signal 9"
 };
 
-// Starts `program argument` (the program's path quoted where the platform needs it).
+// Starts `program argument` (the program's path quoted where the platform needs it), in
+// `workingDir` when one is given, else in the tool's own working directory.
 bool StartChild(const std::string& program, const std::string& argument, ChildProcess& child,
-                std::string& error);
+                std::string& error, const std::string& workingDir = std::string());
 // True once the child has ended, waiting for that when `block` is set.
 bool CollectChild(ChildProcess& child, bool block);
 // Ends the child at once and collects it.

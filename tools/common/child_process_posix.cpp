@@ -41,7 +41,7 @@ void Describe(ChildProcess& child, int status) {
 } // namespace
 
 bool StartChild(const std::string& program, const std::string& argument, ChildProcess& child,
-                std::string& error) {
+                std::string& error, const std::string& workingDir) {
     std::string arg = argument;
     char* argv[] = {const_cast<char*>(program.c_str()), arg.data(), nullptr};
     // The tool ignores SIGPIPE for itself; the program gets the default back.
@@ -52,11 +52,21 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // The directory is entered in the child, before the program is looked up: the
+    // program's path must not be relative then (ProgramBesideTool's is absolute).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int result = 0;
+    if (!workingDir.empty())
+        result = posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     pid_t pid = -1;
-    int result = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    if (result == 0)
+        result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        error = "cannot start " + program + ": " + std::strerror(result);
+        error = "cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir) + ": " +
+                std::strerror(result);
         return false;
     }
     child.pid = pid;

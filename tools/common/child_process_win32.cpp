@@ -25,7 +25,7 @@ constexpr UINT kKilledExitCode = 137;
 } // namespace
 
 bool StartChild(const std::string& program, const std::string& argument, ChildProcess& child,
-                std::string& error) {
+                std::string& error, const std::string& workingDir) {
     // The program's own command-line parser takes the first argument after the quoted
     // program name; the block name holds no blanks.
     const std::wstring path = taruk_win32::Wide(program);
@@ -33,9 +33,11 @@ bool StartChild(const std::string& program, const std::string& argument, ChildPr
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
+    const std::wstring directory = taruk_win32::Wide(workingDir);
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info)) {
-        error = "cannot start " + program + ": " + taruk_win32::SystemText(GetLastError());
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+        error = "cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir) + ": " +
+                taruk_win32::SystemText(GetLastError());
         return false;
     }
     CloseHandle(info.hThread);

@@ -27,9 +27,9 @@
 #include "model/scene_playback.h"
 #include "portal_tool.h"
 #include "render/angle_tables.h"
+#include "scene_timeline.h"
 #include "select_tool.h"
 #include "world_panel.h"
-#include "scene_timeline.h"
 
 enum class Tool : uint8_t {
     Pencil,
@@ -135,6 +135,10 @@ public:
     // Opens what the user named; `pick` answers the question which file to open.
     void OpenPath(const std::string& path, OpenPick pick = OpenPick::Auto);
     void NewLevel();
+    // The folder of the level just opened or saved under a new name becomes the one its
+    // destinations, sounds and pack are looked up in (untitled: assets/ of the working
+    // folder, or that of the last level, which a new level most likely joins).
+    void FollowLevelFolder();
     void OfferRecovery();
     void RestoreRecovery();
     void DiscardChanges(); // the user gave the unsaved changes up
@@ -166,7 +170,7 @@ public:
     std::vector<FoundRecovery> untitledRecoveries_; // new levels a crash left unsaved
     bool closeMenus_ = false;                       // Escape closes an open menu
     const char* shownQuestion_ = nullptr;
-    std::string assetsDir_ = "assets";
+    std::string assetsDir_ = "assets"; // the open level's folder (LevelFolderOf)
 
     uint64_t checkedRevision_ = ~0ull;
     std::vector<LevelProblem> problems_;

@@ -5,6 +5,7 @@
 
 #include "common/preview_scene.h"
 #include "edit_app.h"
+#include "model/edit_paths.h"
 #include "platform/edit_platform.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool EditApp::SaveAs(const std::string& path) {
     lastError_ = outcome.ok ? std::string() : DescribeSave(where, outcome);
     SetStatus(DescribeSave(where, outcome));
     if (outcome.ok) {
+        FollowLevelFolder();
         std::string ignored; // the list is a convenience: a failure to keep it is no error
         RememberRecentFile(outcome.levelWritten ? where.dat : where.txt, ignored);
     }
@@ -66,6 +68,14 @@ void EditApp::DoPending() {
     }
 }
 
+void EditApp::FollowLevelFolder() {
+    // A level opened by a full path from anywhere (Explorer's "Open with" starts the
+    // editor in a folder of its own choosing) belongs to the level set it lies in, not
+    // to the working folder's.
+    assetsDir_ = LevelFolderOf(paths_.dat);
+    checkedRevision_ = ~0ull;
+}
+
 void EditApp::NewLevel() {
     playing_ = false;
     session_.StartNew();
@@ -93,6 +103,7 @@ void EditApp::OpenPath(const std::string& path, OpenPick pick) {
     lastError_.clear();
     playing_ = false;
     session_.Adopt(paths, opened);
+    FollowLevelFolder();
     selection_ = {};
     SetStatus("Opened " + opened.openedPath +
               (opened.note.empty() ? "" : " (" + opened.note + ")"));
@@ -146,8 +157,11 @@ void EditApp::PlayTest() {
         std::filesystem::remove_all(playTestDir_);
         return;
     }
-    // The game runs from this directory, so portals and sounds find assets/ as usual.
-    if (!StartPlayTest(live_.program(), file, playTest_, error)) {
+    // The game looks portals, sounds and the pack up in assets/ under its working folder:
+    // it runs from the root of the level's set, so it plays the levels the checks looked
+    // at. A level in a folder of another name has no such root; the game then runs where
+    // the editor does, as it always has.
+    if (!StartPlayTest(live_.program(), file, playTest_, error, LevelSetRoot(assetsDir_))) {
         SetStatus(error);
         std::filesystem::remove_all(playTestDir_);
         return;

@@ -37,7 +37,8 @@ const char kUsage[] =
     "assets/; the source is what is edited when it exists. Without LEVEL the editor\n"
     "starts on a new level. --batch runs the editor's commands in SCRIPT (- for the\n"
     "standard input) without a window; see taruk-edit(1).\n"
-    "Run it from the directory that holds assets/.\n";
+    "A level's portals, sounds and texture pack are looked up in the folder that\n"
+    "holds it, so it may be given by its full path from anywhere.\n";
 
 // The commands of a script, from a file or the standard input.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {

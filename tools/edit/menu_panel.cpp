@@ -61,7 +61,8 @@ void EditApp::DrawMenuBar() {
         ImGui::Separator();
         if (ImGui::MenuItem("Load texture pack...")) {
             askPack_ = true;
-            pathInput_ = packPath_;
+            // The pack the game would load with this level.
+            pathInput_ = packLoaded_ ? packPath_ : assetsDir_ + "/textures/texturepack.bin";
         }
         if (ImGui::MenuItem("Unload texture pack", nullptr, false, packLoaded_)) UnloadPack();
         ImGui::Separator();

@@ -54,6 +54,7 @@ private:
     bool Portal(const std::vector<std::string>& w, Failure& failure);
     bool Stamps(const std::vector<std::string>& w, Failure& failure);
     bool Save(const LevelPaths& where, Failure& failure);
+    void Opened(); // the session holds a level with its name: its folder is the one used
     void Check();
 
     std::string assetsDir_;
@@ -118,7 +119,7 @@ bool BatchRun::Open(const std::string& path, Failure& failure) {
             opened.sourceText = s.sourceText;
             opened.openedPath = paths.txt;
             session_.Adopt(paths, opened);
-            open_ = true;
+            Opened();
             return true;
         }
     }
@@ -134,8 +135,15 @@ bool BatchRun::Open(const std::string& path, Failure& failure) {
     case OpenedLevel::Failed: return Fail(failure, opened.message);
     }
     session_.Adopt(paths, opened);
-    open_ = true;
+    Opened();
     return true;
+}
+
+void BatchRun::Opened() {
+    // Bare names, destinations and sounds are looked up beside the level from now on,
+    // wherever the script runs, as the editor's window does.
+    open_ = true;
+    assetsDir_ = LevelFolderOf(session_.paths.dat);
 }
 
 bool BatchRun::Save(const LevelPaths& where, Failure& failure) {
@@ -381,7 +389,7 @@ bool BatchRun::Run(const std::vector<std::string>& w, Failure& failure) {
             return Fail(failure, w[1] + ": a level is there already; open it to change it");
         }
         session_.StartNewAt(paths);
-        open_ = true;
+        Opened();
         return true;
     }
     if (!Level(failure)) return false;
@@ -447,6 +455,7 @@ bool BatchRun::Run(const std::vector<std::string>& w, Failure& failure) {
         if (!Save(where, failure)) return false;
         session_.paths = where;
         session_.untitled = false;
+        Opened();
         return true;
     }
     if (command == "check") {

@@ -10,5 +10,7 @@
 // Runs `text` (the script named `scriptName` in messages) on `level` (empty: the script
 // opens or makes one itself). What `check` prints and what was saved go to `out`, errors
 // as "SCRIPT:LINE: ..." to `err`. Returns the exit code: 0, or 1 after an error.
+// `assetsDir` serves bare names until a level is open; from then on the open level's
+// folder does (LevelFolderOf), for its checks and for the names the script opens next.
 int RunBatchScript(const std::string& scriptName, const std::string& text, const std::string& level,
                    const std::string& assetsDir, std::string& out, std::string& err);

@@ -86,6 +86,31 @@ std::string AbsolutePath(const std::string& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::string LevelFolderOf(const std::string& levelPath) {
+    fs::path folder = PathFromUtf8(levelPath).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (fs::equivalent(folder, "assets", ec)) return "assets";
+    fs::path absolute = fs::absolute(folder, ec);
+    if (ec) return Utf8FromPath(folder);
+    absolute = absolute.lexically_normal();
+    // "levels/." is "levels/" once normal: without the separator, so that the names
+    // made from it have one.
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return GenericUtf8FromPath(absolute);
+}
+
+std::string LevelSetRoot(const std::string& folder) {
+    fs::path absolute = PathFromUtf8(AbsolutePath(folder));
+    if (!absolute.has_filename()) absolute = absolute.parent_path(); // "levels/assets/"
+    std::string name = Utf8FromPath(absolute.filename());
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name != "assets") return std::string();
+    // In the system's own separators: it becomes a process's working directory.
+    fs::path root = absolute.parent_path();
+    return Utf8FromPath(root.make_preferred());
+}
+
 bool RemoveFile(const std::string& path) {
     std::error_code ec;
     return fs::remove(PathFromUtf8(path), ec);

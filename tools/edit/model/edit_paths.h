@@ -16,6 +16,15 @@ int64_t FileWriteTime(const std::string& path);
 // "2026-12-30 19:34:35" in local time, for the questions the editor asks.
 std::string FileTimeText(const std::string& path);
 std::string AbsolutePath(const std::string& path);
+// The folder a level's destinations, sounds and texture pack are looked up in: the one
+// that holds the level file, whatever the working folder is. Named "assets" when it is
+// the working folder's own assets/ (so that paths read as they always did), else
+// absolute ("C:/Users/me/Levels/assets", "/home/me/levels/assets").
+std::string LevelFolderOf(const std::string& levelPath);
+// The root of the level set whose levels lie in `folder`: its parent, absolute, when the
+// folder is called assets (in any letter case), since the game looks its levels, sounds
+// and pack up in assets/ under its working folder. Empty for a folder of another name.
+std::string LevelSetRoot(const std::string& folder);
 bool RemoveFile(const std::string& path);
 // Makes the directory and its parents; true when it is there afterwards.
 bool MakeDirectories(const std::string& path);

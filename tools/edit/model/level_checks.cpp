@@ -25,7 +25,8 @@ std::string Lower(std::string s) {
 }
 
 // The assets directory as the messages name it: its own name, not the whole path, and
-// the system's separator, as the checks write it.
+// the system's separator after it, as the checks write it ("assets\gallery.dat" on
+// Windows), so that the pop-up and the checks name a destination alike.
 std::string ShownDir(const std::string& assetsDir) {
     const std::string last = Utf8FromPath(PathFromUtf8(assetsDir).filename());
     return (last.empty() ? std::string("assets") : last) + platform::kLocalPathSeparator;

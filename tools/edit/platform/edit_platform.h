@@ -18,10 +18,11 @@
 bool MakePlayTestDirectory(std::string& dir, std::string& error);
 // The copy's path in that directory.
 std::string PlayTestFile(const std::string& dir);
-// Starts the game on `level`. The game is left running when the editor ends: it has
-// read the level, and its window is the author's to close.
+// Starts the game on `level` in `workingDir` (the editor's own when empty), where it
+// finds assets/. The game is left running when the editor ends: it has read the level,
+// and its window is the author's to close.
 bool StartPlayTest(const std::string& program, const std::string& level, ChildProcess& child,
-                   std::string& error);
+                   std::string& error, const std::string& workingDir = std::string());
 // From now on, the programs the editor starts (the live view's) end when the editor ends,
 // even when it is killed; the play-test alone is exempt. On Windows a job object does it;
 // on POSIX there is nothing to do: the live view's program watches the editor's process.

@@ -24,8 +24,8 @@ std::string PlayTestFile(const std::string& dir) {
 }
 
 bool StartPlayTest(const std::string& program, const std::string& level, ChildProcess& child,
-                   std::string& error) {
-    return StartChild(program, level, child, error);
+                   std::string& error, const std::string& workingDir) {
+    return StartChild(program, level, child, error, workingDir);
 }
 
 void TieChildrenToEditor() {}

@@ -71,24 +71,27 @@ std::string PlayTestFile(const std::string& dir) {
 }
 
 bool StartPlayTest(const std::string& program, const std::string& level, ChildProcess& child,
-                   std::string& error) {
+                   std::string& error, const std::string& workingDir) {
     // Both quoted for the game's command-line parser; neither path holds a quote.
     const std::wstring application = Wide(program);
     std::wstring commandLine = L"\"" + application + L"\" \"" + Wide(level) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
+    const std::wstring directory = Wide(workingDir);
+    const wchar_t* in = directory.empty() ? nullptr : directory.c_str();
     // Out of the editor's job, so that the game stays when the editor ends. Where the
     // editor runs in a job of someone else's that allows no breaking away, the game
     // stays in it.
     BOOL started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                  CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &info);
+                                  CREATE_BREAKAWAY_FROM_JOB, nullptr, in, &startup, &info);
     if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
         started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                 0, nullptr, nullptr, &startup, &info);
+                                 0, nullptr, in, &startup, &info);
     }
     if (!started) {
-        error = WindowsError(("cannot start " + program).c_str());
+        error = WindowsError(
+            ("cannot start " + program + (workingDir.empty() ? "" : " in " + workingDir)).c_str());
         return false;
     }
     CloseHandle(info.hThread);
