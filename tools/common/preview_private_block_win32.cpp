@@ -15,17 +15,9 @@
 #include <vector>
 
 #include "common/preview_private_block.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
-
-std::wstring Wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n - 1)); // the terminator counted by n
-    return wide;
-}
 
 // A security descriptor whose access list grants everything to the account this process
 // runs as and nothing to anyone else ("P": no entries inherited either). LocalFree it.
@@ -69,7 +61,7 @@ bool CreatePreviewBlock(const char* name, size_t bytes, platform::SharedMemory& 
     const uint64_t size = bytes;
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE,
                                         static_cast<DWORD>(size >> 32), static_cast<DWORD>(size),
-                                        Wide(name).c_str());
+                                        taruk_win32::Wide(name).c_str());
     const DWORD created = GetLastError();
     LocalFree(descriptor);
     // A name taken by an object of another kind or of another user is refused as

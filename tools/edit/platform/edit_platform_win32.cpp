@@ -11,27 +11,9 @@
 #include <vector>
 
 #include "edit_platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
-                        nullptr, nullptr);
-    return text;
-}
 
 std::string WindowsError(const char* what) {
     return std::string(what) + " (Windows error " + std::to_string(GetLastError()) + ")";
@@ -57,7 +39,7 @@ bool MakePlayTestDirectory(std::string& dir, std::string& error) {
     for (unsigned i = 0; i < 1000; ++i) {
         const std::wstring path = base + std::to_wstring(GetTickCount() + i);
         if (CreateDirectoryW(path.c_str(), nullptr)) {
-            dir = Utf8(path);
+            dir = taruk_win32::Utf8(path);
             return true;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -73,12 +55,12 @@ std::string PlayTestFile(const std::string& dir) {
 bool StartPlayTest(const std::string& program, const std::string& level, ChildProcess& child,
                    std::string& error, const std::string& workingDir) {
     // Both quoted for the game's command-line parser; neither path holds a quote.
-    const std::wstring application = Wide(program);
-    std::wstring commandLine = L"\"" + application + L"\" \"" + Wide(level) + L"\"";
+    const std::wstring application = taruk_win32::Wide(program);
+    std::wstring commandLine = L"\"" + application + L"\" \"" + taruk_win32::Wide(level) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    const std::wstring directory = Wide(workingDir);
+    const std::wstring directory = taruk_win32::Wide(workingDir);
     const wchar_t* in = directory.empty() ? nullptr : directory.c_str();
     // Out of the editor's job, so that the game stays when the editor ends. Where the
     // editor runs in a job of someone else's that allows no breaking away, the game
@@ -131,7 +113,7 @@ std::vector<std::string> EditorFontFiles() {
     wchar_t windows[MAX_PATH + 1];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
-    const std::string fonts = Utf8(std::wstring(windows, n)) + "\\Fonts\\";
+    const std::string fonts = taruk_win32::Utf8(std::wstring(windows, n)) + "\\Fonts\\";
     return {fonts + "segoeui.ttf", fonts + "arial.ttf", fonts + "tahoma.ttf"};
 }
 
