@@ -23,13 +23,28 @@ export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 # No time stamps in the files, so that pictures that did not change stay the same bytes.
 png=(-strip -define png:exclude-chunks=date,time)
 
-# The server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '\n' < "$work/display")"
-: > "$work/display"
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+# start_display SIZE: a private Xvfb of that size (the server picks a free display
+# number and writes it to fd 3); stop_display ends the editor and the server again.
+start_display() {
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(tr -d '\n' < "$work/display")"
+    for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+}
+stop_display() {
+    if [ -n "$editor_pid" ]; then
+        kill -9 "$editor_pid"
+        wait "$editor_pid" 2> /dev/null || true
+        editor_pid=""
+    fi
+    kill "$xvfb_pid" 2> /dev/null || true
+    wait "$xvfb_pid" 2> /dev/null || true
+    xvfb_pid=""
+}
+
+start_display 1600x900
 
 cp -r assets "$work/assets"
 cd "$work"
@@ -80,23 +95,14 @@ click 60 735 # the first check in the list
 shot editor
 
 # The level is changed and unsaved, so the editor would ask; it is simply stopped.
-kill -9 "$editor_pid"
-wait "$editor_pid" 2> /dev/null || true
-editor_pid=""
-kill "$xvfb_pid" 2> /dev/null || true
-wait "$xvfb_pid" 2> /dev/null || true
-xvfb_pid=""
+stop_display
 
 # The layout on common screens: the editor filling a screen of each size, the demo level
 # as it opens, the mouse over a tile of the map.
 for size in 1366x768 1920x1080; do
     width=${size%x*}
     height=${size#*x}
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(tr -d '\n' < "$work/display")"
-    : > "$work/display"
+    start_display "$size"
     XDG_STATE_HOME="$work/state-$size" XDG_CONFIG_HOME="$work/config-$size" \
         "$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
     editor_pid=$!
@@ -107,21 +113,12 @@ for size in 1366x768 1920x1080; do
     sleep 0.5
     import -window root "${png[@]}" "$root/docs/editor-$size.png"
     echo "docs/editor-$size.png"
-    kill -9 "$editor_pid"
-    wait "$editor_pid" 2> /dev/null || true
-    editor_pid=""
-    kill "$xvfb_pid" 2> /dev/null || true
-    wait "$xvfb_pid" 2> /dev/null || true
-    xvfb_pid=""
+    stop_display
 done
 
 # The World panel (F6) over the demo's levels, the mouse on the portal that leads to the
 # missing level, so that its reason shows.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '\n' < "$work/display")"
-: > "$work/display"
+start_display 1600x900
 XDG_STATE_HOME="$work/state-world" XDG_CONFIG_HOME="$work/config-world" \
     "$build/taruk-edit" assets/map.dat > editor.log 2>&1 &
 editor_pid=$!
@@ -133,9 +130,4 @@ xdotool mousemove 553 254
 sleep 0.6
 import -window root "${png[@]}" "$root/docs/editor-world.png"
 echo "docs/editor-world.png"
-kill -9 "$editor_pid"
-wait "$editor_pid" 2> /dev/null || true
-editor_pid=""
-kill "$xvfb_pid" 2> /dev/null || true
-wait "$xvfb_pid" 2> /dev/null || true
-xvfb_pid=""
+stop_display
