@@ -15,6 +15,7 @@
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
 #include "imgui_internal.h"
+#include "model/present_mode.h"
 #include "render/frame.h"
 #include "world/texture_bank.h"
 #include "world/textures.h"
@@ -34,10 +35,28 @@ constexpr int32_t kRunStep = 6;
 constexpr int32_t kTurnStep = 4; // angle units per frame
 constexpr double kAngleToRadians = 3.14159265358979323846 * 2.0 / 512.0;
 
+// Asks the renderer (and, for OpenGL, its driver, whose context SDL has made current)
+// whether the window's back buffer survives being shown.
+bool RendererKeepsBackBuffer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    const std::string name = info.name;
+    std::string glRenderer;
+    if (name == "opengl" || name == "opengles2") {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+        if (text != nullptr) glRenderer = reinterpret_cast<const char*>(text);
+    }
+    return KeepsBackBuffer(name, glRenderer);
+}
+
 } // namespace
 
 EditApp::EditApp(SDL_Window* window, SDL_Renderer* renderer, std::string program)
     : window_(window), renderer_(renderer), live_(std::move(program)) {
+    keepsBackBuffer_ = RendererKeepsBackBuffer(renderer_);
     frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     RefreshPictures();
@@ -428,6 +447,7 @@ void EditApp::PresentIfChanged(Clock::time_point now) {
                                     width, height);
         canvasWidth_ = width;
         canvasHeight_ = height;
+        canvasFresh_ = true;
         area = {0, 0, data.DisplaySize.x, data.DisplaySize.y};
     }
     if (canvas_ != nullptr) {
@@ -445,7 +465,11 @@ void EditApp::PresentIfChanged(Clock::time_point now) {
     ImGui_ImplSDLRenderer_RenderDrawData(&data);
     if (canvas_ != nullptr) {
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+        // Where the back buffer keeps the last picture only the changed part is copied:
+        // with software OpenGL the whole window's copy is most of a hover's cost.
+        const bool whole = !keepsBackBuffer_ || canvasFresh_;
+        SDL_RenderCopy(renderer_, canvas_, whole ? nullptr : &clear, whole ? nullptr : &clear);
+        canvasFresh_ = false;
     }
     SDL_RenderPresent(renderer_);
     nextPresent_ = now + refreshPeriod_;

@@ -251,6 +251,8 @@ public:
     bool liveChanged_ = false; // a new 3D frame is in its texture
     FrameDamage damage_;
     SDL_Texture* canvas_ = nullptr; // the window's picture, drawn where it changed
+    bool canvasFresh_ = false;      // just made: the window gets all of it
+    bool keepsBackBuffer_ = false;  // the window's back buffer holds the last picture shown
     int canvasWidth_ = 0, canvasHeight_ = 0;
     std::chrono::steady_clock::time_point nextPresent_;
     std::chrono::steady_clock::duration refreshPeriod_ = std::chrono::microseconds(16667);
