@@ -862,17 +862,7 @@ if [ -f build-win-deps/windows-sources.cmake ]; then
     # pencil and wall 1 (the editor's start), in the 1600x900 window's layout: the map
     # canvas at (258, 52) with 20-pixel tiles; Ctrl+S must save exactly that tile.
     editor_paint_and_save() {
-        read -r column row < <(python3 - "$original" <<'PY'
-import sys
-tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
-for r in range(20, 28):
-    for c in range(6, 20):
-        if all(tiles[(r + dr) * 32 + c + dc] == 0 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
-            print(c, r)
-            sys.exit(0)
-sys.exit(1)
-PY
-        )
+        read -r column row < <(python3 "$root/tests/scripts/empty_tile.py" "$original")
         eval "$(xdotool getwindowgeometry --shell "$editor_window")"
         for _ in 1 2 3 4 5; do
             xdotool mousemove $((X + 258 + column * 20 + 10)) $((Y + 52 + row * 20 + 10))

@@ -43,17 +43,7 @@ wait_for 300 sh -c "! ls /dev/shm | grep -q 'taruk-preview-$editor_pid-'" ||
     fail "the block's name is still in /dev/shm after the program attached"
 
 # An empty tile well inside the map, with the pencil and wall 1 (the editor's start).
-read -r column row < <(python3 - "$original" << 'PY'
-import sys
-tiles = open(sys.argv[1], "rb").read()[38:38 + 1024]
-for r in range(20, 28):
-    for c in range(6, 20):
-        if all(tiles[(r + dr) * 32 + c + dc] == 0 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
-            print(c, r)
-            sys.exit(0)
-sys.exit(1)
-PY
-)
+read -r column row < <(python3 "$source_dir/tests/scripts/empty_tile.py" "$original")
 # The map's layout in a 1600x900 window: its canvas starts below the menu and the
 # panel title, right of the 250-pixel tools column, and shows 20-pixel tiles (658 pixels of canvas / 32).
 eval "$(xdotool getwindowgeometry --shell "$window")"
